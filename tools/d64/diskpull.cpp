@@ -1,0 +1,102 @@
+// diskpull: copies one program file out of a D64 disk image into a PRG file.
+//
+//   diskpull <d64 image> <c64 name> <prg file> [-h]
+//
+// The C64 name is matched as a prefix, without regard to ASCII case, with "_"
+// standing for a space. With -h (or /h) after the three arguments the file's
+// load address is left out. The destination is created before the directory
+// is searched (and stays empty when the file is not found or its chain is
+// broken); its bytes are written only once the whole chain has been read.
+#include "chain.h"
+#include "d64_error.h"
+#include "d64_image.h"
+#include "directory.h"
+
+#include "common/cmdline.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+void print_usage() {
+    std::fputs(
+        "Usage: diskpull <d64 image name> <program to extract> <dos filename for prg>\n"
+        "Use _ to represent spaces in the c64 filename. Use -h switch after the\n"
+        "to skip the startaddress.\n",
+        stdout);
+}
+
+int fail(const std::string& message) {
+    std::printf("%s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && common::is_help_request(argv[1])) {
+        print_usage();
+        return 0;
+    }
+    if (argc < 4) {
+        print_usage();
+        return 1;
+    }
+    bool skip_header = false;
+    for (int i = 4; i < argc; ++i)
+        if (common::is_switch(argv[i], 'h')) skip_header = true;
+    const std::string destination = argv[3];
+
+    d64::D64Image image;
+    std::size_t file_size = 0;
+    switch (d64::load_image(argv[1], image, false, &file_size)) {
+    case d64::LoadStatus::ok: break;
+    case d64::LoadStatus::open_failed: return fail("Couldn't open d64 image.");
+    case d64::LoadStatus::no_memory: return fail("No memory for d64 image.");
+    case d64::LoadStatus::too_short:
+        return fail("D64 image is too short: " + std::to_string(file_size) +
+                    " bytes instead of " + std::to_string(d64::image_size) + ".");
+    }
+
+    std::FILE* out = std::fopen(destination.c_str(), "wb");
+    if (!out) return fail("Couldn't open destination.");
+
+    try {
+        auto entry = d64::find_entry(image, argv[2], d64::NameForm::underscore);
+        if (!entry) {
+            std::fclose(out);
+            return fail("File not found.");
+        }
+        int track = image.bytes[*entry + d64::entry_track];
+        int sector = image.bytes[*entry + d64::entry_sector];
+        std::printf("Found on track %d sector %d\n", track, sector);
+        std::fflush(stdout);
+
+        auto pieces = d64::file_data(image, track, sector, skip_header);
+        bool written = true;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const auto& piece = pieces[i];
+            if (std::fwrite(piece.data(), 1, piece.size(), out) != piece.size()) {
+                written = false;
+                break;
+            }
+            std::fputs(i + 1 < pieces.size() ? "." : ".\n", stdout);
+            std::fflush(stdout);
+        }
+        if (std::fclose(out) != 0) written = false;
+        if (!written) {
+            // Leave no half-written program behind.
+            std::error_code ignored;
+            if (std::filesystem::is_regular_file(destination, ignored))
+                std::filesystem::resize_file(destination, 0, ignored);
+            return fail("\nCouldn't write destination.");
+        }
+        std::puts("File extracted successfully.");
+        return 0;
+    } catch (const d64::D64Error& e) {
+        std::fclose(out);
+        return fail(e.what());
+    }
+}

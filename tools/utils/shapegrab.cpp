@@ -1,0 +1,68 @@
+// shapegrab: cuts the 256 sprites of one video bank out of a 64 KB C64
+// memory dump and writes them as a 16,384-byte sprite file.
+//
+//   shapegrab <ramdump file> <banknumber> <destination file> [spritecolor]
+//
+// Only the bank's part of the dump is read; a dump that ends inside the bank
+// gives zeros for the missing bytes. A successful run prints nothing.
+#include "decimal_number.h"
+#include "output_file.h"
+#include "sprite_bank.h"
+
+#include "common/cmdline.h"
+#include "common/file_io.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+void print_usage() {
+    std::puts("Usage: shapegrab <ramdump file> <banknumber> <destination file> [spritecolor]");
+}
+
+int fail(const std::string& message) {
+    std::printf("%s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && common::is_help_request(argv[1])) {
+        print_usage();
+        return 0;
+    }
+    if (argc < 4) {
+        print_usage();
+        return 1;
+    }
+    auto bank_number = utils::parse_decimal(argv[2]);
+    if (!bank_number) return fail(std::string("Bank number is not a decimal number: ") + argv[2]);
+    std::uint8_t colour = utils::default_sprite_colour;
+    if (argc >= 5) {
+        auto value = utils::parse_decimal(argv[4]);
+        if (!value) return fail(std::string("Sprite colour is not a decimal number: ") + argv[4]);
+        colour = std::uint8_t(*value & 0xFF);  // only the low 8 bits are stored
+    }
+    int index = utils::bank_index(*bank_number);
+
+    std::vector<std::uint8_t> dump;
+    try {
+        if (!common::read_file_prefix(argv[1], std::size_t(index + 1) * utils::bank_size, dump))
+            return fail("Error opening source!");
+    } catch (const std::bad_alloc&) {
+        return fail("Error opening source!");
+    }
+    auto sprites = utils::grab_sprites(dump, index, colour);
+
+    switch (utils::write_output(argv[3], sprites.data(), sprites.size())) {
+    case utils::WriteStatus::ok: return 0;
+    // The destination's open failure has the same message as the source's.
+    case utils::WriteStatus::open_failed: return fail("Error opening source!");
+    case utils::WriteStatus::write_failed: return fail("Error writing destination!");
+    }
+    return 1;
+}
