@@ -1,0 +1,178 @@
+#include "kelp/app/video_reader.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+namespace kelp {
+
+struct VideoReader::State {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    AVFrame* rgb = nullptr;
+    SwsContext* scaler = nullptr;
+    int stream = -1;
+    bool flushing = false;  // the demuxer has ended and the decoder was told so
+
+    ~State() {
+        sws_freeContext(scaler);
+        av_frame_free(&rgb);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+};
+
+namespace {
+
+// The index of the first video stream that is a real video (not a cover picture).
+int first_video_stream(const AVFormatContext* format) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* s = format->streams[i];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return int(i);
+    }
+    return -1;
+}
+
+std::string av_error_text(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// Counts the packets of one stream with a separate pass over the file.
+std::int64_t count_packets(const std::string& path, int stream) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return 0;
+    std::int64_t count = 0;
+    AVPacket* packet = av_packet_alloc();
+    if (packet && avformat_find_stream_info(format, nullptr) >= 0) {
+        while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == stream) ++count;
+            av_packet_unref(packet);
+        }
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return count;
+}
+
+}  // namespace
+
+VideoReader::VideoReader() = default;
+VideoReader::~VideoReader() = default;
+
+void VideoReader::close() {
+    state_.reset();
+    frame_count_ = 0;
+}
+
+int VideoReader::width() const { return state_ ? state_->codec->width : 0; }
+int VideoReader::height() const { return state_ ? state_->codec->height : 0; }
+
+bool VideoReader::open(const std::string& path, std::string* error) {
+    close();
+    // Decoder chatter would run through the progress display; failures are
+    // reported by the caller in one line instead.
+    av_log_set_level(AV_LOG_FATAL);
+
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        state_.reset();
+        return false;
+    };
+    auto s = std::make_unique<State>();
+    int rc = avformat_open_input(&s->format, path.c_str(), nullptr, nullptr);
+    if (rc < 0) return fail("cannot open " + path + ": " + av_error_text(rc));
+    rc = avformat_find_stream_info(s->format, nullptr);
+    if (rc < 0) return fail("cannot read " + path + ": " + av_error_text(rc));
+    s->stream = first_video_stream(s->format);
+    if (s->stream < 0) return fail(path + " holds no video stream");
+
+    const AVStream* stream = s->format->streams[s->stream];
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder) return fail(path + ": no decoder for its video stream");
+    s->codec = avcodec_alloc_context3(decoder);
+    if (!s->codec) return fail("out of memory");
+    rc = avcodec_parameters_to_context(s->codec, stream->codecpar);
+    if (rc >= 0) rc = avcodec_open2(s->codec, decoder, nullptr);
+    if (rc < 0) return fail(path + ": cannot start the video decoder: " + av_error_text(rc));
+
+    s->packet = av_packet_alloc();
+    s->frame = av_frame_alloc();
+    s->rgb = av_frame_alloc();
+    if (!s->packet || !s->frame || !s->rgb) return fail("out of memory");
+
+    frame_count_ = stream->nb_frames > 0 ? stream->nb_frames : count_packets(path, s->stream);
+    state_ = std::move(s);
+    return true;
+}
+
+VideoReader::Next VideoReader::next_frame(common::RgbImage& out) {
+    if (!state_) return Next::End;
+    State& s = *state_;
+    for (;;) {
+        int rc = avcodec_receive_frame(s.codec, s.frame);
+        if (rc == AVERROR_EOF) return Next::End;
+        if (rc >= 0) break;
+        if (rc != AVERROR(EAGAIN)) return Next::Skipped;
+
+        if (s.flushing) return Next::End;  // nothing more will come
+        rc = av_read_frame(s.format, s.packet);
+        if (rc < 0) {
+            // End of the file (or a read error, which ends it as well): let
+            // the decoder give out the frames it still holds.
+            s.flushing = true;
+            avcodec_send_packet(s.codec, nullptr);
+            continue;
+        }
+        if (s.packet->stream_index != s.stream) {
+            av_packet_unref(s.packet);
+            continue;
+        }
+        rc = avcodec_send_packet(s.codec, s.packet);
+        av_packet_unref(s.packet);
+        if (rc < 0 && rc != AVERROR(EAGAIN)) return Next::Skipped;
+    }
+
+    const int w = s.frame->width, h = s.frame->height;
+    if (w <= 0 || h <= 0) {
+        av_frame_unref(s.frame);
+        return Next::Skipped;
+    }
+    s.scaler = sws_getCachedContext(s.scaler, w, h, AVPixelFormat(s.frame->format), w, h,
+                                    AV_PIX_FMT_RGB24, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
+                                    nullptr, nullptr);
+    av_frame_unref(s.rgb);
+    s.rgb->format = AV_PIX_FMT_RGB24;
+    s.rgb->width = w;
+    s.rgb->height = h;
+    if (!s.scaler || av_frame_get_buffer(s.rgb, 0) < 0 ||
+        sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, h, s.rgb->data,
+                  s.rgb->linesize) != h) {
+        av_frame_unref(s.frame);
+        return Next::Skipped;
+    }
+    av_frame_unref(s.frame);
+
+    out.width = w;
+    out.height = h;
+    out.rgb.resize(std::size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.pixel(0, y), s.rgb->data[0] + std::size_t(y) * s.rgb->linesize[0],
+                    std::size_t(w) * 3);
+    return Next::Frame;
+}
+
+}  // namespace kelp

@@ -1,0 +1,49 @@
+// Reads the frames of a video file (AVI, MP4, MKV, MOV, GIF: whatever
+// libavformat opens) one after another as 24-bit pictures in memory, at the
+// video's own size. Nothing is written to disk on the way.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/picture_io.h"
+
+namespace kelp {
+
+class VideoReader {
+public:
+    VideoReader();
+    ~VideoReader();
+    VideoReader(const VideoReader&) = delete;
+    VideoReader& operator=(const VideoReader&) = delete;
+
+    // Opens the file and its first video stream. False (with a one-line
+    // reason) when the file cannot be opened or holds no video stream.
+    bool open(const std::string& path, std::string* error = nullptr);
+
+    // Number of frames of the video stream: the count the container states,
+    // or, where it states none, the number of video packets found by a quick
+    // pass over the file (no decoding). Valid after open().
+    std::int64_t frame_count() const { return frame_count_; }
+
+    int width() const;
+    int height() const;
+
+    enum class Next {
+        Frame,    // `out` holds the next frame
+        Skipped,  // a frame could not be decoded; the next call goes on after it
+        End,      // no more frames
+    };
+    // Decodes the next frame of the stream into `out` (R, G, B, top row first).
+    Next next_frame(common::RgbImage& out);
+
+    void close();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::int64_t frame_count_ = 0;
+};
+
+}  // namespace kelp

@@ -1,0 +1,32 @@
+// Helpers of the Kelp application tests: a scratch folder per test and
+// clips made with the ffmpeg program.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kelp_test {
+
+// A fresh, empty folder for one test, removed by the destructor.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Runs the ffmpeg program with the given arguments (after the input options
+// "-hide_banner -loglevel error -y"); true when it ended with exit code 0.
+bool run_ffmpeg(const std::string& arguments);
+
+// A clip of `frames` frames of width x height in which pixel (x, y) of frame
+// n is (R, G, B) = (n * 20, x, y), encoded with the given codec options into
+// `path`.
+bool make_ramp_clip(const std::string& path, int width, int height, int frames,
+                    const std::string& codec_options);
+
+}  // namespace kelp_test
