@@ -1,0 +1,101 @@
+#include "kelp/engine/tile_search.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <numeric>
+
+#include "kelp/engine/distance.h"
+
+namespace kelp {
+
+void TileSearch::prepare(const Codebook& cb, int amount) {
+    amount_ = std::clamp(amount, 1, kTiles);
+    Block tiles[kTiles];
+    bytes_ = true;
+    std::int32_t sum_of[kTiles];
+    for (int t = 0; t < amount_; ++t) {
+        cb.read_tile(t, tiles[t]);
+        if (!fits_bytes(tiles[t].data(), kBlockPixels)) bytes_ = false;
+        sum_of[t] = std::accumulate(tiles[t].begin(), tiles[t].end(), 0);
+    }
+    if (!bytes_) {
+        raw_.assign(tiles, tiles + amount_);
+        return;
+    }
+    raw_.clear();
+    std::int32_t order[kTiles];
+    std::iota(order, order + amount_, 0);
+    std::stable_sort(order, order + amount_, [&](int a, int b) { return sum_of[a] < sum_of[b]; });
+    for (int e = 0; e < amount_; ++e) {
+        const int t = order[e];
+        ids_[e] = t;
+        sums_[e] = sum_of[t];
+        for (int i = 0; i < kBlockPixels; ++i)
+            tiles_[e * kBlockPixels + i] = static_cast<std::uint8_t>(tiles[t][i]);
+    }
+}
+
+int TileSearch::nearest_generic(const std::uint8_t* block) const {
+    Block b;
+    for (int i = 0; i < kBlockPixels; ++i) b[i] = block[i];
+    int best = 0;
+    int best_d = sse(raw_[0], b);
+    for (int t = 1; t < amount_; ++t) {
+        const int d = sse(raw_[t], b);
+        if (d < best_d) {
+            best_d = d;
+            best = t;
+        }
+    }
+    return best;
+}
+
+int TileSearch::nearest(const std::uint8_t* block) const {
+    if (!bytes_) return nearest_generic(block);
+    int s = 0;
+    for (int i = 0; i < kBlockPixels; ++i) s += block[i];
+
+    // Walk outward from the block's sum on both sides; a side ends once the
+    // sum difference alone puts every further tile beyond the best distance.
+    int hi = static_cast<int>(std::lower_bound(sums_, sums_ + amount_, s) - sums_);
+    int lo = hi - 1;
+    int best_d = INT_MAX;
+    int best_t = INT_MAX;
+    auto bound_exceeded = [&](int e) {
+        const long long diff = static_cast<long long>(sums_[e]) - s;
+        return best_d != INT_MAX && diff * diff > 64LL * best_d;
+    };
+    auto visit = [&](int e) {
+        const int d = sse_u8_bounded(block, tiles_ + e * kBlockPixels, best_d);
+        if (d < best_d || (d == best_d && ids_[e] < best_t)) {
+            best_d = d;
+            best_t = ids_[e];
+        }
+    };
+    while (lo >= 0 || hi < amount_) {
+        bool take_hi;
+        if (lo < 0)
+            take_hi = true;
+        else if (hi >= amount_)
+            take_hi = false;
+        else
+            take_hi = (sums_[hi] - s) <= (s - sums_[lo]);
+        if (take_hi) {
+            if (bound_exceeded(hi)) {
+                hi = amount_;
+                continue;
+            }
+            visit(hi++);
+        } else {
+            if (bound_exceeded(lo)) {
+                lo = -1;
+                continue;
+            }
+            visit(lo--);
+        }
+    }
+    return best_t;
+}
+
+}  // namespace kelp

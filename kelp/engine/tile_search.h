@@ -1,0 +1,35 @@
+// Exact nearest-tile search over tiles 0..A-1 of a codebook.
+//
+// Gives the same tile as the plain ascending scan with ties to the lowest
+// tile number, but visits the tiles in order of their pixel sums, starting
+// near the block's own sum, and skips every tile whose sum alone proves it
+// farther than the best so far: 64 * sse(a, b) >= (sum a - sum b)^2.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kelp/engine/stores.h"
+
+namespace kelp {
+
+class TileSearch {
+public:
+    // Takes a snapshot of tiles 0..amount-1 (amount clamped to 1..256).
+    void prepare(const Codebook& cb, int amount);
+    // Nearest tile to a 64-byte block.
+    int nearest(const std::uint8_t* block) const;
+    int amount() const { return amount_; }
+
+private:
+    int nearest_generic(const std::uint8_t* block) const;
+
+    int amount_ = 0;
+    bool bytes_ = true;                       // every tile value lies in 0..255
+    alignas(16) std::uint8_t tiles_[kTiles * kBlockPixels]{};  // in sorted order
+    std::int32_t sums_[kTiles]{};             // sorted ascending
+    std::int32_t ids_[kTiles]{};              // tile number of each sorted entry
+    std::vector<Block> raw_;                  // tiles as they are, for odd values
+};
+
+}  // namespace kelp
