@@ -1,0 +1,60 @@
+// exe_builder.h - self-displaying C64 programs: a viewer program for the
+// picture's mode, with the chosen colours patched into it, followed by the
+// picture's C64 byte blocks.
+//
+// The viewers are the binary resources "#5000" (hires), "#5008"
+// (multicolour), "#5009" (interlaced multicolour), "#5016" (FLI) and
+// "#5017" (interlaced FLI), each a complete PRG file loading at $0801. The
+// blocks land in C64 memory directly behind the viewer, where it expects
+// them. The hires and multicolour viewers carry their colours as operands of
+// immediate loads, patched here; the FLI viewers take theirs from the FLI
+// block and are written unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class CPictureBuffer;
+struct CSettingsFields;
+
+// Colour numbers (0..15) of the settings that the viewers show.
+struct ExeColours {
+    int d020 = 0;     // border
+    int d021 = 0;     // background (hires 0-bits, multicolour %00)
+    int d800 = 1;     // hires foreground
+    int multi01 = 0;  // multicolour %01
+    int multi10 = 0;  // multicolour %10
+    int multi11 = 0;  // multicolour %11
+};
+
+// One byte the builder puts into a viewer in place of the assembled one.
+struct ViewerPatch {
+    std::size_t offset;   // from the first byte of the resource (load address = 0, 1)
+    std::uint8_t value;
+};
+
+// The viewer of a mode command number (ID_MODE_HIRES .. ID_MODE_FLI_INTERLACED):
+// its resource name and the block kinds appended behind it, in order.
+struct ViewerChoice {
+    const char* resource = nullptr;  // null for a number that is not a mode
+    int kinds[2] = {0, 0};           // WriteC64Data kinds; 0 = none
+};
+ViewerChoice ChooseViewer(int modeCommand);
+
+// The bytes patched into the viewer of a mode command number for the given
+// colours (none for the FLI viewers and for unknown numbers).
+std::vector<ViewerPatch> ViewerPatches(int modeCommand, const ExeColours& colours);
+
+// Appends the complete program for the mode command number to `out`: the
+// viewer with its patches, then the picture's blocks. A picture that is not
+// 320 x 200 gives the viewer alone (the block writer writes nothing for it).
+// Returns false, appending nothing, for a number that is not one of the five
+// modes or when the viewer is not built into the program.
+bool BuildC64Executable(const CPictureBuffer& picture, int modeCommand,
+                        const ExeColours& colours, std::vector<std::uint8_t>& out);
+
+// The same for the mode and colour numbers of a settings record.
+bool BuildC64Executable(const CPictureBuffer& picture, const CSettingsFields& settings,
+                        std::vector<std::uint8_t>& out);
