@@ -1,0 +1,1 @@
+#include "vic2.h"
