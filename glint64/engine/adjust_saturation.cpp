@@ -1,0 +1,154 @@
+// Saturation: each pixel's spread around its own mean is scaled by a factor m
+// while the sum B + G + R is kept (up to truncation). A factor that would push
+// a channel out of 0..255 is reduced to the largest that fits, searched from
+// 1.0 in coarse and then fine steps; the "maximum" setting searches every
+// non-grey pixel's largest factor.
+//
+// The search is a walk over the factors 1.0, 1.0 + step, 1.0 + step + step, ...
+// (each one the previous plus the step, in double arithmetic) that stops at
+// the first factor that does not fit. Nearly grey pixels fit for hundreds of
+// steps, so the walk upwards starts at the last factor that is known to fit:
+// the scaled channel never lies more than 5/3 from the straight line
+// c + (m - 1) * (c - s / 3), so wherever that line stays inside 2..253 every
+// factor fits. Factors are taken from a table of the same running sums, so
+// the walk visits exactly the same doubles as it would from 1.0.
+#include "picture_buffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Pixel {
+    int b, g, r;
+};
+
+// Scales the pixel by m; true when all three results lie in 0..255. The
+// products are truncated in 64 bits, so even a factor far outside the
+// slider's range cannot overflow.
+inline bool Scale(int B, int G, int R, int s, double m, Pixel& out) {
+    const std::int64_t b = std::int64_t(B * m);
+    const std::int64_t g = std::int64_t(G * m);
+    const std::int64_t r = std::int64_t(R * m);
+    const std::int64_t d = (s - b - g - r) / 3;
+    const std::int64_t ob = b + d, og = g + d, orr = r + d;
+    if (std::uint64_t(ob) > 255 || std::uint64_t(og) > 255 || std::uint64_t(orr) > 255) {
+        out = {int(std::clamp<std::int64_t>(ob, -1, 256)), int(std::clamp<std::int64_t>(og, -1, 256)),
+               int(std::clamp<std::int64_t>(orr, -1, 256))};
+        return false;
+    }
+    out = {int(ob), int(og), int(orr)};
+    return true;
+}
+
+// Running sums 1.0, 1.0 + step, (1.0 + step) + step, ... Long enough for the
+// largest factor any pixel fits with: the slope of a non-grey channel is at
+// least 1/3, so no factor above 1 + 3 * 255 fits.
+class RunningSums {
+public:
+    explicit RunningSums(double step) {
+        m_values.reserve(std::size_t(767.0 / step) + 2);
+        double m = 1.0;
+        m_values.push_back(m);
+        while (m <= 767.0) {
+            m = m + step;
+            m_values.push_back(m);
+        }
+    }
+    // The largest index whose value is at most `limit` (0 when none is).
+    std::size_t LastAtMost(double limit) const {
+        auto it = std::upper_bound(m_values.begin(), m_values.end(), limit);
+        return it == m_values.begin() ? 0 : std::size_t(it - m_values.begin()) - 1;
+    }
+    double At(std::size_t k) const { return m_values[k]; }
+
+private:
+    std::vector<double> m_values;
+};
+
+const RunningSums& SumsFor(double step) {
+    static const RunningSums s01(0.1), s02(0.2), s05(0.5);
+    return step == 0.5 ? s05 : step == 0.2 ? s02 : s01;
+}
+
+// The largest factor for which the pixel certainly fits (at least 1.0).
+double SafeFactor(int B, int G, int R, int s) {
+    double limit = 1e9;
+    const double mean = s / 3.0;
+    for (int c : {B, G, R}) {
+        const double a = c - mean;
+        if (a > 0) limit = std::min(limit, 1.0 + (253.0 - c) / a);
+        else if (a < 0) limit = std::min(limit, 1.0 + (c - 2.0) / -a);
+    }
+    return std::max(limit, 1.0);
+}
+
+Pixel Search(int B, int G, int R, int s, bool upward, double coarse, double fine) {
+    Pixel p{};
+    double m = 1.0;
+    if (upward) {
+        const RunningSums& sums = SumsFor(coarse);
+        m = sums.At(sums.LastAtMost(SafeFactor(B, G, R, s)));
+    }
+    for (;;) {
+        const double next = upward ? m + coarse : m - coarse;
+        if (!Scale(B, G, R, s, next, p)) {
+            m = upward ? next - coarse : next + coarse;
+            break;
+        }
+        m = next;
+    }
+    for (;;) {
+        const double next = upward ? m + fine : m - fine;
+        if (!Scale(B, G, R, s, next, p)) {
+            m = upward ? next - fine : next + fine;
+            break;
+        }
+        m = next;
+    }
+    Scale(B, G, R, s, m, p);
+    return p;
+}
+
+inline std::uint8_t ToByte(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
+
+}  // namespace
+
+void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
+    const std::size_t n = m_pBits ? std::size_t(m_size.cx) * std::size_t(m_size.cy) : 0;
+    if (percent == 0 && !maximum) {
+        // Greyscale; the carried dithering error belongs to a colour picture,
+        // so the accumulators are emptied too.
+        std::uint8_t* q = m_pBits;
+        for (std::size_t i = 0; i < n; ++i, q += 4) {
+            const std::uint8_t grey = std::uint8_t((q[0] + q[1] + q[2]) / 3);
+            q[0] = q[1] = q[2] = grey;
+        }
+        std::memset(m_errB, 0, sizeof(std::int32_t) * Pixels);
+        std::memset(m_errG, 0, sizeof(std::int32_t) * Pixels);
+        std::memset(m_errR, 0, sizeof(std::int32_t) * Pixels);
+        return;
+    }
+    double coarse = percent <= 200 ? 0.1 : 0.2;
+    double fine = percent <= 200 ? 0.01 : 0.02;
+    const double factor = percent / 100.0;
+    const bool up = factor >= 1.0;
+    std::uint8_t* q = m_pBits;
+    for (std::size_t i = 0; i < n; ++i, q += 4) {
+        const int B = q[0], G = q[1], R = q[2];
+        const int s = B + G + R;
+        Pixel p;
+        if (maximum && !(B == G && G == R)) {
+            coarse = 0.5;
+            fine = 0.05;
+            p = Search(B, G, R, s, true, coarse, fine);
+        } else if (!Scale(B, G, R, s, factor, p)) {
+            p = Search(B, G, R, s, up, coarse, fine);
+        }
+        q[0] = ToByte(p.b);
+        q[1] = ToByte(p.g);
+        q[2] = ToByte(p.r);
+    }
+}

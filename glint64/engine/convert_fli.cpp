@@ -1,0 +1,276 @@
+// FLI and interlaced FLI.
+//
+// Every pixel is matched against the whole palette; then votes decide which
+// colours each cell line and each cell may keep. An FLI cell line (four units
+// of one character column on one picture line) can show the background, two
+// colours of its own (one screen byte per line, from one of eight screen
+// banks) and the cell's colour-RAM colour. Colours that do not fit are
+// replaced by the nearest that does, the C64 bytes are packed, and the
+// picture is repainted from them, so the screen shows exactly what the C64
+// data encodes.
+//
+// Plain FLI uses double-wide units (x, x + 1) and writes field 0 only.
+// Interlaced FLI uses single pixels: field 0 the even columns, field 1 the odd
+// ones; the fields share background and colour RAM.
+//
+// The three leftmost character columns carry no picture in FLI; they and the
+// bottom four lines get the background colour.
+#include "error_diffusion.h"
+#include "palette.h"
+#include "picture_buffer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr int W = CPictureBuffer::Width;
+constexpr int H = CPictureBuffer::Height;
+constexpr int kFirstColumn = 3;   // first character column with picture
+constexpr int kFilledFrom = 196;  // first of the bottom lines given the background
+
+inline int Pos(int x, int y) { return (H - 1 - y) * W + x; }
+
+// The colour of the most votes; the lowest number on equal votes, 0 with none.
+int MostVoted(const int votes[16]) {
+    int best = 0;
+    for (int n = 1; n < 16; ++n)
+        if (votes[n] > votes[best]) best = n;
+    return best;
+}
+
+// The four units of cell line (C, y) in a field: x = 8C + 2j + offset.
+struct FieldView {
+    CPictureBuffer& pb;
+    int offset;  // 0, or 1 for field 1 of interlaced FLI
+    int Unit(int C, int y, int j) const { return pb.m_index[Pos(8 * C + 2 * j + offset, y)]; }
+    // Bit set of the colours of the cell line's units.
+    unsigned Colours(int C, int y) const {
+        const std::uint8_t* p = pb.m_index + Pos(8 * C + offset, y);
+        return 1u << p[0] | 1u << p[2] | 1u << p[4] | 1u << p[6];
+    }
+};
+
+// Distinct counts of all cell lines of columns 3..39 of a field, leaving out
+// the colours of `exclude` (a bit set).
+void CountDistinct(const FieldView& f, int field, unsigned exclude) {
+    for (int y = 0; y < H; ++y)
+        for (int C = kFirstColumn; C < 40; ++C)
+            f.pb.m_distinct[field][y][C - kFirstColumn] =
+                std::uint8_t(std::popcount(f.Colours(C, y) & ~exclude));
+}
+
+// Background votes of a field: two votes to each colour of a line with four
+// colours, one to each colour of a line with three.
+void VoteBackground(const FieldView& f, int field, int votes[16]) {
+    for (int y = 0; y < H; ++y)
+        for (int C = kFirstColumn; C < 40; ++C) {
+            const int count = f.pb.m_distinct[field][y][C - kFirstColumn];
+            if (count < 3) continue;
+            const int weight = count == 4 ? 2 : 1;
+            for (unsigned set = f.Colours(C, y); set; set &= set - 1)
+                votes[std::countr_zero(set)] += weight;
+        }
+}
+
+// Colour-RAM votes of one cell in one field: each line with three or four
+// colours besides the background gives one vote to each of them.
+void VoteCellColour(const FieldView& f, int field, int C, int R, int background, int votes[16]) {
+    for (int L = 0; L < 8; ++L) {
+        const int y = 8 * R + L;
+        const int count = f.pb.m_distinct[field][y][C - kFirstColumn];
+        if (count < 3) continue;
+        for (unsigned set = f.Colours(C, y) & ~(1u << background); set; set &= set - 1)
+            ++votes[std::countr_zero(set)];
+    }
+}
+
+// Gives every pixel of the left three character columns and of the bottom
+// four lines the background.
+void FillBorder(CPictureBuffer& pb, int background) {
+    for (int y = 0; y < H; ++y) {
+        std::uint8_t* row = pb.m_index + Pos(0, y);
+        if (y >= kFilledFrom) std::memset(row, background, W);
+        else std::memset(row, background, 8 * kFirstColumn);
+    }
+}
+
+// Steps shared by both modes once the background and cell colours are known:
+// the line-colour votes, the remap and the pack of one field. `wide` is true
+// for plain FLI, whose units are two pixels.
+void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int background) {
+    FieldView f{pb, offset};
+    for (int y = 0; y < H; ++y) {
+        const int R = y / 8, L = y % 8;
+        for (int C = kFirstColumn; C < 40; ++C) {
+            const int cell = pb.m_cellColour[R][C];
+            int votes[16] = {};
+            for (int j = 0; j < 4; ++j) {
+                const int u = f.Unit(C, y, j);
+                if (u != background && u != cell) ++votes[u];
+            }
+            const int c10 = MostVoted(votes);
+            std::fill(votes, votes + 16, 0);
+            for (int j = 0; j < 4; ++j) {
+                const int u = f.Unit(C, y, j);
+                if (u != background && u != cell && u != c10) ++votes[u];
+            }
+            const int c01 = MostVoted(votes);
+            pb.m_lineColour10[y][C] = std::uint8_t(c10);
+            pb.m_lineColour01[y][C] = std::uint8_t(c01);
+            const int candidates[4] = {background, cell, c10, c01};
+            for (int j = 0; j < 4; ++j) {
+                const int x = 8 * C + 2 * j + offset;
+                std::uint8_t* u = pb.m_index + Pos(x, y);
+                const int colour = *u;
+                if (colour == background || colour == cell || colour == c10 || colour == c01)
+                    continue;
+                const int to = NearestCandidate(colour, candidates, 4);
+                u[0] = std::uint8_t(to);
+                if (wide) u[1] = std::uint8_t(to);
+            }
+        }
+        // Pack every column of the line; columns 0..2 are all background.
+        for (int C = 0; C < 40; ++C) {
+            const int cell = pb.m_cellColour[R][C];
+            const int c10 = pb.m_lineColour10[y][C];
+            const int c01 = pb.m_lineColour01[y][C];
+            if (C < kFirstColumn) {
+                pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] = 0;
+                pb.m_fliScreen[field][L][R * 40 + C] = 0;
+                continue;
+            }
+            std::uint8_t bits = 0;
+            for (int j = 0; j < 4; ++j) {
+                const int u = f.Unit(C, y, j);
+                const int pair = u == background ? 0 : u == cell ? 3 : u == c01 ? 1 : 2;
+                bits = std::uint8_t(bits << 2 | pair);
+            }
+            pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] = bits;
+            pb.m_fliScreen[field][L][R * 40 + C] = std::uint8_t(16 * (c01 % 16) + c10 % 16);
+        }
+    }
+    for (int R = 0; R < 25; ++R)
+        for (int C = 0; C < 40; ++C) pb.m_fliColour[R * 40 + C] = pb.m_cellColour[R][C];
+}
+
+void Repaint(CPictureBuffer& pb) {
+    std::uint8_t* px = pb.m_pBits;
+    for (int p = 0; p < CPictureBuffer::Pixels; ++p, px += 4) PutColour(px, C64Palette[pb.m_index[p]]);
+}
+
+// Adds the four shares of an error to the units right, up-left, up and
+// up-right of position p; `step` is the distance between units.
+inline void Spread(std::int32_t* acc, int p, int x, int y, int step, std::int32_t error) {
+    const int lastUnit = W - step;
+    if (x < lastUnit) acc[p + step] += Share(error, kShareRight);
+    if (y >= 1) {
+        const int up = p + W;
+        if (x >= step) acc[up - step] += Share(error, kShareUpLeft);
+        acc[up] += Share(error, kShareUp);
+        if (x < lastUnit) acc[up + step] += Share(error, kShareUpRight);
+    }
+}
+
+}  // namespace
+
+void CPictureBuffer::ConvertFli(bool dither, bool optimiseBorder) {
+    // 1. Map every unit to the palette.
+    if (dither) PrepareAccumulators();
+    for (int y = H - 1; y >= 0; --y) {
+        for (int x = dither ? 0 : 8 * kFirstColumn; x < W; x += 2) {
+            const int p = Pos(x, y);
+            const std::uint8_t* px = m_pBits + std::size_t(p) * 4;
+            int b = (px[0] + px[4]) / 2;
+            int g = (px[1] + px[5]) / 2;
+            int r = (px[2] + px[6]) / 2;
+            if (dither) {
+                b += m_errB[p];
+                g += m_errG[p];
+                r += m_errR[p];
+            }
+            const int n = NearestColour(r, g, b);
+            m_index[p] = m_index[p + 1] = std::uint8_t(n);
+            if (dither) {
+                const COLORVALUE c = C64Palette[n];
+                Spread(m_errB, p, x, y, 2, b - BlueOf(c));
+                Spread(m_errG, p, x, y, 2, g - GreenOf(c));
+                Spread(m_errR, p, x, y, 2, r - RedOf(c));
+            }
+        }
+    }
+    FieldView f{*this, 0};
+    // 2.-3. Background by vote, or the border colour.
+    CountDistinct(f, 0, 0);
+    int* votes = m_votes[0];
+    std::fill(votes, votes + 16, 0);
+    VoteBackground(f, 0, votes);
+    const int background = optimiseBorder ? MostVoted(votes) : ColourNumberOf(m_clrD020);
+    m_fliBackground = std::uint8_t(background);
+    // 4.-6. Fill, recount without the background, colour-RAM vote.
+    FillBorder(*this, background);
+    CountDistinct(f, 0, 1u << background);
+    for (int R = 0; R < 25; ++R)
+        for (int C = kFirstColumn; C < 40; ++C) {
+            std::fill(votes, votes + 16, 0);
+            VoteCellColour(f, 0, C, R, background, votes);
+            m_cellColour[R][C] = std::uint8_t(MostVoted(votes));
+        }
+    // 7.-10. Line colours, remap, pack; 11. repaint.
+    FinishField(*this, 0, 0, true, background);
+    Repaint(*this);
+}
+
+void CPictureBuffer::ConvertFliInterlaced(bool dither, bool optimiseBorder) {
+    // 1. Map every pixel to the palette; the colour number stays at the
+    // pixel's own position.
+    if (dither) PrepareAccumulators();
+    for (int y = H - 1; y >= 0; --y) {
+        for (int x = dither ? 0 : 8 * kFirstColumn; x < W; ++x) {
+            const int p = Pos(x, y);
+            const std::uint8_t* px = m_pBits + std::size_t(p) * 4;
+            int b = px[0], g = px[1], r = px[2];
+            if (dither) {
+                b += m_errB[p];
+                g += m_errG[p];
+                r += m_errR[p];
+            }
+            const int n = NearestColour(r, g, b);
+            m_index[p] = std::uint8_t(n);
+            if (dither) {
+                const COLORVALUE c = C64Palette[n];
+                Spread(m_errB, p, x, y, 1, b - BlueOf(c));
+                Spread(m_errG, p, x, y, 1, g - GreenOf(c));
+                Spread(m_errR, p, x, y, 1, r - RedOf(c));
+            }
+        }
+    }
+    const FieldView fields[2] = {{*this, 0}, {*this, 1}};
+    // 2. One background vote over both fields (field 1 counts into the same
+    // counters).
+    int* votes = m_votes[0];
+    std::fill(votes, votes + 16, 0);
+    for (int field = 0; field < 2; ++field) {
+        CountDistinct(fields[field], field, 0);
+        VoteBackground(fields[field], field, votes);
+    }
+    const int background = optimiseBorder ? MostVoted(votes) : ColourNumberOf(m_clrD020);
+    m_fliBackground = std::uint8_t(background);
+    // 3.-5. Fill, recount both fields without the background, one colour-RAM
+    // vote over the sixteen field lines of each cell.
+    FillBorder(*this, background);
+    for (int field = 0; field < 2; ++field) CountDistinct(fields[field], field, 1u << background);
+    for (int R = 0; R < 25; ++R)
+        for (int C = kFirstColumn; C < 40; ++C) {
+            std::fill(votes, votes + 16, 0);
+            VoteCellColour(fields[0], 0, C, R, background, votes);
+            VoteCellColour(fields[1], 1, C, R, background, votes);
+            m_cellColour[R][C] = std::uint8_t(MostVoted(votes));
+        }
+    // 6.-7. Each field chooses its own line colours, remaps and packs.
+    FinishField(*this, 0, 0, false, background);
+    FinishField(*this, 1, 1, false, background);
+    // 8. Repaint both fields.
+    Repaint(*this);
+}

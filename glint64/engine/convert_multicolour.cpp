@@ -1,0 +1,95 @@
+// Multicolour and interlaced multicolour: pixels are sorted by brightness
+// into four levels, the background ($D021) and the colours of the bit pairs
+// %01, %10 and %11. Hue plays no part.
+//
+// Multicolour works on double-wide pixels (x even, x + 1), which both get the
+// colour of the pair; interlaced multicolour uses the same levels per single
+// pixel, and the writer later splits it into an even-column and an
+// odd-column picture.
+#include "error_diffusion.h"
+#include "picture_buffer.h"
+
+namespace {
+
+inline int LevelOf(std::int32_t v) { return v < 64 ? 0 : v < 128 ? 1 : v < 192 ? 2 : 3; }
+
+// Adds the four shares of an error to the units right, up-left, up and
+// up-right of position p. `step` is the distance between units (1 or 2);
+// `x` is the unit's column and `y` its line (0 at the top).
+inline void Spread(std::int32_t* acc, int p, int x, int y, int step, std::int32_t error) {
+    const int lastUnit = CPictureBuffer::Width - step;  // 318 or 319
+    if (x < lastUnit) acc[p + step] += Share(error, kShareRight);
+    if (y >= 1) {
+        const int up = p + CPictureBuffer::Width;
+        if (x >= step) acc[up - step] += Share(error, kShareUpLeft);
+        acc[up] += Share(error, kShareUp);
+        if (x < lastUnit) acc[up + step] += Share(error, kShareUpRight);
+    }
+}
+
+}  // namespace
+
+void CPictureBuffer::ConvertMulticolour(bool dither) {
+    const COLORVALUE level[4] = {m_clrD021, m_clrMulti01, m_clrMulti10, m_clrMulti11};
+    if (!dither) {
+        std::uint8_t* px = m_pBits;
+        for (int p = 0; p < Pixels; p += 2, px += 8) {
+            const unsigned v =
+                unsigned(px[0] + px[1] + px[2] + px[4] + px[5] + px[6]) / 6;
+            const COLORVALUE c = level[LevelOf(std::int32_t(v))];
+            PutColour(px, c);
+            PutColour(px + 4, c);
+        }
+        return;
+    }
+    PrepareAccumulators();
+    static constexpr std::int32_t nominal[4] = {0, 170, 340, 510};
+    for (int y = Height - 1; y >= 0; --y) {
+        const int row = (Height - 1 - y) * Width;
+        for (int x = 0; x < Width; x += 2) {
+            const int p = row + x;
+            std::uint8_t* px = m_pBits + std::size_t(p) * 4;
+            const std::int32_t b = px[0] + px[4];
+            const std::int32_t g = px[1] + px[5];
+            const std::int32_t r = px[2] + px[6];
+            const std::int32_t v = (b + g + r + m_errB[p] + m_errG[p] + m_errR[p] + m_errB[p + 1] +
+                                    m_errG[p + 1] + m_errR[p + 1]) /
+                                   6;
+            const int l = LevelOf(v);
+            PutColour(px, level[l]);
+            PutColour(px + 4, level[l]);
+            Spread(m_errB, p, x, y, 2, b + m_errB[p] - nominal[l]);
+            Spread(m_errG, p, x, y, 2, g + m_errG[p] - nominal[l]);
+            Spread(m_errR, p, x, y, 2, r + m_errR[p] - nominal[l]);
+        }
+    }
+}
+
+void CPictureBuffer::ConvertMulticolourInterlaced(bool dither) {
+    const COLORVALUE level[4] = {m_clrD021, m_clrMulti01, m_clrMulti10, m_clrMulti11};
+    if (!dither) {
+        std::uint8_t* px = m_pBits;
+        for (int p = 0; p < Pixels; ++p, px += 4) {
+            const unsigned v = unsigned(px[0] + px[1] + px[2]) / 3;
+            PutColour(px, level[LevelOf(std::int32_t(v))]);
+        }
+        return;
+    }
+    PrepareAccumulators();
+    static constexpr std::int32_t nominal[4] = {0, 85, 170, 255};
+    for (int y = Height - 1; y >= 0; --y) {
+        const int row = (Height - 1 - y) * Width;
+        for (int x = 0; x < Width; ++x) {
+            const int p = row + x;
+            std::uint8_t* px = m_pBits + std::size_t(p) * 4;
+            const std::int32_t b = px[0] + m_errB[p];
+            const std::int32_t g = px[1] + m_errG[p];
+            const std::int32_t r = px[2] + m_errR[p];
+            const int l = LevelOf((b + g + r) / 3);
+            PutColour(px, level[l]);
+            Spread(m_errB, p, x, y, 1, b - nominal[l]);
+            Spread(m_errG, p, x, y, 1, g - nominal[l]);
+            Spread(m_errR, p, x, y, 1, r - nominal[l]);
+        }
+    }
+}

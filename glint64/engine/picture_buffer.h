@@ -1,0 +1,116 @@
+// CPictureBuffer: the converter's one working picture.
+//
+// A 320 x 200 picture of 32-bit pixels (blue, green, red, unused) stored
+// bottom row first, 1,280 bytes a row, in a bitmap section that the display
+// shows directly. Besides the pixels it carries the three error accumulators
+// that dithering keeps from one conversion to the next, the C64 data that the
+// FLI conversions produce for the file writers, and the work arrays of the
+// FLI analysis. Everything is allocated once and reused on every repaint.
+//
+// Picture coordinates (x, y) run from the top-left; pixel (x, y) is at buffer
+// position p = (199 - y) * 320 + x. The FLI output buffers are in C64 order
+// (row 0 at the top): character cell (R, C) covers x = 8C..8C+7 and lines
+// y = 8R..8R+7.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "colour_value.h"
+#include "dib_section.h"
+#include "grab_source.h"
+#include "mode_codes.h"
+
+struct CSize {
+    std::int32_t cx = 0;
+    std::int32_t cy = 0;
+};
+
+class CPictureBuffer {
+public:
+    static constexpr int Width = 320;
+    static constexpr int Height = 200;
+    static constexpr int Pixels = Width * Height;
+
+    CPictureBuffer();
+    virtual ~CPictureBuffer();
+    CPictureBuffer(const CPictureBuffer&) = delete;
+    CPictureBuffer& operator=(const CPictureBuffer&) = delete;
+
+    // Makes a fresh cx x cy section (after Release). On failure the picture
+    // has size 0 x 0 and the result is false.
+    bool Create(int cx, int cy);
+    // Frees the section; the size becomes 0 x 0.
+    void Release();
+
+    // Copies the cx x cy rectangle at (x, y) of the source into the picture,
+    // re-creating the section first when its size differs. Whatever the
+    // source cannot reach comes out black.
+    void Grab(const CGrabSource& source, int x, int y, int cx, int cy);
+
+    // Colour adjustments, each a pass over all pixels.
+    void ApplySaturation(int percent, bool maximum);
+    void ApplyGamma(double gamma);
+    void ApplyContrast(int contrast, int brightness);
+
+    // Inverts the picture when `invert` is set, then converts it into the
+    // given mode (ModeHires .. ModeFliInterlaced; any other code converts
+    // nothing). Does nothing but the inversion unless the picture is 320x200.
+    void Convert(int mode, bool dither, bool invert, bool optimiseBorder);
+
+    // Appends the C64 byte block of the given kind (a mode code or
+    // FliSecondField) to `out`. Writes nothing for an unknown kind or when the
+    // picture is not 320 x 200. Implemented by the output library.
+    void WriteC64Data(int kind, std::vector<std::uint8_t>& out) const;
+
+    // Pixel access by picture coordinates (x from the left, y from the top).
+    std::uint8_t* PixelAt(int x, int y) {
+        return m_pBits + (std::size_t(m_size.cy - 1 - y) * m_size.cx + x) * 4;
+    }
+    const std::uint8_t* PixelAt(int x, int y) const {
+        return m_pBits + (std::size_t(m_size.cy - 1 - y) * m_size.cx + x) * 4;
+    }
+    bool Is320x200() const { return m_pBits && m_size.cx == Width && m_size.cy == Height; }
+
+    // ---- the object's state, laid out in this order
+    std::uint8_t* m_pBits = nullptr;  // pixels of the section; owned by the section
+    DibInfo m_bmi;                    // header describing the section
+    HDIBSECTION m_hBitmap = nullptr;  // the section, or null
+    CSize m_size;                     // 0 x 0 while there is no section
+
+    // Error accumulators of dithering, one entry per pixel in buffer order.
+    std::int32_t* m_errB = nullptr;
+    std::int32_t* m_errG = nullptr;
+    std::int32_t* m_errR = nullptr;
+
+    // Colour slots, set from the palette before every conversion.
+    COLORVALUE m_clrD800 = 0;     // hires foreground
+    COLORVALUE m_clrD020 = 0;     // border
+    COLORVALUE m_clrD021 = 0;     // background (hires 0-bits, multicolour %00)
+    COLORVALUE m_clrMulti01 = 0;  // multicolour %01
+    COLORVALUE m_clrMulti10 = 0;  // multicolour %10
+    COLORVALUE m_clrMulti11 = 0;  // multicolour %11
+
+    // FLI output, C64 order.
+    std::uint8_t m_fliBitmap[2][8000] = {};      // bitmap of field 0 and field 1
+    std::uint8_t m_fliScreen[2][8][1000] = {};   // eight screen banks per field
+    std::uint8_t m_fliColour[1000] = {};         // colour RAM, one number per cell
+    std::uint8_t m_fliBackground = 0;            // background and border colour
+
+    // FLI work arrays.
+    std::uint8_t m_index[Pixels] = {};             // colour number per pixel, buffer order
+    std::uint8_t m_distinct[2][200][37] = {};      // distinct count per cell line (columns 3..39)
+    int m_votes[2][16] = {};                       // vote counters (second set: scratch)
+    std::uint8_t m_cellColour[25][40] = {};        // colour-RAM colour per cell [R][C]
+    std::uint8_t m_lineColour10[200][40] = {};     // %10 colour per picture line and column
+    std::uint8_t m_lineColour01[200][40] = {};     // %01 colour per picture line and column
+
+private:
+    void Invert();
+    void PrepareAccumulators();
+    void ConvertHires(bool dither);
+    void ConvertMulticolour(bool dither);
+    void ConvertMulticolourInterlaced(bool dither);
+    void ConvertFli(bool dither, bool optimiseBorder);
+    void ConvertFliInterlaced(bool dither, bool optimiseBorder);
+};

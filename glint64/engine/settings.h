@@ -1,0 +1,65 @@
+// CSettings: every choice that governs the conversion, in one record.
+//
+// The live view reads it on every redraw, the commands change mode, source
+// location and dithering, the settings dialog the rest. It is loaded from the
+// profile once at start-up and written back only on request. A backup copy
+// lets a cancelled dialog put the whole record back.
+#pragma once
+
+#include <memory>
+
+#include "profile.h"
+
+// The stored fields, in their order; each is named after the profile value
+// that keeps it.
+struct CSettingsFields {
+    double Gamma = 0;            // gamma itself (profile: 100 times as large)
+    bool EnableGamma = false;
+    int Location = 0;            // source location command number
+    bool Dithering = false;
+    int Contrast = 0;            // 0..100, 50 neutral
+    bool EnableContrast = false;
+    int Brightness = 0;          // 0..100, 50 neutral
+    int d020 = 0;                // border colour number
+    int d021 = 0;                // background colour number
+    int d800 = 0;                // hires picture colour number
+    int MULTI01 = 0;             // multicolour %01
+    int MULTI10 = 0;             // multicolour %10
+    int MULTI11 = 0;             // multicolour %11
+    int Mode = 0;                // conversion mode command number
+    bool Invert = false;
+    bool EnableSaturation = false;
+    int Saturation = 0;          // percent, 0..400
+    int MaxSaturation = 0;       // 1: search the maximum saturation
+    bool OptimizeBorderFLI = false;
+};
+
+class CSettings : public CSettingsFields {
+public:
+    // Profile section that holds the values.
+    static constexpr const char* Section = "Settings";
+
+    CSettings() = default;
+    CSettings(const CSettings&) = delete;
+    CSettings& operator=(const CSettings&) = delete;
+    virtual ~CSettings() = default;
+
+    // Reads all 19 values, with the defaults of a fresh profile for those
+    // that are missing.
+    void Load(CProfile& profile);
+    // Writes all 19 values; false when the profile refused one.
+    bool Save(CProfile& profile) const;
+    // Keeps a copy of every field (made when the settings dialog is shown).
+    void Backup();
+    // Puts the copy back, if there is one, and drops it.
+    void Restore();
+    bool HasBackup() const { return m_backup != nullptr; }
+
+    // The gamma the engine should use: the stored gamma within the range the
+    // dialog offers, so a damaged profile cannot turn the picture into
+    // nonsense.
+    double EffectiveGamma() const;
+
+private:
+    std::unique_ptr<CSettingsFields> m_backup;
+};

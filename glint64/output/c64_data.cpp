@@ -1,0 +1,92 @@
+// WriteC64Data: the C64 byte blocks of a converted picture.
+//
+// Hires and multicolour bitmaps are read back from the picture's pixels (the
+// conversion leaves every pixel exactly on one of the slot colours); the FLI
+// blocks are copied from the FLI buffers, which are in C64 order already.
+#include "glint64/engine/picture_buffer.h"
+
+#include <cstring>
+
+namespace {
+
+// Ends both FLI blocks, 27 ASCII bytes without terminator.
+constexpr char kSignature[] = "PC TO C64 PICTURE CONVERTER";
+static_assert(sizeof(kSignature) - 1 == 27);
+
+void AppendZeros(std::vector<std::uint8_t>& out, std::size_t n) { out.insert(out.end(), n, 0); }
+
+void AppendBytes(std::vector<std::uint8_t>& out, const std::uint8_t* p, std::size_t n) {
+    out.insert(out.end(), p, p + n);
+}
+
+// A bitmap in C64 order: byte (R * 40 + C) * 8 + L is line y = 8R + L of the
+// cell at x = 8C..8C+7, built by `byteAt(x0, y)` from the cell line at x0.
+template <typename ByteAt>
+void AppendBitmap(std::vector<std::uint8_t>& out, ByteAt byteAt) {
+    const std::size_t start = out.size();
+    out.resize(start + 8000);
+    std::uint8_t* dst = out.data() + start;
+    for (int R = 0; R < 25; ++R)
+        for (int C = 0; C < 40; ++C)
+            for (int L = 0; L < 8; ++L) *dst++ = byteAt(8 * C, 8 * R + L);
+}
+
+// Screen banks (1,000 bytes and 24 zeros each), bitmap, the gap and the
+// signature: the part both FLI blocks share.
+void AppendFliField(std::vector<std::uint8_t>& out, const CPictureBuffer& pb, int field) {
+    for (int bank = 0; bank < 8; ++bank) {
+        AppendBytes(out, pb.m_fliScreen[field][bank], 1000);
+        AppendZeros(out, 24);
+    }
+    AppendBytes(out, pb.m_fliBitmap[field], 8000);
+    AppendZeros(out, 165);
+    AppendBytes(out, reinterpret_cast<const std::uint8_t*>(kSignature), 27);
+}
+
+}  // namespace
+
+void CPictureBuffer::WriteC64Data(int kind, std::vector<std::uint8_t>& out) const {
+    if (!Is320x200()) return;
+    // Multicolour bit pair of one pixel: the slots are tested in the order
+    // %01, %10, %11, so when two slots hold the same colour the earlier wins.
+    auto pairOf = [this](const std::uint8_t* px) -> std::uint8_t {
+        if (PixelHasColour(px, m_clrMulti01)) return 1;
+        if (PixelHasColour(px, m_clrMulti10)) return 2;
+        if (PixelHasColour(px, m_clrMulti11)) return 3;
+        return 0;
+    };
+    auto multicolourByte = [&](int x0, int y, int offset) {
+        std::uint8_t bits = 0;
+        for (int j = 0; j < 4; ++j) bits = std::uint8_t(bits << 2 | pairOf(PixelAt(x0 + 2 * j + offset, y)));
+        return bits;
+    };
+    switch (kind) {
+    case ModeHires:
+        AppendBitmap(out, [&](int x0, int y) {
+            std::uint8_t bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits = std::uint8_t(bits << 1 | (PixelHasColour(PixelAt(x0 + i, y), m_clrD800) ? 1 : 0));
+            return bits;
+        });
+        break;
+    case ModeMulticolour:
+        AppendBitmap(out, [&](int x0, int y) { return multicolourByte(x0, y, 0); });
+        break;
+    case ModeMulticolourInterlaced:
+        AppendBitmap(out, [&](int x0, int y) { return multicolourByte(x0, y, 0); });
+        AppendBitmap(out, [&](int x0, int y) { return multicolourByte(x0, y, 1); });
+        break;
+    case ModeFli:
+    case ModeFliInterlaced:
+        out.push_back(m_fliBackground);  // border
+        out.push_back(m_fliBackground);  // background
+        AppendFliField(out, *this, 0);
+        AppendBytes(out, m_fliColour, 1000);
+        break;
+    case FliSecondField:
+        AppendFliField(out, *this, 1);
+        break;
+    default:
+        break;
+    }
+}
