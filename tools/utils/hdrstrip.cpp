@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::int64_t amount = 2;
-    if (argc >= 4) {
+    // A switch in the amount's place is ignored like any other unknown switch.
+    if (argc >= 4 && !common::switch_letter(argv[3])) {
         auto value = utils::parse_decimal(argv[3]);
         if (!value)
             return fail(std::string("Amount of bytes to strip is not a decimal number: ") + argv[3]);

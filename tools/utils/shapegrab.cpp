@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     auto bank_number = utils::parse_decimal(argv[2]);
     if (!bank_number) return fail(std::string("Bank number is not a decimal number: ") + argv[2]);
     std::uint8_t colour = utils::default_sprite_colour;
-    if (argc >= 5) {
+    // A switch in the colour's place is ignored like any other unknown switch.
+    if (argc >= 5 && !common::switch_letter(argv[4])) {
         auto value = utils::parse_decimal(argv[4]);
         if (!value) return fail(std::string("Sprite colour is not a decimal number: ") + argv[4]);
         colour = std::uint8_t(*value & 0xFF);  // only the low 8 bits are stored
