@@ -77,8 +77,6 @@ SCROLL_COPY     = $09
 
 IRQ_LINE        = $24           ; raster interrupt line
 SYNC_START      = $2C           ; polled before the cycle lock
-SYNC_FIRST      = $2D           ; lines of the cycle lock
-SYNC_LAST       = $32
 
         seg code
         org $0801
