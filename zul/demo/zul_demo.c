@@ -29,10 +29,11 @@
 static void usage(FILE *to)
 {
     fprintf(to,
-            "usage: zul-demo [sample.raw] [-t seconds]\n"
+            "usage: zul-demo [sample.raw] [-t seconds] [-s screen.bmp]\n"
             "Shows keys, mouse and joysticks read by the zul modules; the space bar\n"
             "plays the sample (a signed 8-bit raw file, or a built-in chime).\n"
             "  -t seconds  quit by itself after that many seconds\n"
+            "  -s file     save the last screen shown as a BMP picture on the way out\n"
             "  Escape or closing the window quits.\n");
 }
 
@@ -57,6 +58,7 @@ static SampleRec *make_chime(void)
 int main(int argc, char **argv)
 {
     const char *sample_file = NULL;
+    const char *screenshot = NULL;
     double seconds = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0) {
@@ -69,6 +71,8 @@ int main(int argc, char **argv)
                 fprintf(stderr, "zul-demo: not a number of seconds: %s\n", argv[i]);
                 return 1;
             }
+        } else if ((strcmp(argv[i], "-s") == 0 || strcmp(argv[i], "-S") == 0) && i + 1 < argc) {
+            screenshot = argv[++i];
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             usage(stderr);
             return 1;
@@ -106,6 +110,9 @@ int main(int argc, char **argv)
     int sticks = 0;
     for (unsigned j = 0; j < ZUL_JOYSTICKS; j++) sticks += joy_detect(j);
 
+    /* The names of the last keys pressed, newest first. */
+    enum { HISTORY = 6 };
+    const char *history[HISTORY] = {0};
     const char *last_name = "-";
     int last_key = 0, last_ascii = 0;
     int moved_x = 0, moved_y = 0;
@@ -119,6 +126,8 @@ int main(int argc, char **argv)
         while ((key = kbd_getkey()) != 0) {
             last_key = key;
             last_name = kbd_getkeyname(key);
+            memmove(history + 1, history, (HISTORY - 1) * sizeof history[0]);
+            history[0] = last_name;
             printf("key %d: %s\n", key, last_name);
             if (key == SDLK_ESCAPE) win_quitted = 1;
             if (key == SDLK_SPACE) {
@@ -160,6 +169,9 @@ int main(int argc, char **argv)
             snprintf(line, sizeof line, "JOY %u: $%04X", j, (unsigned)joy_getstatus(j, 8000) & 0xffff);
             demo_drawtext(12, 102 + 10 * (int)row++, line, WHITE);
         }
+        demo_drawtext(200, 30, "LAST KEYS:", WHITE);
+        for (int h = 0; h < HISTORY && history[h]; h++)
+            demo_drawtext(206, 42 + 10 * h, history[h], h == 0 ? YELLOW : LIGHTBLUE);
         /* A cross at the mouse position on the virtual screen. */
         demo_fillrect((int)mx - 3, (int)my, 7, 1, YELLOW);
         demo_fillrect((int)mx, (int)my - 3, 1, 7, YELLOW);
@@ -169,10 +181,15 @@ int main(int argc, char **argv)
         SDL_Delay(20);
     }
 
+    int status = 0;
+    if (screenshot && SDL_SaveBMP(SDL_GetVideoSurface(), screenshot) < 0) {
+        fprintf(stderr, "zul-demo: cannot write %s (%s)\n", screenshot, SDL_GetError());
+        status = 1;
+    }
     snd_uninit();
     snd_freesample(sample);
     mou_uninit();
     kbd_uninit();
     win_uninit();
-    return 0;
+    return status;
 }
