@@ -1,8 +1,8 @@
-// The pictures a loaded frame or codebook passes through: a file's picture is
-// drawn unscaled at the top-left corner of a fixed-size working picture (the
-// 320 x 200 source picture or the 128 x 128 codebook picture) and the whole
-// working picture is turned grey. Whatever the new picture does not cover
-// keeps what the working picture showed before.
+// Drawing a loaded picture onto a working picture: the picture is drawn
+// unscaled at the top-left corner of a fixed-size grey picture (the 320 x 200
+// source picture or the 128 x 128 codebook picture) and turned grey. A larger
+// picture is cut to the target's size; a smaller one covers only the top-left
+// part, and the rest keeps what the target showed before.
 #pragma once
 
 #include <cstdint>
@@ -11,23 +11,17 @@
 
 namespace kelp {
 
-inline constexpr int kSourceWidth = 320;
-inline constexpr int kSourceHeight = 200;
-inline constexpr int kCodebookPictureSize = 128;
-
-// A black picture of the given size.
-common::RgbImage make_picture(int width, int height);
-
-// Copies `picture` onto `target` at (0, 0) without scaling; parts outside
-// `target` are cut off.
-void draw_at_origin(common::RgbImage& target, const common::RgbImage& picture);
-
-// Sets every pixel to grey (R + G + B) / 3, truncated, in all three channels.
-void make_grey(common::RgbImage& picture);
-
-// The grey level of pixel (x, y) of a grey picture (its red channel).
-inline std::uint8_t grey_at(const common::RgbImage& picture, int x, int y) {
-    return picture.pixel(x, y)[0];
+// Grey level of a colour: (R + G + B) / 3, truncated.
+constexpr std::uint8_t grey_of(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return std::uint8_t((r + g + b) / 3);
 }
+
+// Draws `picture` at (0, 0) of a grey target of width x height bytes
+// (row-major), each covered pixel as its grey level.
+void draw_grey_at_origin(std::uint8_t* target, int width, int height,
+                         const common::RgbImage& picture);
+
+// A 24-bit picture of a grey one, every pixel with R = G = B = the grey level.
+common::RgbImage grey_to_rgb(const std::uint8_t* grey, int width, int height);
 
 }  // namespace kelp

@@ -24,9 +24,12 @@ private:
 bool run_ffmpeg(const std::string& arguments);
 
 // A clip of `frames` frames of width x height in which pixel (x, y) of frame
-// n is (R, G, B) = (n * 20, x, y), encoded with the given codec options into
-// `path`.
+// n is (R, G, B) = (n * red_step, x, y), encoded with the given codec options
+// into `path`.
 bool make_ramp_clip(const std::string& path, int width, int height, int frames,
-                    const std::string& codec_options);
+                    const std::string& codec_options, int red_step = 20);
+
+// A lossless AVI of a moving test pattern, for encoding end to end.
+bool make_test_pattern_clip(const std::string& path, int width, int height, int frames);
 
 }  // namespace kelp_test

@@ -1,0 +1,340 @@
+// kelp-encode: encodes a video clip or a series of pictures for C64 playback
+// without a window. It runs the encoder's workflow from start to end: load,
+// optional motion-static filter, codebook selection (or a codebook picture),
+// centroid merge, reindexing to C64 levels, and writes the raw codebook, the
+// VQ table stream, the delta-coded frames and, on request, BMP previews into
+// an output folder.
+#include <getopt.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/file_io.h"
+#include "kelp/app/frame_sources.h"
+#include "kelp/app/output_files.h"
+#include "kelp/app/output_names.h"
+#include "kelp/app/progress_display.h"
+#include "kelp/engine/engine.h"
+
+namespace {
+
+struct Options {
+    std::vector<std::string> inputs;
+    std::string output = "kelp-out";
+    int current_frame = 1;  // as the "Current Frame" gadget shows it: c + 1
+    int frames = 32;
+    int tolerance = 8;
+    int amount = 256;
+    int iterations = 16;
+    bool dither = true;
+    bool positive = false;
+    int strength = -1;  // -1: 2, or 0 with hires or interlace
+    bool hires = false;
+    bool interlace = false;
+    bool exhaustive = false;
+    bool motion_static = false;
+    kelp::DeltaMethod method = kelp::DeltaMethod::X4TileBrle;
+    std::string codebook;
+    bool previews = false;
+    bool quiet = false;
+};
+
+const char* const kUsage =
+    "Usage: kelp-encode [options] INPUT...\n"
+    "Encodes a clip for C64 playback by vector quantisation.\n"
+    "INPUT is one video file (AVI, MP4, MKV, MOV, GIF, ...) or one or more pictures\n"
+    "(BMP, JPEG, PNG), one a frame. Frames are drawn unscaled at the top-left of a\n"
+    "320 x 200 frame and turned grey.\n"
+    "\n"
+    "Options (defaults in brackets):\n"
+    "  -o, --output DIR        output folder, created when missing [kelp-out]\n"
+    "  -c, --current-frame C   first frame slot, 1..255 [1]\n"
+    "  -n, --frames N          amount of frames, 1..255; no more than the input has [32]\n"
+    "  -t, --tolerance T       motion-static tolerance and selection threshold, 0..256 [8]\n"
+    "  -a, --amount A          codebook amount (tiles used), 2..256 [256]\n"
+    "  -i, --iterations IT     centroid-merge iterations, 1..32 (IT + 1 passes) [16]\n"
+    "      --no-dither         switch ordered dithering off [on]\n"
+    "      --positive-dither   add the dither offset instead of subtracting it [off]\n"
+    "  -s, --strength S        dither strength, 0..3 [2; 0 with --hires or --interlace]\n"
+    "      --hires             hires mode, two levels (wins over --interlace) [off]\n"
+    "      --interlace         interlaced multicolour mode [off]\n"
+    "  -x, --exhaustive        exhaustive codebook selection (at most 8000 distinct\n"
+    "                          blocks; slow for many frames) [threshold selection]\n"
+    "  -m, --motion-static     make nearly unchanged blocks unchanged first [off]\n"
+    "  -d, --method M          delta method: xy, x2, x4, x8 or uncomp [x4]\n"
+    "      --codebook PICTURE  seed the codebook from a 128 x 128 picture instead of\n"
+    "                          selecting it from the frames\n"
+    "  -p, --previews          also write BMP previews (codebook and both streams)\n"
+    "  -q, --quiet             no progress display\n"
+    "  -h, --help              show this text\n"
+    "\n"
+    "Files written into the output folder:\n"
+    "  codebook.raw            raw codebook (2048 bytes; 4096 interlaced)\n"
+    "  vqtables.raw            VQ table stream, 1024 bytes a frame\n"
+    "  delta1.raw ...          one delta-coded stream per frame\n"
+    "  codebook.bmp, preview.1.bmp ..., c64.1.bmp ...   with --previews\n";
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "kelp-encode: %s\n", message.c_str());
+    std::exit(1);
+}
+
+int parse_number(const char* text, const char* what, int lo, int hi) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi)
+        fail(std::string(what) + " must be a number from " + std::to_string(lo) + " to " +
+             std::to_string(hi) + ", not \"" + text + "\"");
+    return int(v);
+}
+
+kelp::DeltaMethod parse_method(const std::string& m) {
+    struct Name {
+        const char* name;
+        kelp::DeltaMethod method;
+    };
+    static const Name names[] = {{"xy", kelp::DeltaMethod::XyDelta},
+                                 {"x2", kelp::DeltaMethod::X2TileBrle},
+                                 {"x4", kelp::DeltaMethod::X4TileBrle},
+                                 {"x8", kelp::DeltaMethod::X8TileBrle},
+                                 {"uncomp", kelp::DeltaMethod::UncompDelta}};
+    for (const auto& n : names)
+        if (m == n.name) return n.method;
+    fail("unknown delta method \"" + m + "\" (use xy, x2, x4, x8 or uncomp)");
+}
+
+const char* method_name(kelp::DeltaMethod m) {
+    switch (m) {
+        case kelp::DeltaMethod::XyDelta: return "XY Delta";
+        case kelp::DeltaMethod::X2TileBrle: return "X2 Tile BRLE";
+        case kelp::DeltaMethod::X4TileBrle: return "X4 Tile BRLE";
+        case kelp::DeltaMethod::X8TileBrle: return "X8 Tile BRLE";
+        case kelp::DeltaMethod::UncompDelta: break;
+    }
+    return "Uncomp Delta";
+}
+
+const char* mode_name(kelp::OutputMode m) {
+    switch (m) {
+        case kelp::OutputMode::Hires: return "hires";
+        case kelp::OutputMode::Interlaced: return "interlaced";
+        case kelp::OutputMode::Multicolour: break;
+    }
+    return "multicolour";
+}
+
+Options parse_options(int argc, char** argv) {
+    enum { kNoDither = 1000, kPositive, kHires, kInterlace, kCodebook };
+    static const option long_options[] = {
+        {"output", required_argument, nullptr, 'o'},
+        {"current-frame", required_argument, nullptr, 'c'},
+        {"frames", required_argument, nullptr, 'n'},
+        {"tolerance", required_argument, nullptr, 't'},
+        {"amount", required_argument, nullptr, 'a'},
+        {"iterations", required_argument, nullptr, 'i'},
+        {"no-dither", no_argument, nullptr, kNoDither},
+        {"positive-dither", no_argument, nullptr, kPositive},
+        {"strength", required_argument, nullptr, 's'},
+        {"hires", no_argument, nullptr, kHires},
+        {"interlace", no_argument, nullptr, kInterlace},
+        {"exhaustive", no_argument, nullptr, 'x'},
+        {"motion-static", no_argument, nullptr, 'm'},
+        {"method", required_argument, nullptr, 'd'},
+        {"codebook", required_argument, nullptr, kCodebook},
+        {"previews", no_argument, nullptr, 'p'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    Options o;
+    opterr = 0;
+    int ch;
+    while ((ch = getopt_long(argc, argv, ":o:c:n:t:a:i:s:xmd:pqh", long_options, nullptr)) != -1) {
+        switch (ch) {
+            case 'o': o.output = optarg; break;
+            case 'c': o.current_frame = parse_number(optarg, "the current frame", 1, 255); break;
+            case 'n': o.frames = parse_number(optarg, "the amount of frames", 1, 255); break;
+            case 't': o.tolerance = parse_number(optarg, "the tolerance", 0, 256); break;
+            case 'a': o.amount = parse_number(optarg, "the codebook amount", 2, 256); break;
+            case 'i': o.iterations = parse_number(optarg, "the iterations", 1, 32); break;
+            case kNoDither: o.dither = false; break;
+            case kPositive: o.positive = true; break;
+            case 's': o.strength = parse_number(optarg, "the dither strength", 0, 3); break;
+            case kHires: o.hires = true; break;
+            case kInterlace: o.interlace = true; break;
+            case 'x': o.exhaustive = true; break;
+            case 'm': o.motion_static = true; break;
+            case 'd': o.method = parse_method(optarg); break;
+            case kCodebook: o.codebook = optarg; break;
+            case 'p': o.previews = true; break;
+            case 'q': o.quiet = true; break;
+            case 'h': std::fputs(kUsage, stdout); std::exit(0);
+            case ':': fail(std::string("option ") + argv[optind - 1] + " needs a value");
+            default:
+                fail(std::string("unknown option ") + argv[optind - 1] +
+                     " (see kelp-encode --help)");
+        }
+    }
+    for (int i = optind; i < argc; ++i) o.inputs.push_back(argv[i]);
+    if (o.inputs.empty()) {
+        std::fputs(kUsage, stderr);
+        std::exit(1);
+    }
+    if (o.strength < 0) o.strength = (o.hires || o.interlace) ? 0 : 2;
+    return o;
+}
+
+// A picture file is told by its first bytes; anything else is taken for a video.
+bool looks_like_picture(const std::string& path) {
+    std::vector<std::uint8_t> head;
+    if (!common::read_file_prefix(path, 8, head) || head.size() < 2) return false;
+    if (head[0] == 'B' && head[1] == 'M') return true;
+    if (head[0] == 0xFF && head[1] == 0xD8) return true;
+    static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return head.size() == 8 && std::memcmp(head.data(), png, 8) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parse_options(argc, argv);
+    const int c = o.current_frame - 1;
+
+    std::error_code ec;
+    std::filesystem::create_directories(o.output, ec);
+    if (ec || !std::filesystem::is_directory(o.output))
+        fail("cannot create the output folder " + o.output + (ec ? ": " + ec.message() : ""));
+    const auto out = [&](const char* name) { return (std::filesystem::path(o.output) / name).string(); };
+
+    kelp::ProgressDisplay display(stderr, !o.quiet);
+    kelp::Reporter rep;
+    rep.status = [&](const std::string& text) { display.status(text); };
+    rep.bar = [&](int value) { display.bar(value); };
+    const auto stop = [&](const std::string& message) {
+        display.finish();
+        fail(message);
+    };
+
+    kelp::RenderSettings rs;
+    rs.amount = o.amount;
+    rs.dither.dither = o.dither;
+    rs.dither.positive = o.positive;
+    rs.dither.strength = o.strength;
+    rs.dither.mode = kelp::output_mode(o.hires, o.interlace);
+
+    // The engine is large (two 16 MB frame stores and the selection lists).
+    auto engine = std::make_unique<kelp::Engine>();
+
+    // Load.
+    int n = 0;
+    if (o.inputs.size() == 1 && !looks_like_picture(o.inputs[0])) {
+        const auto r = kelp::load_video(*engine, o.inputs[0], c, o.frames, rep);
+        if (!r.ok) stop(r.error);
+        if (r.stored == 0) stop(o.inputs[0] + ": no frame could be read");
+        if (r.stored < r.requested)
+            std::fprintf(stderr, "kelp-encode: %d of %d frames could not be decoded and were skipped\n",
+                         r.requested - r.stored, r.requested);
+        n = r.stored;
+    } else {
+        const int limit = std::min(o.frames, kelp::kSlots - c);
+        if (int(o.inputs.size()) > limit)
+            std::fprintf(stderr, "kelp-encode: using the first %d of %zu pictures\n", limit,
+                         o.inputs.size());
+        for (const auto& path : o.inputs) {
+            if (n == limit) break;
+            const auto r = kelp::load_bitmap(*engine, path, c + n, rep);
+            if (!r.ok) stop(r.error);
+            ++n;
+        }
+    }
+    if (!o.codebook.empty()) {
+        const auto r = kelp::load_codebook(*engine, o.codebook, rep);
+        if (!r.ok) stop(r.error);
+    }
+    engine->render_frame(c, rs);
+
+    const kelp::PollView view{c, n, rs};
+    if (o.motion_static) engine->motion_static(c, n, o.tolerance, rs, rep);
+
+    // Codebook selection.
+    if (o.codebook.empty()) {
+        if (o.exhaustive) {
+            kelp::ExhaustiveParams p;
+            p.current_frame = c;
+            p.frames = n;
+            p.amount = o.amount;
+            if (!engine->start_exhaustive_selection(p)) stop("the exhaustive selection did not start");
+            bool overflow = false;
+            kelp::Reporter job_rep = rep;
+            job_rep.status = [&](const std::string& text) {
+                if (text.rfind("Cannot process more than", 0) == 0) overflow = true;
+                display.status(text);
+            };
+            engine->run_job(view, job_rep, 100);
+            if (overflow)
+                stop("Cannot process more than 8000 tiles in Exhaustive mode. "
+                     "Use fewer frames or threshold selection.");
+        } else {
+            // The selection button sets the codebook amount to 256 for its run.
+            kelp::RenderSettings all = rs;
+            all.amount = 256;
+            engine->run_threshold_selection(c, n, o.tolerance, all, rep);
+        }
+    }
+
+    // Centroid merge.
+    kelp::CentroidParams cp;
+    cp.current_frame = c;
+    cp.frames = n;
+    cp.iterations = o.iterations;
+    cp.settings = rs;
+    if (!engine->start_centroid_merge(cp)) stop("the centroid merge did not start");
+    engine->run_job(view, rep, 200);
+
+    // Reindex to the C64's levels; this switches dithering off in rs.
+    engine->reindex_c64(c, n, rs, rep);
+
+    // Output files.
+    const auto check = [&](const kelp::SaveResult& r) {
+        if (!r.ok) stop(r.status);
+        if (!r.status.empty()) display.status(r.status);
+    };
+    check(kelp::save_c64_codebook(*engine, out("codebook")));
+    check(kelp::save_vq_stream(*engine, out("vqtables"), c, n, rs));
+
+    engine->fill_frame_index_maps(rs);
+    engine->build_delta_maps();
+    engine->encode_all(o.method);
+    check(kelp::save_delta_frames(*engine, out("delta")));
+    const int m = engine->delta_frames();
+
+    if (o.previews) {
+        check(kelp::save_preview(*engine, kelp::PreviewPicture::Codebook, out("codebook")));
+        check(kelp::save_preview_stream(*engine, false, out("preview"), c, n, rs));
+        check(kelp::save_preview_stream(*engine, true, out("c64"), c, n, rs));
+        engine->render_frame(c, rs);
+    }
+    display.finish();
+
+    std::printf("Encoded %d frames (slots %d to %d) in %s mode into %s\n", m, c + 1, c + m,
+                mode_name(engine->reindexed().mode), o.output.c_str());
+    std::printf("  %s  raw codebook\n", kelp::raw_file_name(out("codebook")).c_str());
+    std::printf("  %s  VQ table stream, %d bytes\n", kelp::raw_file_name(out("vqtables")).c_str(),
+                m * 1024);
+    std::printf("  %s .. %s  %s, %d bytes in all\n", kelp::delta_file_name(out("delta"), 0).c_str(),
+                kelp::delta_file_name(out("delta"), m - 1).c_str(), method_name(o.method),
+                engine->total_size());
+    if (o.previews)
+        std::printf("  %s, %s .., %s ..  previews\n", kelp::bmp_file_name(out("codebook")).c_str(),
+                    kelp::stream_bmp_file_name(out("preview"), 0).c_str(),
+                    kelp::stream_bmp_file_name(out("c64"), 0).c_str());
+    return 0;
+}

@@ -1,0 +1,151 @@
+#include "kelp/app/output_files.h"
+
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "common/file_io.h"
+#include "common/picture_io.h"
+#include "kelp/app/output_names.h"
+#include "kelp/app/raw_output.h"
+#include "kelp/app/working_picture.h"
+
+namespace kelp {
+
+namespace {
+
+SaveResult failure(const std::string& path, const std::string& why) {
+    SaveResult r;
+    r.status = "Could not write " + path + (why.empty() ? "" : ": " + why);
+    return r;
+}
+
+SaveResult success(std::string status, int files) {
+    SaveResult r;
+    r.ok = true;
+    r.status = std::move(status);
+    r.files = files;
+    return r;
+}
+
+const GreyPicture& picture_of(const Engine& engine, PreviewPicture which) {
+    switch (which) {
+        case PreviewPicture::Codebook: return engine.codebook_picture();
+        case PreviewPicture::Reconstruction: return engine.reconstruction_picture();
+        case PreviewPicture::C64: break;
+    }
+    return engine.c64_picture();
+}
+
+bool write_picture(Engine& engine, PreviewPicture which, const std::string& path,
+                   std::string* error) {
+    common::RgbImage rgb;
+    {
+        // The engine draws its pictures under this mutex.
+        std::lock_guard lock(engine.picture_mutex());
+        const GreyPicture& p = picture_of(engine, which);
+        rgb = grey_to_rgb(p.pixels.get(), p.width, p.height);
+    }
+    return common::write_bmp24(path, rgb, error);
+}
+
+bool write_bytes(const std::string& path, const void* data, std::size_t size, std::string* error) {
+    return common::write_file_safely(path, data, size, error);
+}
+
+}  // namespace
+
+SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string& chosen) {
+    const std::string path = bmp_file_name(chosen);
+    std::string error;
+    if (!write_picture(engine, which, path, &error)) return failure(path, error);
+    switch (which) {
+        case PreviewPicture::Codebook: return success("Saved codebook bitmap", 1);
+        case PreviewPicture::Reconstruction: return success("Saved preview bitmap", 1);
+        case PreviewPicture::C64: break;
+    }
+    return success("Saved C64 preview bitmap", 1);
+}
+
+SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, int c, int n,
+                               const RenderSettings& rs) {
+    const std::string note = window_note(c, n);
+    n = clamp_frames(c, n);
+    for (int i = 0; i < n; ++i) {
+        engine.render_frame(c + i, rs);
+        const std::string path = stream_bmp_file_name(chosen, i);
+        std::string error;
+        if (!write_picture(engine, c64 ? PreviewPicture::C64 : PreviewPicture::Reconstruction,
+                           path, &error)) {
+            SaveResult r = failure(path, error);
+            r.files = i;
+            return r;
+        }
+    }
+    return success((c64 ? "Saved " + std::to_string(n) + " c64 preview bitmap stream"
+                        : std::string("Saved preview bitmap stream")) +
+                       note,
+                   n);
+}
+
+SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen) {
+    if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
+    CodebookMode mode = CodebookMode::Multicolour;
+    switch (engine.reindexed().mode) {
+        case OutputMode::Hires: mode = CodebookMode::Hires; break;
+        case OutputMode::Interlaced: mode = CodebookMode::Interlaced; break;
+        case OutputMode::Multicolour: break;
+    }
+    const auto bytes = build_raw_codebook(
+        std::span<const std::int32_t, kCodebookValues>(engine.codebook().data(), kCodebookValues),
+        mode);
+    const std::string path = raw_file_name(chosen);
+    std::string error;
+    if (!write_bytes(path, bytes.data(), bytes.size(), &error)) return failure(path, error);
+    return success(codebook_saved_message(mode), 1);
+}
+
+SaveResult save_vq_table(const Engine& engine, const std::string& chosen) {
+    if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
+    std::vector<std::uint8_t> bytes;
+    append_vq_table(bytes, engine.index_map());
+    const std::string path = raw_file_name(chosen);
+    std::string error;
+    if (!write_bytes(path, bytes.data(), bytes.size(), &error)) return failure(path, error);
+    return success("Saved VQ frame", 1);
+}
+
+SaveResult save_vq_stream(Engine& engine, const std::string& chosen, int c, int n,
+                          const RenderSettings& rs) {
+    if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
+    const std::string note = window_note(c, n);
+    n = clamp_frames(c, n);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t(n) * kVqTableSize);
+    for (int i = 0; i < n; ++i) {
+        engine.render_frame(c + i, rs);
+        append_vq_table(bytes, engine.index_map());
+    }
+    engine.render_frame(c, rs);
+    const std::string path = raw_file_name(chosen);
+    std::string error;
+    if (!write_bytes(path, bytes.data(), bytes.size(), &error)) return failure(path, error);
+    return success("Saved " + std::to_string(n) + " VQ frames" + note, 1);
+}
+
+SaveResult save_delta_frames(const Engine& engine, const std::string& chosen) {
+    const int m = engine.delta_frames();
+    for (int i = 0; i < m; ++i) {
+        const std::string path = delta_file_name(chosen, i);
+        std::string error;
+        if (!write_bytes(path, engine.encoded_frame(i), std::size_t(engine.frame_size(i)), &error)) {
+            SaveResult r = failure(path, error);
+            r.files = i;
+            return r;
+        }
+    }
+    // The window shows no message after saving the delta frames.
+    return success("", m);
+}
+
+}  // namespace kelp

@@ -1,0 +1,53 @@
+// The save commands of Kelp: BMP previews, the raw codebook, VQ tables and
+// the per-frame delta streams. `chosen` is the name as the user chose it; the
+// extension (and frame number) is appended as output_names.h describes.
+//
+// Each command returns the status line to show. A file that cannot be written
+// is reported (ok = false, with the file name and the reason) instead of the
+// success message; files written before it in a stream stay.
+#pragma once
+
+#include <string>
+
+#include "kelp/engine/engine.h"
+
+namespace kelp {
+
+struct SaveResult {
+    bool ok = false;
+    std::string status;  // the status line: the success message or the failure
+    int files = 0;       // files written
+};
+
+enum class PreviewPicture { Codebook, Reconstruction, C64 };
+
+// "Save Codebook", "Save bitmap", "Save C64 Bitmap": one picture, name + ".bmp".
+SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string& chosen);
+
+// "Save bitmapstream" (reconstruction) and "Save C64 Bitmap Stream": renders
+// frames c .. c + N - 1 and saves each as name + "." + (i + 1) + ".bmp". The
+// last frame stays rendered.
+SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, int c, int n,
+                               const RenderSettings& rs);
+
+// The three raw commands need the reindexed state; without it they write
+// nothing and return "Please Re-index data before saving".
+
+// "Save C64 Codebook": the raw codebook in the mode set when reindexing.
+SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen);
+
+// "Save C64 VQImage": the VQ table of the frame rendered last.
+SaveResult save_vq_table(const Engine& engine, const std::string& chosen);
+
+// "Save C64 VQImage Stream": renders frames c .. c + N - 1 and writes their
+// VQ tables one after another; afterwards frame c is rendered again.
+SaveResult save_vq_stream(Engine& engine, const std::string& chosen, int c, int n,
+                          const RenderSettings& rs);
+
+// "Save data": the M encoded frames of the last encode_all(), file i holding
+// exactly frame_size(i) bytes, as name + (i + 1) + ".raw".
+SaveResult save_delta_frames(const Engine& engine, const std::string& chosen);
+
+inline constexpr const char* kReindexFirstMessage = "Please Re-index data before saving";
+
+}  // namespace kelp

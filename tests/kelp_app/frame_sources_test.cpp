@@ -1,0 +1,173 @@
+#include "kelp/app/frame_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/picture_io.h"
+#include "test_files.h"
+
+namespace {
+
+// Collects the status texts a load shows.
+struct StatusLog {
+    std::vector<std::string> lines;
+    kelp::Reporter reporter() {
+        kelp::Reporter r;
+        r.status = [this](const std::string& s) { lines.push_back(s); };
+        return r;
+    }
+};
+
+std::uint8_t pixel(const kelp::FrameStore& store, int slot, int x, int y) {
+    return store.frame(slot)[y * 320 + x];
+}
+
+common::RgbImage solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    common::RgbImage p;
+    p.width = w;
+    p.height = h;
+    p.rgb.resize(std::size_t(w) * h * 3);
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3) p.rgb[i] = r, p.rgb[i + 1] = g, p.rgb[i + 2] = b;
+    return p;
+}
+
+class KelpAppFrameSources : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new kelp_test::ScratchDir;
+        // 100 frames of 40 x 24; frame n, pixel (x, y) = (2n, x, y).
+        clip_ = dir_->file("hundred.avi");
+        ASSERT_TRUE(kelp_test::make_ramp_clip(clip_, 40, 24, 100, "-c:v rawvideo -pix_fmt bgr24", 2));
+    }
+    static void TearDownTestSuite() { delete dir_; }
+
+    std::unique_ptr<kelp::Engine> engine = std::make_unique<kelp::Engine>();
+    StatusLog log;
+
+    static kelp_test::ScratchDir* dir_;
+    static std::string clip_;
+};
+kelp_test::ScratchDir* KelpAppFrameSources::dir_ = nullptr;
+std::string KelpAppFrameSources::clip_;
+
+// The frame window limits the count: L = min(frames in the clip, N, 256 - c).
+TEST_F(KelpAppFrameSources, VideoFillsTheWindow) {
+    struct Case {
+        int c, n;
+        int stored;
+        const char *before, *after;
+    };
+    const Case cases[] = {
+        {0, 32, 32, " from 0 to 31", " from 1 To 32"},
+        {250, 32, 6, " from 250 to 255", " from 251 To 256"},
+        {10, 255, 100, " from 10 to 109", " from 11 To 110"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.c);
+        engine = std::make_unique<kelp::Engine>();
+        log.lines.clear();
+        const auto r = kelp::load_video(*engine, clip_, k.c, k.n, log.reporter());
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.stored, k.stored);
+        EXPECT_EQ(r.requested, k.stored);
+        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_EQ(log.lines[0], "Loading " + clip_ + k.before);
+        EXPECT_EQ(log.lines[1], "Loaded " + clip_ + k.after);
+        for (int f = 0; f < k.stored; ++f) {
+            const int slot = k.c + f;
+            // Grey of (2f, x, y), in both stores.
+            ASSERT_EQ(pixel(engine->frames(), slot, 5, 7), (2 * f + 5 + 7) / 3) << slot;
+            ASSERT_EQ(pixel(engine->loaded_frames(), slot, 39, 23), (2 * f + 39 + 23) / 3);
+            // Outside the 40 x 24 clip the (black) source picture shows through.
+            ASSERT_EQ(pixel(engine->frames(), slot, 40, 0), 0);
+            ASSERT_EQ(pixel(engine->frames(), slot, 0, 24), 0);
+        }
+        // Nothing outside the window is written.
+        for (int slot : {k.c - 1, k.c + k.stored}) {
+            if (slot >= 0 && slot < 256) {
+                EXPECT_EQ(pixel(engine->frames(), slot, 5, 7), 0) << slot;
+            }
+        }
+    }
+}
+
+// Frames are decoded in memory: a file named "000" in the working folder is
+// neither created nor touched.
+TEST_F(KelpAppFrameSources, VideoLeavesAFileNamed000Alone) {
+    kelp_test::ScratchDir work;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    std::ofstream("000") << "a user's own file";
+    const auto r = kelp::load_video(*engine, clip_, 0, 4, log.reporter());
+    std::ifstream in("000");
+    std::string content;
+    std::getline(in, content);
+    const auto entries = std::distance(std::filesystem::directory_iterator("."),
+                                       std::filesystem::directory_iterator());
+    std::filesystem::current_path(old);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(content, "a user's own file");
+    EXPECT_EQ(entries, 1);
+}
+
+// A smaller picture loaded after a full-size frame leaves the old frame
+// visible outside its top-left part, and the mixture is stored.
+TEST_F(KelpAppFrameSources, PictureOverThePreviousFrame) {
+    const std::string big = dir_->file("big.bmp");
+    const std::string small = dir_->file("small.bmp");
+    ASSERT_TRUE(common::write_bmp24(big, solid(400, 260, 90, 120, 150)));
+    ASSERT_TRUE(common::write_bmp24(small, solid(160, 100, 30, 31, 32)));
+
+    ASSERT_TRUE(kelp::load_bitmap(*engine, big, 0, log.reporter()).ok);
+    ASSERT_TRUE(kelp::load_bitmap(*engine, small, 3, log.reporter()).ok);
+    EXPECT_EQ(log.lines.back(), "Loaded " + small + " to frame 3");
+    for (const kelp::FrameStore* store : {&engine->frames(), &engine->loaded_frames()}) {
+        EXPECT_EQ(pixel(*store, 0, 319, 199), 120);
+        EXPECT_EQ(pixel(*store, 3, 0, 0), 31);
+        EXPECT_EQ(pixel(*store, 3, 159, 99), 31);
+        EXPECT_EQ(pixel(*store, 3, 160, 0), 120);
+        EXPECT_EQ(pixel(*store, 3, 0, 100), 120);
+    }
+}
+
+TEST_F(KelpAppFrameSources, CodebookPicture) {
+    const std::string path = dir_->file("codebook.bmp");
+    common::RgbImage picture = solid(200, 100, 0, 0, 0);
+    for (int x = 0; x < 200; ++x) picture.pixel(x, 5)[1] = std::uint8_t(3 * x % 256);
+    ASSERT_TRUE(common::write_bmp24(path, picture));
+
+    const auto r = kelp::load_codebook(*engine, path, log.reporter());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(log.lines.back(), "Loaded " + path + " codebook");
+    EXPECT_FALSE(engine->reindexed().set);
+    for (int x = 0; x < 128; ++x) {
+        EXPECT_EQ(engine->codebook().at(x, 5), 3 * x % 256 / 3);
+        EXPECT_EQ(engine->loaded_codebook().at(x, 5), 3 * x % 256 / 3);
+    }
+}
+
+TEST_F(KelpAppFrameSources, UnreadableFilesLoadNothing) {
+    const std::string text = dir_->file("notes.bmp");
+    std::ofstream(text) << "BM but not really a picture";
+    for (const std::string& path : {dir_->file("missing.avi"), text}) {
+        SCOPED_TRACE(path);
+        log.lines.clear();
+        EXPECT_FALSE(kelp::load_video(*engine, path, 0, 32, log.reporter()).ok);
+        EXPECT_FALSE(kelp::load_bitmap(*engine, path, 0, log.reporter()).ok);
+        const auto r = kelp::load_codebook(*engine, path, log.reporter());
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        for (const auto& line : log.lines) EXPECT_NE(line.rfind("Loaded", 0), 0u) << line;
+    }
+    for (int slot : {0, 255})
+        for (int y = 0; y < 200; y += 50) EXPECT_EQ(pixel(engine->frames(), slot, 100, y), 0);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// kelp-encode end to end: encode a small clip and check every file it wrote
+// with decoders written from the file layouts.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/file_io.h"
+#include "common/picture_io.h"
+#include "delta_decoder.h"
+#include "test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a command line; returns its exit code and, in `output`, what it
+// printed on standard output and standard error.
+int run(const std::string& command, std::string* output = nullptr) {
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    const int status = pclose(pipe);
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string encoder() { return KELP_TEST_ENCODER; }
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(common::read_whole_file(path.string(), bytes)) << path;
+    return bytes;
+}
+
+// Codebook value of pixel (i, j) of tile t, from the raw codebook file.
+int tile_value(const std::vector<std::uint8_t>& raw, bool hires, int t, int i, int j) {
+    static const int levels[4] = {149, 68, 108, 0};
+    const std::size_t n = std::size_t(t) * 8 + j;
+    if (raw.size() == 4096) {
+        // Half A holds pixels 0, 3, 4, 7 and half B pixels 1, 2, 5, 6.
+        static const int half_of[8] = {0, 1, 1, 0, 0, 1, 1, 0};
+        return levels[(raw[half_of[i] * 2048 + n] >> (6 - 2 * (i / 2))) & 3];
+    }
+    if (hires) return (raw[n] >> (7 - i)) & 1 ? 149 : 0;
+    return levels[(raw[n] >> (6 - 2 * (i / 2))) & 3];
+}
+
+struct EncodeCase {
+    const char* options;
+    kelp_test::Method method;
+    int frames;
+    std::size_t codebook_size;
+    bool hires;
+};
+
+// Every delta method, every mode, both selections and the motion-static
+// filter; few frames and a small codebook keep the runs short.
+const EncodeCase kEncodes[] = {
+    {"-d xy", kelp_test::Method::Xy, 5, 2048, false},
+    {"-d x2 --motion-static -t 20", kelp_test::Method::X2, 5, 2048, false},
+    {"-d x4 --hires", kelp_test::Method::X4, 5, 2048, true},
+    {"-d x8 --interlace --positive-dither -s 1", kelp_test::Method::X8, 5, 4096, false},
+    {"-d uncomp --no-dither", kelp_test::Method::Uncomp, 5, 2048, false},
+    {"-d x4 --exhaustive -n 2 -a 40", kelp_test::Method::X4, 2, 2048, false},
+};
+
+TEST(KelpAppEncode, EveryFileDecodesBackToTheFrames) {
+    kelp_test::ScratchDir dir;
+    const std::string clip = dir.file("pattern.avi");
+    ASSERT_TRUE(kelp_test::make_test_pattern_clip(clip, 320, 200, 5));
+
+    for (const auto& k : kEncodes) {
+        SCOPED_TRACE(k.options);
+        const fs::path out = dir.path() / ("out" + std::to_string(&k - kEncodes));
+        std::string log;
+        ASSERT_EQ(run(encoder() + " -q -n 5 -a 64 -i 1 -p " + k.options + " -o " + out.string() +
+                          " " + clip,
+                      &log),
+                  0)
+            << log;
+
+        const auto codebook = read_file(out / "codebook.raw");
+        ASSERT_EQ(codebook.size(), k.codebook_size);
+        const auto tables = read_file(out / "vqtables.raw");
+        ASSERT_EQ(tables.size(), std::size_t(k.frames) * 1024);
+
+        // The raw codebook holds the tiles of the codebook picture.
+        common::RgbImage picture;
+        ASSERT_TRUE(common::read_picture((out / "codebook.bmp").string(), picture));
+        ASSERT_EQ(picture.width, 128);
+        for (int t = 0; t < 256; ++t)
+            for (int j = 0; j < 8; ++j)
+                for (int i = 0; i < 8; ++i)
+                    ASSERT_EQ(tile_value(codebook, k.hires, t, i, j),
+                              picture.pixel((t & 15) * 8 + i, (t >> 4) * 8 + j)[0])
+                        << "tile " << t << " pixel " << i << "," << j;
+
+        kelp_test::Screen screen;
+        screen.fill(0xAA);  // frame 0 must code every block
+        for (int f = 0; f < k.frames; ++f) {
+            SCOPED_TRACE(f);
+            // The delta stream of frame f turns the screen into its VQ table.
+            const auto stream = read_file(out / ("delta" + std::to_string(f + 1) + ".raw"));
+            ASSERT_EQ(kelp_test::apply_delta(k.method, stream, screen), "");
+            for (int b = 0; b < 1000; ++b) ASSERT_EQ(screen[b], tables[f * 1024 + b]) << "block " << b;
+            for (int b = 1000; b < 1024; ++b) ASSERT_EQ(tables[f * 1024 + b], 0);
+
+            // The C64 preview of frame f is its VQ table drawn with the codebook.
+            common::RgbImage c64;
+            ASSERT_TRUE(common::read_picture(
+                (out / ("c64." + std::to_string(f + 1) + ".bmp")).string(), c64));
+            ASSERT_EQ(c64.width, 320);
+            ASSERT_EQ(c64.height, 200);
+            for (int b = 0; b < 1000; ++b) {
+                const int t = tables[f * 1024 + b];
+                for (int j = 0; j < 8; ++j)
+                    for (int i = 0; i < 8; ++i)
+                        ASSERT_EQ(c64.pixel((b % 40) * 8 + i, (b / 40) * 8 + j)[0],
+                                  tile_value(codebook, k.hires, t, i, j))
+                            << "block " << b;
+            }
+            EXPECT_TRUE(fs::exists(out / ("preview." + std::to_string(f + 1) + ".bmp")));
+        }
+        EXPECT_FALSE(fs::exists(out / ("delta" + std::to_string(k.frames + 1) + ".raw")));
+    }
+}
+
+TEST(KelpAppEncode, PicturesAsFrames) {
+    kelp_test::ScratchDir dir;
+    common::RgbImage p;
+    p.width = 64;
+    p.height = 48;
+    p.rgb.assign(64 * 48 * 3, 0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) p.pixel(x, y)[0] = std::uint8_t(x * 4);
+    ASSERT_TRUE(common::write_bmp24(dir.file("a.bmp"), p));
+    ASSERT_TRUE(common::write_png(dir.file("b.png"), p));
+    std::string log;
+    ASSERT_EQ(run(encoder() + " -q -c 3 -i 1 -o " + dir.file("out") + " " + dir.file("a.bmp") + " " +
+                      dir.file("b.png"),
+                  &log),
+              0)
+        << log;
+    EXPECT_NE(log.find("Encoded 2 frames (slots 3 to 4)"), std::string::npos) << log;
+    EXPECT_EQ(fs::file_size(dir.path() / "out" / "vqtables.raw"), 2048u);
+    EXPECT_TRUE(fs::exists(dir.path() / "out" / "delta2.raw"));
+}
+
+TEST(KelpAppEncode, CommandLine) {
+    kelp_test::ScratchDir dir;
+    std::string text;
+    ASSERT_EQ(run(encoder() + " --help", &text), 0);
+    for (const char* part : {"--frames", "[32]", "--tolerance", "[8]", "--amount", "[256]",
+                             "--iterations", "[16]", "--strength", "--method", "[x4]",
+                             "--exhaustive", "--motion-static", "--hires", "--interlace",
+                             "--no-dither", "--positive-dither", "--current-frame", "--previews"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+
+    struct Refusal {
+        std::string arguments;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {"", "Usage"},
+        {"-n 0 x.avi", "amount of frames"},
+        {"-n 256 x.avi", "amount of frames"},
+        {"-a 1 x.avi", "codebook amount"},
+        {"-s 4 x.avi", "dither strength"},
+        {"-c x x.avi", "current frame"},
+        {"-d x3 x.avi", "delta method"},
+        {"--bogus x.avi", "unknown option"},
+        {"-o " + dir.file("out") + " " + dir.file("missing.avi"), "missing.avi"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.arguments);
+        EXPECT_EQ(run(encoder() + " " + r.arguments, &text), 1);
+        EXPECT_NE(text.find(r.says), std::string::npos) << text;
+    }
+    // A failed load writes no output file.
+    EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
+
+}  // namespace
