@@ -1,0 +1,43 @@
+#include "depack_source.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef TOOLKIT_DEPACK_SOURCE
+#define TOOLKIT_DEPACK_SOURCE "/usr/local/share/c64kit/depack.s"
+#endif
+
+namespace packer {
+
+namespace {
+
+bool is_file(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The folder holding this program, from /proc/self/exe.
+std::string program_folder() {
+    std::vector<char> buf(4096);
+    const ssize_t len = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (len <= 0) return {};
+    std::string path(buf.data(), std::size_t(len));
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string find_depack_source() {
+    const std::string local = "depack.s";
+    if (is_file(local)) return local;
+    if (const std::string folder = program_folder(); !folder.empty()) {
+        const std::string beside = folder + "/../share/c64kit/depack.s";
+        if (is_file(beside)) return beside;
+    }
+    if (is_file(TOOLKIT_DEPACK_SOURCE)) return TOOLKIT_DEPACK_SOURCE;
+    return local;
+}
+
+}  // namespace packer

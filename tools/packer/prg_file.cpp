@@ -1,0 +1,27 @@
+#include "prg_file.h"
+
+#include "common/file_io.h"
+
+#include <new>
+
+namespace packer {
+
+ReadStatus read_prg(const std::string& path, bool raw, PrgInput& input) {
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (!common::read_whole_file(path, bytes)) return ReadStatus::CannotOpen;
+        if (raw) {
+            input.load_address = 0;
+            input.data = std::move(bytes);
+            return ReadStatus::Ok;
+        }
+        if (bytes.size() < 2) return ReadStatus::NoLoadAddress;
+        input.load_address = std::uint16_t(bytes[0] | (bytes[1] << 8));
+        input.data.assign(bytes.begin() + 2, bytes.end());
+        return ReadStatus::Ok;
+    } catch (const std::bad_alloc&) {
+        return ReadStatus::OutOfMemory;
+    }
+}
+
+}  // namespace packer

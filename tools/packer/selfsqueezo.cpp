@@ -1,0 +1,154 @@
+// selfsqueezo: packs a C64 program and has the dasm assembler build a
+// self-extracting program around it.
+//
+//   selfsqueezo <inprg> <outprg> <startadr> [/b]
+//
+// Step 1 writes the packed stream to "packed.bin" in the working directory
+// (it stays there). Step 2 runs dasm on the depacker source with the packed
+// length, the load address and the start address as symbols; the tool ends
+// with dasm's exit status. dasm is started directly with an argument vector,
+// never through a command interpreter, so no character of a file name can
+// change what runs; the command line printed is the equivalent one.
+#include "depack_source.h"
+#include "pack_stream.h"
+#include "prg_file.h"
+#include "run_program.h"
+#include "safe_output.h"
+
+#include "common/cmdline.h"
+
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+void usage() {
+    std::puts("Packs a .prg file and adds depacker");
+    std::puts("Usage: selfsqueezo <inprg> <outprg> <startadr>");
+}
+
+void print_dot() {
+    std::fputs(".", stdout);
+    std::fflush(stdout);
+}
+
+// A hexadecimal start address, optionally behind "0x" or "$", that fits in
+// 16 bits.
+std::optional<unsigned> parse_address(const std::string& text) {
+    std::size_t i = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) i = 2;
+    else if (text.size() > 1 && text[0] == '$') i = 1;
+    if (i == text.size()) return std::nullopt;
+    unsigned value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9') digit = unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f') digit = unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') digit = unsigned(c - 'A' + 10);
+        else return std::nullopt;
+        value = value * 16 + digit;
+        if (value > 0xffff) return std::nullopt;
+    }
+    return value;
+}
+
+std::string hex4(std::size_t value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "$%04zx", value);
+    return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (common::is_help_request(argv[i])) {
+            usage();
+            std::puts("Use /b switch for the best (slower) packing");
+            return 0;
+        }
+    }
+    if (argc < 4) {
+        usage();
+        return 1;
+    }
+    bool best = false;
+    for (int i = 1; i < argc; ++i)
+        if (common::is_switch(argv[i], 'b')) best = true;
+    const std::string in_name = argv[1];
+    const std::string out_name = argv[2];
+
+    packer::PrgInput input;
+    const packer::ReadStatus status = packer::read_prg(in_name, false, input);
+    if (status == packer::ReadStatus::CannotOpen) {
+        std::puts("Can't open source!");
+        return 1;
+    }
+    const std::optional<unsigned> start = parse_address(argv[3]);
+    if (!start) {
+        std::puts("Start address must be a hexadecimal number from 0 to ffff!");
+        return 1;
+    }
+    if (status == packer::ReadStatus::NoLoadAddress) {
+        std::puts(packer::kNoLoadAddressText);
+        return 1;
+    }
+    if (status == packer::ReadStatus::OutOfMemory) {
+        std::puts("Out of memory!");
+        return 1;
+    }
+
+    packer::SafeOutput packed_file;
+    if (!packed_file.open("packed.bin")) {
+        std::puts("Can't create packed data file!");
+        return 1;
+    }
+    std::puts("Step 1: packing...");
+    std::fflush(stdout);
+    std::size_t packed_size = 0;
+    try {
+        std::vector<std::uint8_t> packed;
+        packed_size = packer::pack_stream(input.data.data(), input.data.size(), packed,
+                                          best ? packer::Parse::Best : packer::Parse::Default,
+                                          print_dot);
+        if (!packed_file.write(packed.data(), packed.size()) || !packed_file.commit()) {
+            std::puts("\nCan't write packed data file!");
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
+        std::puts("\nOut of memory!");
+        return 1;
+    }
+    std::printf("\nOriginal size:%zu Packed size:%zu\n", input.data.size(), packed_size);
+    std::puts("Step 2: assembling...");
+
+    const std::vector<std::string> command = {
+        "dasm",
+        packer::find_depack_source(),
+        "-o" + out_name,
+        "-v3",
+        "-p3",
+        "-DPACKLEN=" + hex4(packed_size),
+        "-DLOADADR=" + hex4(input.load_address),
+        "-DSTARTADR=" + hex4(*start),
+    };
+    std::string line;
+    for (const std::string& arg : command) {
+        if (!line.empty()) line += ' ';
+        line += arg;
+    }
+    std::puts(line.c_str());
+    std::fflush(stdout);
+
+    bool started = false;
+    const int result = packer::run_program(command, {}, &started);
+    if (!started) {
+        std::puts("Can't run dasm: it is not installed or not on the PATH!");
+        return packer::kNotStarted;
+    }
+    return result;
+}
