@@ -364,6 +364,32 @@ void Engine::centroid_merge(const CentroidParams& p) {
 
 // ---- jobs ----------------------------------------------------------------
 
+JobReport progress_report(const JobState& job, const PollView& view) {
+    JobReport r;
+    r.running = job.busy.load() != 0;
+    const auto kind = static_cast<JobKind>(job.kind.load());
+    if (kind == JobKind::Selection) {
+        const int phase = job.phase.load();
+        if (phase == 1) {
+            r.status = "Pre-optimizing tiles:" + std::to_string(job.unique.load() - 1);
+            r.bar = job.scan_bar.load();
+        } else if (phase == 2) {
+            r.status = "Amount of Blocks left:" + std::to_string(job.remaining.load());
+            r.bar = round_bar(255.0 / (job.initial.load() + 1.0) * job.merges.load());
+        }
+    } else if (kind == JobKind::CentroidMerge) {
+        const int c = std::clamp(view.current_frame, 0, kSlots - 1);
+        const int n = clamp_frames(c, view.frames);
+        const int it = job.iterations.load();
+        const int pass = job.pass.load();
+        r.status = "Centroid Merge. Frames " + std::to_string(c + 1) + " to " + std::to_string(c + n) +
+                   " Iteration:" + std::to_string(pass);
+        r.bar = it > 0 ? (255 / it) * pass : 0;
+        r.refresh_reconstruction = job.drawing.load() == 0;
+    }
+    return r;
+}
+
 bool Engine::start_exhaustive_selection(const ExhaustiveParams& p) {
     if (busy()) return false;
     if (worker_.joinable()) worker_.join();
@@ -402,25 +428,10 @@ JobReport Engine::poll(const PollView& view) {
     r.running = true;
     const auto kind = static_cast<JobKind>(job_.kind.load());
     if (!job_.done.load()) {
-        if (kind == JobKind::Selection) {
-            const int phase = job_.phase.load();
-            if (phase == 1) {
-                r.status = "Pre-optimizing tiles:" + std::to_string(job_.unique.load() - 1);
-                r.bar = job_.scan_bar.load();
-            } else if (phase == 2) {
-                r.status = "Amount of Blocks left:" + std::to_string(job_.remaining.load());
-                r.bar = round_bar(255.0 / (job_.initial.load() + 1.0) * job_.merges.load());
-            }
-        } else if (kind == JobKind::CentroidMerge) {
-            const int c = std::clamp(view.current_frame, 0, kSlots - 1);
-            const int n = clamp_frames(c, view.frames);
-            const int it = job_.iterations.load();
-            const int pass = job_.pass.load();
-            r.status = "Centroid Merge. Frames " + std::to_string(c + 1) + " to " + std::to_string(c + n) +
-                       " Iteration:" + std::to_string(pass);
-            r.bar = it > 0 ? (255 / it) * pass : 0;
-            r.refresh_reconstruction = job_.drawing.load() == 0;
-        }
+        const JobReport progress = progress_report(job_, view);
+        r.status = progress.status;
+        r.bar = progress.bar;
+        r.refresh_reconstruction = progress.refresh_reconstruction;
         return r;
     }
 

@@ -120,6 +120,10 @@ struct JobReport {
     bool refresh_reconstruction = true; // false while the worker draws it
 };
 
+// The status line and progress bar a running job shows while done is not
+// yet set (nothing for a selection that has not started scanning).
+JobReport progress_report(const JobState& job, const PollView& view);
+
 // N limited so that the window c .. c + N - 1 stays inside the store (and at
 // least 1 frame). c is limited to 0..255.
 int clamp_frames(int c, int n);

@@ -1,11 +1,17 @@
 #include "kelp/engine/stores.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace kelp {
 
-FrameStore::FrameStore() : bytes_(new std::uint8_t[kBytes]()) {}
+FrameStore::FrameStore() : bytes_(static_cast<std::uint8_t*>(std::calloc(kBytes, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+}
+
+void FrameStore::Free::operator()(std::uint8_t* p) const { std::free(p); }
 
 void FrameStore::read_block(int slot, int b, Block& out) const {
     const std::uint8_t* p = frame(slot) + (b / kBlockColumns) * 8 * kFrameWidth + (b % kBlockColumns) * 8;

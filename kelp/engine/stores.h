@@ -63,14 +63,18 @@ public:
     static constexpr std::size_t kBytes = static_cast<std::size_t>(kSlots) * kSlotSize;
 
 private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    // calloc: fresh zero pages from the system, touched only when used.
+    struct Free {
+        void operator()(std::uint8_t* p) const;
+    };
+    std::unique_ptr<std::uint8_t[], Free> bytes_;
 };
 
 // The codebook: a 128 x 128 picture of signed 32-bit values holding 256 tiles
 // of 8 x 8; tile t sits at tile row t >> 4, tile column t & 15.
 class Codebook {
 public:
-    Codebook();
+    Codebook() = default;
 
     std::int32_t* data() { return values_.data(); }
     const std::int32_t* data() const { return values_.data(); }
