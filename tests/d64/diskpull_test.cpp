@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -91,14 +91,14 @@ std::string success_text(std::size_t sectors) {
 // Checks stdout of a successful run: the found line with a real track and
 // sector, one dot per sector, the success line.
 void expect_success_output(const std::string& out, std::size_t sectors) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(out, m, std::regex("^Found on track ([0-9]+) sector ([0-9]+)\n")))
+    int track = -1, sector = -1, used = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "Found on track %d sector %d\n%n", &track, &sector, &used), 2)
         << out;
-    int track = std::stoi(m[1]);
-    int sector = std::stoi(m[2]);
+    EXPECT_EQ(out.substr(0, std::size_t(used)),
+              "Found on track " + std::to_string(track) + " sector " + std::to_string(sector) + "\n");
     EXPECT_TRUE(track >= 1 && track <= 35 && track != 18) << out;
     EXPECT_TRUE(sector >= 0 && sector < 21) << out;
-    EXPECT_EQ(m.suffix().str(), success_text(sectors));
+    EXPECT_EQ(out.substr(std::size_t(used)), success_text(sectors));
 }
 
 TEST_F(DiskpullTest, ExtractsEveryClosedProgramByteForByte) {
