@@ -37,6 +37,17 @@ static void usage(FILE *to)
             "  Escape or closing the window quits.\n");
 }
 
+/* What zul_error says, for messages. */
+static const char *error_text(int error)
+{
+    switch (error) {
+    case ZUL_ERR_OPEN: return "cannot open it or find its size";
+    case ZUL_ERR_READ: return "cannot read all of it";
+    case ZUL_ERR_MEMORY: return "out of memory";
+    default: return "failed";
+    }
+}
+
 /* A short chime: a decaying sine of 880 Hz at the mixing rate. */
 static SampleRec *make_chime(void)
 {
@@ -97,7 +108,7 @@ int main(int argc, char **argv)
     if (sample_file) {
         sample = snd_loadrawsample(sample_file, 0, 0, 0);
         if (!sample) {
-            fprintf(stderr, "zul-demo: cannot load %s (error %d)\n", sample_file, zul_error);
+            fprintf(stderr, "zul-demo: %s: %s\n", sample_file, error_text(zul_error));
             snd_uninit();
             win_uninit();
             return 1;
