@@ -103,6 +103,7 @@ private:
     void push(uint8_t v) { wr(0x0100 | state.s, v); --state.s; }
     uint8_t pull() { ++state.s; return rd(0x0100 | state.s); }
     void interrupt(uint16_t vector, bool from_brk);
+    void execute(uint8_t op);
 
     // Effective-address helpers; each performs the bus cycles of its mode.
     uint16_t ea_zp();
@@ -137,6 +138,8 @@ private:
     bool nmi_level_ = false;     // NMI line level seen after the latest cycle
     bool nmi_pending_ = false;   // rising edge latched, not yet serviced
     uint64_t nmi_edge_cycle_ = 0;  // value of cycles_ after the cycle of that edge
+    bool take_nmi_ = false;      // the last poll asked for an NMI next
+    bool take_irq_ = false;      // the last poll asked for an IRQ next
     int poll_index_ = 1;         // which sample the coming poll reads
     bool poll_i_override_ = false;  // CLI/SEI/PLP: poll with the old I flag
     uint8_t poll_i_value_ = 0;
