@@ -88,13 +88,19 @@ double SafeFactor(int B, int G, int R, int s) {
 Pixel Search(int B, int G, int R, int s, bool upward, double coarse, double fine) {
     Pixel p{};
     double m = 1.0;
+    // Upwards, every factor up to `safe` fits, so those need no scaling.
+    double safe = 1.0;
     if (upward) {
-        const RunningSums& sums = SumsFor(coarse);
-        m = sums.At(sums.LastAtMost(SafeFactor(B, G, R, s)));
+        safe = SafeFactor(B, G, R, s);
+        if ((safe - 1.0) / coarse > 32.0) {
+            const RunningSums& sums = SumsFor(coarse);
+            m = sums.At(sums.LastAtMost(safe));
+        }
+        for (double next = m + coarse; next <= safe; next = m + coarse) m = next;
     }
     for (;;) {
         const double next = upward ? m + coarse : m - coarse;
-        if (!Scale(B, G, R, s, next, p)) {
+        if (!(upward && next <= safe) && !Scale(B, G, R, s, next, p)) {
             m = upward ? next - coarse : next + coarse;
             break;
         }
@@ -102,7 +108,7 @@ Pixel Search(int B, int G, int R, int s, bool upward, double coarse, double fine
     }
     for (;;) {
         const double next = upward ? m + fine : m - fine;
-        if (!Scale(B, G, R, s, next, p)) {
+        if (!(upward && next <= safe) && !Scale(B, G, R, s, next, p)) {
             m = upward ? next - fine : next + fine;
             break;
         }

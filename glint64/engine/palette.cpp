@@ -1,5 +1,7 @@
 #include "palette.h"
 
+#include <cstdint>
+
 const COLORVALUE C64Palette[16] = {
     MakeColour(0, 0, 0),        // 0 black
     MakeColour(255, 255, 255),  // 1 white
@@ -25,20 +27,35 @@ int ColourNumberOf(COLORVALUE value) {
     return 0;
 }
 
-int NearestColour(int r, int g, int b) {
+namespace {
+
+template <typename Wide>
+int NearestOf(Wide r, Wide g, Wide b) {
     int best = 0;
-    std::int32_t bestDistance = INT32_MAX;
+    Wide bestDistance = 0;
     for (int n = 0; n < 16; ++n) {
-        const std::int32_t dr = RedOf(C64Palette[n]) - r;
-        const std::int32_t dg = GreenOf(C64Palette[n]) - g;
-        const std::int32_t db = BlueOf(C64Palette[n]) - b;
-        const std::int32_t d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
+        const Wide dr = RedOf(C64Palette[n]) - r;
+        const Wide dg = GreenOf(C64Palette[n]) - g;
+        const Wide db = BlueOf(C64Palette[n]) - b;
+        const Wide d = dr * dr + dg * dg + db * db;
+        if (n == 0 || d < bestDistance) {
             bestDistance = d;
             best = n;
         }
     }
     return best;
+}
+
+}  // namespace
+
+int NearestColour(int r, int g, int b) {
+    // Squared distances of targets within +-20,000 fit in 32 bits; dithering
+    // error can carry a target further out, and then the distances are taken
+    // in 64 bits so they cannot overflow into a wrong answer.
+    constexpr int kNear = 20000;
+    if (r >= -kNear && r <= kNear && g >= -kNear && g <= kNear && b >= -kNear && b <= kNear)
+        return NearestOf<std::int32_t>(r, g, b);
+    return NearestOf<std::int64_t>(r, g, b);
 }
 
 int NearestCandidate(int colour, const int* candidates, int count) {

@@ -1,0 +1,93 @@
+// Engine passes on the coffee photograph, brought to 320 x 200 as the batch
+// converter does. Each iteration restores the grabbed picture first (outside
+// the timing), so every pass sees the same input.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "glint64/app/picture_fit.h"
+#include "glint64/engine/conversion_pipeline.h"
+#include "glint64/engine/memory_grab_source.h"
+#include "glint64/engine/palette.h"
+
+namespace {
+
+struct Photo {
+    std::unique_ptr<CPictureBuffer> picture = std::make_unique<CPictureBuffer>();
+    std::vector<std::uint8_t> grabbed;
+    Photo() {
+        common::RgbImage source, fitted;
+        std::string error;
+        if (!common::read_picture(GLINT64_SAMPLE, source, &error) ||
+            !FitPicture(source, FitMode::Fit, 320, 200, fitted, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        picture->Grab(CMemoryGrabSource(fitted), 0, 0, 320, 200);
+        grabbed.assign(picture->m_pBits, picture->m_pBits + 320 * 200 * 4);
+        CMemoryProfile fresh;
+        CSettings settings;
+        settings.Load(fresh);
+        SetColourSlots(*picture, settings);
+    }
+    void Restore() { std::memcpy(picture->m_pBits, grabbed.data(), grabbed.size()); }
+};
+
+Photo& photo() {
+    static Photo p;
+    return p;
+}
+
+template <typename Pass>
+void Run(benchmark::State& state, Pass pass) {
+    Photo& p = photo();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.Restore();
+        state.ResumeTiming();
+        pass(*p.picture);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Convert(benchmark::State& state) {
+    const int mode = int(state.range(0));
+    const bool dither = state.range(1) != 0;
+    Run(state, [&](CPictureBuffer& pb) { pb.Convert(mode, dither, false, true); });
+}
+BENCHMARK(BM_Convert)
+    ->ArgNames({"mode", "dither"})
+    ->ArgsProduct({{ModeHires, ModeMulticolour, ModeMulticolourInterlaced, ModeFli, ModeFliInterlaced},
+                   {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_Saturation(benchmark::State& state) {
+    const int percent = int(state.range(0));
+    Run(state, [&](CPictureBuffer& pb) { pb.ApplySaturation(percent, false); });
+}
+BENCHMARK(BM_Saturation)->Arg(0)->Arg(50)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+void BM_MaxSaturation(benchmark::State& state) {
+    Run(state, [](CPictureBuffer& pb) { pb.ApplySaturation(100, true); });
+}
+BENCHMARK(BM_MaxSaturation)->Unit(benchmark::kMillisecond);
+
+void BM_Gamma(benchmark::State& state) {
+    Run(state, [](CPictureBuffer& pb) { pb.ApplyGamma(1.8); });
+}
+BENCHMARK(BM_Gamma)->Unit(benchmark::kMicrosecond);
+
+void BM_Contrast(benchmark::State& state) {
+    Run(state, [](CPictureBuffer& pb) { pb.ApplyContrast(70, 55); });
+}
+BENCHMARK(BM_Contrast)->Unit(benchmark::kMicrosecond);
+
+void BM_Invert(benchmark::State& state) {
+    Run(state, [](CPictureBuffer& pb) { pb.Convert(0, false, true, false); });
+}
+BENCHMARK(BM_Invert)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

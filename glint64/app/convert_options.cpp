@@ -1,0 +1,296 @@
+#include "convert_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "glint64/engine/mode_codes.h"
+#include "glint64/engine/profile.h"
+
+namespace {
+
+struct ModeEntry {
+    const char* name;
+    int command;
+};
+constexpr ModeEntry kModes[] = {
+    {"hires", ID_MODE_HIRES},
+    {"multicolour", ID_MODE_MULTICOLOUR},
+    {"multicolour-interlaced", ID_MODE_MULTICOLOUR_INTERLACED},
+    {"fli", ID_MODE_FLI},
+    {"fli-interlaced", ID_MODE_FLI_INTERLACED},
+};
+
+constexpr const char* kColourNames[16] = {
+    "black", "white", "red", "cyan", "purple", "green", "blue", "yellow",
+    "orange", "brown", "light-red", "dark-grey", "grey", "light-green", "light-blue", "light-grey",
+};
+
+bool ParseInt(const std::string& text, int low, int high, int& value) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+bool ParseReal(const std::string& text, double low, double high, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+// One row per option. `value` names the argument in the help text (empty for
+// a flag); `apply` stores it and returns false with `error` set on a bad value.
+struct OptionSpec {
+    const char* name;
+    const char* value;
+    const char* help;
+    std::function<bool(ConvertOptions&, const std::string&, std::string&)> apply;
+};
+
+bool SetColour(int& field, const std::string& v, std::string& error) {
+    if (ColourByName(v, field)) return true;
+    error = "'" + v + "' is no C64 colour (0 to 15 or a name such as light-blue)";
+    return false;
+}
+
+bool SetPercent(int& field, int high, const std::string& v, std::string& error, const char* what) {
+    if (ParseInt(v, 0, high, field)) return true;
+    error = std::string(what) + " must be a whole number from 0 to " + std::to_string(high);
+    return false;
+}
+
+const std::vector<OptionSpec>& Options() {
+    static const std::vector<OptionSpec> table = {
+        {"mode", "MODE",
+         "hires, multicolour, multicolour-interlaced, fli or fli-interlaced (default hires)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             if (ModeByName(v, o.settings.Mode)) return true;
+             e = "unknown mode '" + v + "'";
+             return false;
+         }},
+        {"resize", "HOW",
+         "fit (keep the aspect ratio, black borders), crop (top-left 320x200)\n"
+         "or stretch (fill 320x200) (default fit)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             if (v == "fit") o.resize = FitMode::Fit;
+             else if (v == "crop") o.resize = FitMode::Crop;
+             else if (v == "stretch") o.resize = FitMode::Stretch;
+             else {
+                 e = "--resize takes fit, crop or stretch, not '" + v + "'";
+                 return false;
+             }
+             return true;
+         }},
+        {"preview", "FILE", "also write the converted picture as PNG (BMP if FILE ends in .bmp)",
+         [](ConvertOptions& o, const std::string& v, std::string&) {
+             o.preview = v;
+             return true;
+         }},
+        {"second", "FILE",
+         "second file of fli-interlaced (default: OUTPUT with -2 before its extension)",
+         [](ConvertOptions& o, const std::string& v, std::string&) {
+             o.second = v;
+             return true;
+         }},
+        {"dither", "", "error-diffusion dithering (default on)",
+         [](ConvertOptions& o, const std::string&, std::string&) {
+             o.settings.Dithering = true;
+             return true;
+         }},
+        {"no-dither", "", "no dithering",
+         [](ConvertOptions& o, const std::string&, std::string&) {
+             o.settings.Dithering = false;
+             return true;
+         }},
+        {"invert", "", "invert the picture before converting (default off)",
+         [](ConvertOptions& o, const std::string&, std::string&) {
+             o.settings.Invert = true;
+             return true;
+         }},
+        {"optimise-border", "", "let FLI choose the border and background colour (default on)",
+         [](ConvertOptions& o, const std::string&, std::string&) {
+             o.settings.OptimizeBorderFLI = true;
+             return true;
+         }},
+        {"no-optimise-border", "", "FLI uses the --border colour as background",
+         [](ConvertOptions& o, const std::string&, std::string&) {
+             o.settings.OptimizeBorderFLI = false;
+             return true;
+         }},
+        {"border", "COLOUR", "border colour, $D020 (default 0, black)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.d020, v, e); }},
+        {"background", "COLOUR", "background, $D021 (default 11, dark-grey)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.d021, v, e); }},
+        {"picture", "COLOUR", "hires picture colour, $D800 (default 15, light-grey)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.d800, v, e); }},
+        {"multi01", "COLOUR", "multicolour bit pair %01 (default 11, dark-grey)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.MULTI01, v, e); }},
+        {"multi10", "COLOUR", "multicolour bit pair %10 (default 12, grey)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.MULTI10, v, e); }},
+        {"multi11", "COLOUR", "multicolour bit pair %11 (default 15, light-grey)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.MULTI11, v, e); }},
+        {"saturation", "PERCENT", "saturation 0 to 400 (default off; 100 leaves colours as they are)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             o.settings.EnableSaturation = true;
+             o.settings.MaxSaturation = 0;
+             return SetPercent(o.settings.Saturation, 400, v, e, "--saturation");
+         }},
+        {"max-saturation", "", "push every colour to its maximum saturation (slow; default off)",
+         [](ConvertOptions& o, const std::string&, std::string&) {
+             o.settings.EnableSaturation = true;
+             o.settings.MaxSaturation = 1;
+             return true;
+         }},
+        {"gamma", "GAMMA", "gamma correction 0.1 to 3.0 (default off; 1.0 changes nothing)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             o.settings.EnableGamma = true;
+             if (ParseReal(v, 0.1, 3.0, o.settings.Gamma)) return true;
+             e = "--gamma must be a number from 0.1 to 3.0";
+             return false;
+         }},
+        {"contrast", "LEVEL", "contrast 0 to 100 (default off; 50 is neutral)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             o.settings.EnableContrast = true;
+             return SetPercent(o.settings.Contrast, 100, v, e, "--contrast");
+         }},
+        {"brightness", "LEVEL", "brightness 0 to 100 (default off; 50 is neutral)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             o.settings.EnableContrast = true;
+             return SetPercent(o.settings.Brightness, 100, v, e, "--brightness");
+         }},
+        {"help", "", "show this text",
+         [](ConvertOptions& o, const std::string&, std::string&) {
+             o.help = true;
+             return true;
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool ModeByName(const std::string& name, int& modeCommand) {
+    for (const auto& m : kModes)
+        if (name == m.name) {
+            modeCommand = m.command;
+            return true;
+        }
+    return false;
+}
+
+const char* ModeName(int modeCommand) {
+    for (const auto& m : kModes)
+        if (modeCommand == m.command) return m.name;
+    return "none";
+}
+
+bool ColourByName(const std::string& name, int& number) {
+    if (ParseInt(name, 0, 15, number)) return true;
+    for (int n = 0; n < 16; ++n)
+        if (name == kColourNames[n]) {
+            number = n;
+            return true;
+        }
+    return false;
+}
+
+std::string DefaultSecondName(const std::string& output) {
+    const auto slash = output.find_last_of('/');
+    const auto dot = output.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        return output + "-2";
+    return output.substr(0, dot) + "-2" + output.substr(dot);
+}
+
+bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& out,
+                         std::string& error) {
+    out = ConvertOptions{};
+    {
+        CMemoryProfile fresh;
+        CSettings defaults;
+        defaults.Load(fresh);
+        out.settings = defaults;
+    }
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+                error = "unknown option '" + arg + "' (options are spelt --name)";
+                return false;
+            }
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = arg.substr(2), value;
+        bool inlineValue = false;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            inlineValue = true;
+        }
+        const OptionSpec* spec = nullptr;
+        for (const auto& o : Options())
+            if (name == o.name) spec = &o;
+        if (!spec) {
+            error = "unknown option '--" + name + "'";
+            return false;
+        }
+        const bool takesValue = spec->value[0] != '\0';
+        if (takesValue && !inlineValue) {
+            if (i + 1 >= args.size()) {
+                error = "--" + name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        } else if (!takesValue && inlineValue) {
+            error = "--" + name + " takes no value";
+            return false;
+        }
+        if (!spec->apply(out, value, error)) return false;
+    }
+    if (out.help) return true;
+    if (files.size() != 2) {
+        error = files.size() < 2 ? "give an input picture and an output file"
+                                 : "too many file names";
+        return false;
+    }
+    out.input = files[0];
+    out.output = files[1];
+    if (out.second.empty() && out.settings.Mode == ID_MODE_FLI_INTERLACED)
+        out.second = DefaultSecondName(out.output);
+    return true;
+}
+
+std::string ConvertUsage() {
+    std::string text =
+        "Usage: glint64-convert [options] INPUT OUTPUT.prg\n"
+        "Converts a PNG, JPEG or BMP picture into a C64 bitmap file (two files\n"
+        "for fli-interlaced) exactly as Glint64's \"Save C64 bitmap(s)\" writes them.\n"
+        "COLOUR is a C64 colour number 0 to 15 or its name: black, white, red,\n"
+        "cyan, purple, green, blue, yellow, orange, brown, light-red, dark-grey,\n"
+        "grey, light-green, light-blue, light-grey.\n\nOptions:\n";
+    for (const auto& o : Options()) {
+        std::string head = std::string("  --") + o.name;
+        if (o.value[0]) head += std::string(" ") + o.value;
+        if (head.size() < 26) head.resize(26, ' ');
+        else head += "\n" + std::string(26, ' ');
+        std::string help = o.help;
+        for (std::size_t p = 0; (p = help.find('\n', p)) != std::string::npos; p += 27)
+            help.insert(p + 1, std::string(26, ' '));
+        text += head + help + "\n";
+    }
+    return text;
+}

@@ -1,0 +1,37 @@
+// Command line of glint64-convert: GNU-style long options ("--name value" or
+// "--name=value") described by one table, plus two positional arguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "glint64/engine/settings.h"
+#include "picture_fit.h"
+
+struct ConvertOptions {
+    std::string input;    // picture file to read
+    std::string output;   // first (or only) PRG file
+    std::string second;   // second PRG file of interlaced FLI; empty: derived from output
+    std::string preview;  // PNG (or .bmp) of the converted picture; empty: none
+    FitMode resize = FitMode::Fit;
+    bool help = false;
+    // Every setting of the record, starting from those of a fresh profile.
+    CSettingsFields settings;
+};
+
+// Parses the arguments after the program name. Returns false with a one-line
+// reason on a bad option, a bad value or a wrong number of files.
+bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& out,
+                         std::string& error);
+
+// The --help text: usage, every option and its default.
+std::string ConvertUsage();
+
+// The name of the second file of interlaced FLI when none is given: the
+// output name with "-2" before its extension ("pic.prg" -> "pic-2.prg").
+std::string DefaultSecondName(const std::string& output);
+
+// Settings values by name: modes and C64 colours.
+bool ModeByName(const std::string& name, int& modeCommand);
+const char* ModeName(int modeCommand);
+bool ColourByName(const std::string& name, int& number);

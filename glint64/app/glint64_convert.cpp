@@ -1,0 +1,119 @@
+// glint64-convert: converts picture files into C64 bitmap files in batch.
+//
+// Reads a PNG, JPEG or BMP picture, brings it to 320 x 200, runs the same
+// engine calls as the live view of Glint64 (grab, adjustments, colour slots,
+// Convert) with settings given as options, and writes the PRG file(s) the
+// save-bitmaps command would write, plus an optional preview picture.
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/file_io.h"
+#include "common/picture_io.h"
+#include "convert_options.h"
+#include "glint64/engine/conversion_pipeline.h"
+#include "glint64/engine/memory_grab_source.h"
+#include "glint64/output/bitmap_files.h"
+#include "picture_fit.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "glint64-convert: %s\n", message.c_str());
+    return 1;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return a == b || std::filesystem::equivalent(a, b, ec);
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+    const std::string t = tail;
+    if (s.size() < t.size()) return false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - t.size() + i])) != t[i]) return false;
+    return true;
+}
+
+common::RgbImage PreviewOf(const CPictureBuffer& picture) {
+    common::RgbImage image;
+    image.width = CPictureBuffer::Width;
+    image.height = CPictureBuffer::Height;
+    image.rgb.resize(std::size_t(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* px = picture.PixelAt(x, y);
+            std::uint8_t* out = image.pixel(x, y);
+            out[0] = px[2];
+            out[1] = px[1];
+            out[2] = px[0];
+        }
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ConvertOptions options;
+    std::string error;
+    if (!ParseConvertOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "glint64-convert: %s\nTry 'glint64-convert --help'.\n", error.c_str());
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(ConvertUsage().c_str(), stdout);
+        return 0;
+    }
+    const int mode = options.settings.Mode;
+    const int files = BitmapFileCount(mode);
+    std::vector<std::string> outputs = {options.output};
+    if (files == 2) outputs.push_back(options.second);
+    if (!options.preview.empty()) outputs.push_back(options.preview);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (SameFile(outputs[i], options.input))
+            return Fail(outputs[i] + ": would overwrite the input picture");
+        for (std::size_t j = 0; j < i; ++j)
+            if (SameFile(outputs[i], outputs[j]))
+                return Fail(outputs[i] + ": named for two outputs");
+    }
+
+    common::RgbImage source;
+    if (!common::read_picture(options.input, source, &error)) return Fail(error);
+    common::RgbImage fitted;
+    if (!FitPicture(source, options.resize, CPictureBuffer::Width, CPictureBuffer::Height, fitted,
+                    &error))
+        return Fail(options.input + ": " + error);
+
+    // The live view's repaint: grab, adjust, set the colour slots, convert.
+    auto picture = std::make_unique<CPictureBuffer>();
+    picture->Create(CPictureBuffer::Width, CPictureBuffer::Height);
+    CMemoryGrabSource grabSource(fitted);
+    picture->Grab(grabSource, 0, 0, CPictureBuffer::Width, CPictureBuffer::Height);
+    CSettings settings;
+    static_cast<CSettingsFields&>(settings) = options.settings;
+    AdjustAndConvert(*picture, settings);
+    if (!picture->Is320x200()) return Fail("out of memory");
+
+    std::printf("%s: %dx%d -> 320x200, %s\n", options.input.c_str(), source.width, source.height,
+                ModeName(mode));
+    for (int i = 0; i < files; ++i) {
+        const std::vector<std::uint8_t> bytes = BuildBitmapFile(*picture, mode, i);
+        if (!common::write_file_safely(outputs[i], bytes, &error))
+            return Fail(outputs[i] + ": " + error);
+        std::printf("wrote %s (%zu bytes, loads at $%04X)\n", outputs[i].c_str(), bytes.size(),
+                    unsigned(BitmapFileLoadAddress(mode, i)));
+    }
+    if (!options.preview.empty()) {
+        const common::RgbImage preview = PreviewOf(*picture);
+        const bool ok = EndsWith(options.preview, ".bmp")
+                            ? common::write_bmp24(options.preview, preview, &error)
+                            : common::write_png(options.preview, preview, &error);
+        if (!ok) return Fail(error);
+        std::printf("wrote %s (preview)\n", options.preview.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/file_io.h"
+#include "glint64/app/convert_options.h"
+#include "glint64/app/picture_fit.h"
+#include "glint64/engine/mode_codes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Glint64ConvertOptions, ParsesEverySetting) {
+    ConvertOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseConvertOptions({"--mode", "fli-interlaced", "in.png", "--resize=stretch", "out/pic.prg",
+                                     "--no-dither", "--invert", "--no-optimise-border", "--border", "light-blue",
+                                     "--background=6", "--picture", "white", "--multi01", "2", "--multi10", "3",
+                                     "--multi11", "grey", "--saturation", "250", "--gamma", "0.29", "--contrast",
+                                     "70", "--brightness", "40", "--preview", "p.png"},
+                                    o, error))
+        << error;
+    EXPECT_EQ(o.input, "in.png");
+    EXPECT_EQ(o.output, "out/pic.prg");
+    EXPECT_EQ(o.second, "out/pic-2.prg");
+    EXPECT_EQ(o.preview, "p.png");
+    EXPECT_EQ(o.resize, FitMode::Stretch);
+    const CSettingsFields& s = o.settings;
+    EXPECT_EQ(s.Mode, ID_MODE_FLI_INTERLACED);
+    EXPECT_FALSE(s.Dithering);
+    EXPECT_TRUE(s.Invert);
+    EXPECT_FALSE(s.OptimizeBorderFLI);
+    EXPECT_EQ(s.d020, 14);
+    EXPECT_EQ(s.d021, 6);
+    EXPECT_EQ(s.d800, 1);
+    EXPECT_EQ(s.MULTI01, 2);
+    EXPECT_EQ(s.MULTI10, 3);
+    EXPECT_EQ(s.MULTI11, 12);
+    EXPECT_TRUE(s.EnableSaturation);
+    EXPECT_EQ(s.Saturation, 250);
+    EXPECT_EQ(s.MaxSaturation, 0);
+    EXPECT_TRUE(s.EnableGamma);
+    EXPECT_DOUBLE_EQ(s.Gamma, 0.29);
+    EXPECT_TRUE(s.EnableContrast);
+    EXPECT_EQ(s.Contrast, 70);
+    EXPECT_EQ(s.Brightness, 40);
+
+    ASSERT_TRUE(ParseConvertOptions({"a.jpg", "b.prg"}, o, error));
+    EXPECT_EQ(o.settings.Mode, ID_MODE_HIRES);  // a fresh profile's settings
+    EXPECT_TRUE(o.settings.Dithering);
+    EXPECT_TRUE(o.settings.OptimizeBorderFLI);
+    EXPECT_FALSE(o.settings.EnableGamma);
+    EXPECT_EQ(o.settings.d021, 11);
+    EXPECT_EQ(o.resize, FitMode::Fit);
+    EXPECT_TRUE(o.second.empty());
+}
+
+TEST(Glint64ConvertOptions, RefusesBadInput) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"in.png"},
+        {"a", "b", "c"},
+        {"--mode", "fli2", "a", "b"},
+        {"--gamma", "0", "a", "b"},
+        {"--gamma", "nan", "a", "b"},
+        {"--gamma", "3.5", "a", "b"},
+        {"--saturation", "401", "a", "b"},
+        {"--contrast", "-1", "a", "b"},
+        {"--brightness", "5x", "a", "b"},
+        {"--border", "16", "a", "b"},
+        {"--border", "pink", "a", "b"},
+        {"--resize", "zoom", "a", "b"},
+        {"--frobnicate", "a", "b"},
+        {"-m", "a", "b"},
+        {"--invert=yes", "a", "b"},
+        {"a", "b", "--mode"},
+    };
+    for (const auto& args : bad) {
+        ConvertOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseConvertOptions(args, o, error)) << args[0];
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(Glint64ConvertOptions, SecondNameAndFitRectangle) {
+    EXPECT_EQ(DefaultSecondName("pic.prg"), "pic-2.prg");
+    EXPECT_EQ(DefaultSecondName("dir.v1/pic"), "dir.v1/pic-2");
+    EXPECT_EQ(DefaultSecondName(".hidden"), ".hidden-2");
+    struct Case {
+        int w, h, x, y, fw, fh;
+    } cases[] = {
+        {600, 400, 10, 0, 300, 200},  // a little narrower than 8:5
+        {640, 400, 0, 0, 320, 200},
+        {1000, 100, 0, 84, 320, 32},
+        {1, 1000, 159, 0, 1, 200},    // never less than one pixel
+        {5000, 1, 0, 99, 320, 1},
+    };
+    for (const auto& c : cases) {
+        const FitRect r = FitInside(c.w, c.h, 320, 200);
+        EXPECT_EQ(r.x, c.x) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.y);
+        EXPECT_EQ(r.width, c.fw);
+        EXPECT_EQ(r.height, c.fh);
+    }
+}
+
+TEST(Glint64ConvertOptions, FitCropAndStretch) {
+    common::RgbImage small;
+    small.width = 40;
+    small.height = 10;
+    small.rgb.assign(40 * 10 * 3, 200);
+    for (auto [mode, inside, outside] : {std::tuple{FitMode::Fit, std::pair{160, 100}, std::pair{160, 10}},
+                                         {FitMode::Crop, {5, 5}, {100, 100}},
+                                         {FitMode::Stretch, {160, 100}, {0, 0}}}) {
+        common::RgbImage out;
+        ASSERT_TRUE(FitPicture(small, mode, 320, 200, out));
+        ASSERT_EQ(out.width, 320);
+        ASSERT_EQ(out.height, 200);
+        EXPECT_NEAR(out.pixel(inside.first, inside.second)[0], 200, 2);
+        if (mode != FitMode::Stretch) {
+            EXPECT_EQ(out.pixel(outside.first, outside.second)[1], 0);
+        }
+    }
+}
+
+// ---- the program itself
+
+struct ProgramRun {
+    int code;
+    std::string out;
+};
+
+ProgramRun RunConvert(const std::vector<std::string>& args) {
+    std::string command = "'" GLINT64_CONVERT "'";
+    for (const auto& a : args) command += " '" + a + "'";
+    command += " 2>&1";
+    ProgramRun r{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+    const int status = pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class Glint64ConvertProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "glint64.XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+TEST_F(Glint64ConvertProgram, HelpListsEveryOption) {
+    const ProgramRun r = RunConvert({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* o : {"--mode", "--resize", "--preview", "--second", "--dither", "--no-dither", "--invert",
+                          "--optimise-border", "--no-optimise-border", "--border", "--background", "--picture",
+                          "--multi01", "--multi10", "--multi11", "--saturation", "--max-saturation", "--gamma",
+                          "--contrast", "--brightness"})
+        EXPECT_NE(r.out.find(o), std::string::npos) << o;
+    EXPECT_NE(r.out.find("default"), std::string::npos);
+}
+
+TEST_F(Glint64ConvertProgram, WritesBothInterlacedFliFilesAndAPreview) {
+    const ProgramRun r = RunConvert({"--mode", "fli-interlaced", "--preview", Path("p.png"), GLINT64_TEST_PHOTO,
+                              Path("pic.prg")});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(fs::file_size(Path("pic.prg")), 17388u);
+    EXPECT_EQ(fs::file_size(Path("pic-2.prg")), 16386u);
+    std::vector<std::uint8_t> preview;
+    ASSERT_TRUE(common::read_whole_file(Path("p.png"), preview));
+    EXPECT_EQ(preview[1], 'P');
+}
+
+TEST_F(Glint64ConvertProgram, FailuresSayWhyAndLeaveNothing) {
+    {
+        std::ofstream(Path("junk.png")) << "not a picture";
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{Path("missing.png"), Path("o.prg")}, "missing.png"},
+        {{Path("junk.png"), Path("o.prg")}, "not a PNG"},
+        {{GLINT64_TEST_PHOTO, GLINT64_TEST_PHOTO}, "overwrite the input"},
+        {{"--preview", Path("o.prg"), GLINT64_TEST_PHOTO, Path("o.prg")}, "two outputs"},
+        {{"--mode", "fli", GLINT64_TEST_PHOTO}, "input picture and an output"},
+        {{GLINT64_TEST_PHOTO, Path("no/such/dir/o.prg")}, "o.prg"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = RunConvert(c.args);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(Path("o.prg")));
+    }
+}
+
+}  // namespace

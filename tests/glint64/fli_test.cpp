@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <random>
+
+#include "fli_decode.h"
+#include "test_pictures.h"
+
+namespace {
+
+std::vector<std::uint8_t> Block(const CPictureBuffer& pb, int kind) {
+    std::vector<std::uint8_t> out;
+    pb.WriteC64Data(kind, out);
+    return out;
+}
+
+// Decodes the written blocks and requires them to show exactly the repainted
+// picture, and every cell line of every field to use at most the
+// background, two line colours and the cell colour.
+void ExpectDecodesToPicture(const CPictureBuffer& pb, bool interlaced) {
+    const auto first = Block(pb, interlaced ? ModeFliInterlaced : ModeFli);
+    const auto second = interlaced ? Block(pb, FliSecondField) : std::vector<std::uint8_t>{};
+    ASSERT_EQ(first.size(), 17386u);
+    const std::vector<int> decoded = DecodeFli(first, second);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(decoded[y * 320 + x], PixelColourNumber(pb, x, y)) << "pixel " << x << "," << y;
+    const int background = first[1];
+    for (int field = 0; field < (interlaced ? 2 : 1); ++field)
+        for (int y = 0; y < 200; ++y)
+            for (int C = 0; C < 40; ++C) {
+                unsigned used = 0;
+                for (int j = 0; j < 4; ++j) used |= 1u << PixelColourNumber(pb, 8 * C + 2 * j + field, y);
+                if (!interlaced) {
+                    for (int j = 0; j < 4; ++j)
+                        ASSERT_EQ(PixelColourNumber(pb, 8 * C + 2 * j, y), PixelColourNumber(pb, 8 * C + 2 * j + 1, y));
+                }
+                used &= ~(1u << background);
+                used &= ~(1u << (first[0x8000 - 0x3FFE + (y / 8) * 40 + C] & 15));
+                ASSERT_LE(std::popcount(used), 2) << "cell line " << C << "," << y;
+                if (C < 3 || y >= 196) {
+                    ASSERT_EQ(used, 0u);
+                }
+            }
+}
+
+TEST(Glint64Fli, DecodedBlocksEqualTheRepaintedPicture) {
+    auto photo = PhotoPicture();
+    std::mt19937 rng(7);
+    auto noise = MakePicture([&](int, int) { return Rgb{int(rng() % 256), int(rng() % 256), int(rng() % 256)}; });
+    for (const CPictureBuffer* source : {photo.get(), noise.get()})
+        for (bool interlaced : {false, true})
+            for (bool dither : {false, true})
+                for (bool optimise : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << (source == photo.get() ? "photo" : "noise")
+                                                      << (interlaced ? " IFLI" : " FLI") << " dither "
+                                                      << dither << " optimise " << optimise);
+                    auto pb = std::make_unique<CPictureBuffer>();
+                    CopyState(*source, *pb);
+                    pb->m_clrD020 = C64Palette[9];
+                    pb->Convert(interlaced ? ModeFliInterlaced : ModeFli, dither, false, optimise);
+                    if (!optimise) {
+                        EXPECT_EQ(pb->m_fliBackground, 9);
+                    }
+                    ExpectDecodesToPicture(*pb, interlaced);
+                }
+}
+
+TEST(Glint64Fli, UniformLightBlue) {
+    for (bool optimise : {true, false}) {
+        SCOPED_TRACE(optimise);
+        auto pb = PaletteColourPicture(14);
+        pb->m_clrD020 = C64Palette[14];
+        pb->Convert(ModeFli, false, false, optimise);
+        EXPECT_EQ(pb->m_fliBackground, optimise ? 0 : 14);
+        for (int R = 0; R < 25; ++R)
+            for (int C = 0; C < 40; ++C) {
+                EXPECT_EQ(pb->m_fliColour[R * 40 + C], 0);
+                for (int L = 0; L < 8; ++L) {
+                    const bool picture = optimise && C >= 3 && 8 * R + L < 196;
+                    ASSERT_EQ(pb->m_fliBitmap[0][(R * 40 + C) * 8 + L], picture ? 0xAA : 0) << C << "," << R;
+                    ASSERT_EQ(pb->m_fliScreen[0][L][R * 40 + C], picture ? 14 : 0);
+                    if (picture) {
+                        ASSERT_EQ(pb->m_lineColour10[8 * R + L][C], 14);
+                    }
+                }
+            }
+    }
+}
+
+TEST(Glint64Fli, BlackUnitInACellWithoutVotesPacksAsCellColour) {
+    // Light blue everywhere, one black unit; the background is blue (6) from
+    // the border setting. No line of the cell has three colours, so the cell
+    // colour is 0, and the black unit is the cell colour (%11).
+    auto pb = MakePicture([](int x, int y) {
+        return (x == 48 || x == 49) && y == 40 ? Rgb{0, 0, 0} : Rgb{95, 83, 254};
+    });
+    pb->m_clrD020 = C64Palette[6];
+    pb->Convert(ModeFli, false, false, false);
+    EXPECT_EQ(pb->m_fliColour[5 * 40 + 6], 0);
+    EXPECT_EQ(pb->m_fliBitmap[0][(5 * 40 + 6) * 8 + 0], 0xEA);  // %11 %10 %10 %10
+    EXPECT_EQ(PixelColourNumber(*pb, 49, 40), 0);
+}
+
+TEST(Glint64Fli, LeftColumnsAreMatchedOnlyWhenDithering) {
+    // The left 24 columns differ; only dithering carries that difference into
+    // the picture area.
+    auto grey = [](int left) {
+        return MakePicture([=](int x, int) { return x < 24 ? Rgb{left, left, left} : Rgb{90, 90, 90}; });
+    };
+    for (bool dither : {false, true}) {
+        auto a = grey(30), b = grey(200);  // neither is a palette colour
+        a->Convert(ModeFli, dither, false, true);
+        b->Convert(ModeFli, dither, false, true);
+        const bool same = std::memcmp(a->m_pBits, b->m_pBits, 256000) == 0;
+        EXPECT_EQ(same, !dither) << "dither " << dither;
+    }
+}
+
+TEST(Glint64Fli, PlainFliLeavesFieldOneAlone) {
+    auto pb = PhotoPicture();
+    std::memset(pb->m_fliBitmap[1], 0x5A, 8000);
+    std::memset(pb->m_fliScreen[1], 0x33, 8000);
+    pb->Convert(ModeFli, true, false, true);
+    for (int i = 0; i < 8000; ++i) {
+        ASSERT_EQ(pb->m_fliBitmap[1][i], 0x5A);
+        ASSERT_EQ(pb->m_fliScreen[1][i / 1000][i % 1000], 0x33);
+    }
+}
+
+TEST(Glint64InterlacedFli, EvenBlueOddBlack) {
+    auto pb = MakePicture([](int x, int) { return x % 2 ? Rgb{0, 0, 0} : Rgb{95, 83, 254}; });
+    pb->Convert(ModeFliInterlaced, false, false, true);
+    EXPECT_EQ(pb->m_fliBackground, 0);
+    for (int R = 0; R < 25; ++R)
+        for (int C = 3; C < 40; ++C)
+            for (int L = 0; L < 8; ++L) {
+                const bool picture = 8 * R + L < 196;
+                ASSERT_EQ(pb->m_fliBitmap[0][(R * 40 + C) * 8 + L], picture ? 0xAA : 0);
+                ASSERT_EQ(pb->m_fliScreen[0][L][R * 40 + C], picture ? 14 : 0);
+                ASSERT_EQ(pb->m_fliBitmap[1][(R * 40 + C) * 8 + L], 0);
+            }
+}
+
+TEST(Glint64InterlacedFli, DitheredPixelKeepsItsColumn) {
+    auto pb = MakePicture([](int x, int y) { return x == 101 && y == 50 ? Rgb{255, 255, 255} : Rgb{0, 0, 0}; });
+    pb->Convert(ModeFliInterlaced, true, false, true);
+    for (int x = 96; x < 108; ++x) EXPECT_EQ(PixelColourNumber(*pb, x, 50), x == 101 ? 1 : 0) << x;
+}
+
+TEST(Glint64InterlacedFli, ColourRamVotesOverBothFields) {
+    struct Case {
+        int field1[3];
+        int expect;
+    } cases[] = {
+        {{7, 2, 8}, 2},  // 2 has a vote from each field
+        {{7, 8, 9}, 2},  // six colours with one vote each: the lowest
+    };
+    for (const auto& c : cases) {
+        const int field0[3] = {5, 6, 2};
+        auto pb = MakePicture([&](int x, int y) {
+            if (y != 24 || x < 80 || x > 85) return Rgb{0, 0, 0};
+            const int n = (x % 2 ? c.field1 : field0)[(x - 80) / 2];
+            return Rgb{RedOf(C64Palette[n]), GreenOf(C64Palette[n]), BlueOf(C64Palette[n])};
+        });
+        pb->Convert(ModeFliInterlaced, false, false, true);
+        EXPECT_EQ(pb->m_fliBackground, 0);
+        EXPECT_EQ(pb->m_fliColour[3 * 40 + 10], c.expect);
+    }
+}
+
+TEST(Glint64InterlacedFli, FieldsDoNotShareLineColours) {
+    // Same even columns; the odd columns differ but hold one colour per line,
+    // so they give no background or cell votes. Field 0 must pack the same.
+    auto photo = PhotoPicture();
+    auto make = [&](int odd) {
+        return MakePicture([&](int x, int y) {
+            if (x % 2 == 0) return PixelRgb(*photo, x, y);
+            return Rgb{RedOf(C64Palette[odd]), GreenOf(C64Palette[odd]), BlueOf(C64Palette[odd])};
+        });
+    };
+    auto a = make(3), b = make(4);
+    a->Convert(ModeFliInterlaced, false, false, true);
+    b->Convert(ModeFliInterlaced, false, false, true);
+    EXPECT_EQ(std::memcmp(a->m_fliBitmap[0], b->m_fliBitmap[0], 8000), 0);
+    EXPECT_EQ(std::memcmp(a->m_fliScreen[0], b->m_fliScreen[0], 8000), 0);
+    EXPECT_NE(std::memcmp(a->m_fliScreen[1], b->m_fliScreen[1], 8000), 0);
+}
+
+}  // namespace
