@@ -1,0 +1,22 @@
+# demo: Converting a photograph with glint64-convert
+# Converts the bundled coffee photograph into all five C64 modes (PRG files
+# that load on a C64, with PNG previews of what the C64 shows), then the cat
+# photograph with a few of the colour adjustments.
+set -eu
+bin=$C64KIT_BIN
+samples=$C64KIT_ROOT/samples
+out=$C64KIT_OUT/glint64
+mkdir -p "$out"
+
+for mode in hires multicolour multicolour-interlaced fli fli-interlaced; do
+    echo "-- $mode"
+    "$bin/glint64-convert" --mode "$mode" --preview "$out/coffee-$mode.png" \
+        "$samples/coffee.png" "$out/coffee-$mode.prg" | sed 's/^/   /'
+done
+
+echo "-- fli with saturation 150, gamma 1.3 and a black border, the picture stretched to fill"
+"$bin/glint64-convert" --mode fli --saturation 150 --gamma 1.3 --resize stretch \
+    --no-optimise-border --border black --preview "$out/chelsea-fli.png" \
+    "$samples/chelsea.png" "$out/chelsea-fli.prg" | sed 's/^/   /'
+
+echo "The PRG files and their previews are in $out"
