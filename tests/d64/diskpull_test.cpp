@@ -242,6 +242,14 @@ TEST_F(DiskpullTest, ReportsBadArgumentsAndFilesWithoutWriting) {
     r = run_program(diskpull, {image(), "one", out_.file("no/such/folder/out.prg")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "Couldn't open destination.\n");
+
+    // A destination that takes no bytes: the failure is reported, not success.
+    if (file_exists("/dev/full")) {
+        r = run_program(diskpull, {image(), "three", "/dev/full"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.out.find(" sector "), std::string::npos);
+        EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "Couldn't write destination.\n");
+    }
 }
 
 TEST_F(DiskpullTest, ReadsImagesWithErrorBytesAndExtraTracks) {

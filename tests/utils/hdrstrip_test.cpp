@@ -80,6 +80,11 @@ TEST(Hdrstrip, ReportsBadArgumentsWithoutWriting) {
         EXPECT_EQ(r.out, c.text);
         EXPECT_FALSE(file_exists(out));
     }
+    if (file_exists("/dev/full")) {  // takes no bytes: the failure is reported, not success
+        auto r = run_program(hdrstrip, {in, "/dev/full"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "Destination write error\n");
+    }
 }
 
 TEST(DecimalNumber, AcceptsOnlyASignAndDigits) {

@@ -107,6 +107,11 @@ TEST(Shapegrab, ReportsBadArgumentsWithoutWriting) {
         EXPECT_EQ(r.out, c.text);
         EXPECT_FALSE(file_exists(out));
     }
+    if (file_exists("/dev/full")) {  // takes no bytes: the failure is reported, not success
+        auto r = run_program(shapegrab, {dir.file("ram.bin"), "3", "/dev/full"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "Error writing destination!\n");
+    }
 }
 
 }  // namespace

@@ -75,14 +75,19 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
 
         auto pieces = d64::file_data(image, track, sector, skip_header);
+        // Unbuffered, so a failing write shows at the sector where it happens
+        // and each dot stands for a sector really written.
+        std::setvbuf(out, nullptr, _IONBF, 0);
         bool written = true;
+        bool mid_line = false;  // dots printed without a line end yet
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const auto& piece = pieces[i];
             if (std::fwrite(piece.data(), 1, piece.size(), out) != piece.size()) {
                 written = false;
                 break;
             }
-            std::fputs(i + 1 < pieces.size() ? "." : ".\n", stdout);
+            mid_line = i + 1 < pieces.size();
+            std::fputs(mid_line ? "." : ".\n", stdout);
             std::fflush(stdout);
         }
         if (std::fclose(out) != 0) written = false;
@@ -91,7 +96,8 @@ int main(int argc, char** argv) {
             std::error_code ignored;
             if (std::filesystem::is_regular_file(destination, ignored))
                 std::filesystem::resize_file(destination, 0, ignored);
-            return fail("\nCouldn't write destination.");
+            if (mid_line) std::fputs("\n", stdout);
+            return fail("Couldn't write destination.");
         }
         std::puts("File extracted successfully.");
         return 0;
