@@ -98,11 +98,24 @@ static int clamp16(int32_t v)
 /* Adds `frames` frames of one channel to acc (left, right pairs). */
 static void mix_channel(ChannelRec *chn, int32_t *acc, unsigned frames)
 {
-    uint32_t mode = ZUL_CHANNEL_GET(chn->mode);
-    if (!mode) return;
-    signed char *position = ZUL_CHANNEL_GET(chn->position);
-    signed char *repeat = ZUL_CHANNEL_GET(chn->repeat);
-    signed char *end = ZUL_CHANNEL_GET(chn->end);
+    /* The program may restart the channel while it is read here: it clears
+       `mode` first and sets it last. Reading `mode` again before the
+       pointers a second time shows whether all of them belong to one
+       sample; if not, read again, and leave the channel for the next
+       buffer if it keeps changing. */
+    uint32_t mode;
+    signed char *position, *repeat, *end;
+    for (int attempt = 0;; attempt++) {
+        if (attempt == 4) return;
+        mode = ZUL_CHANNEL_GET(chn->mode);
+        if (!mode) return;
+        position = ZUL_CHANNEL_GET(chn->position);
+        repeat = ZUL_CHANNEL_GET(chn->repeat);
+        end = ZUL_CHANNEL_GET(chn->end);
+        if (ZUL_CHANNEL_GET(chn->mode) == mode && ZUL_CHANNEL_GET(chn->position) == position &&
+            ZUL_CHANNEL_GET(chn->repeat) == repeat && ZUL_CHANNEL_GET(chn->end) == end)
+            break;
+    }
     uint32_t frequency = ZUL_CHANNEL_GET(chn->frequency);
     uint32_t fraction = ZUL_CHANNEL_GET(chn->fraction) & 0xffff;
     uint32_t volume = ZUL_CHANNEL_GET(chn->volume) & 0xff;

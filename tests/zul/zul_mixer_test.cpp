@@ -3,6 +3,7 @@
 // would hear into a file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +125,39 @@ TEST_F(Mixing, LoudChannelsAreClippedNotWrapped) {
     start(0, kRate, SMP_PLAY);
     start(1, kRate, SMP_PLAY);
     EXPECT_EQ(mix(2), (std::vector<int16_t>{32767, 32767, -32768, -32768}));
+}
+
+// The program restarts a channel with another sample while the mixer runs
+// on another thread: the mixer must never pair the position in one sample
+// with the end of the other, or it reads past the first one's 8 bytes
+// (AddressSanitizer sees that).
+TEST(MixerWhilePlaying, RestartsNeverMixTwoSamples) {
+    std::vector<ChannelRec> channels(1);
+    snd_channel = channels.data();
+    snd_channels = 1;
+    snd_sndinitted = 1;
+    SampleRec *samples[2] = {snd_allocsample(8), snd_allocsample(8)};
+    for (SampleRec *s : samples) {
+        ASSERT_NE(s, nullptr);
+        std::fill(s->start, s->start + 8, 1);
+        s->repeat = s->start;
+        s->end = s->start + 8;
+        s->mode = SMP_PLAY | SMP_LOOP;
+    }
+    std::atomic<bool> done{false};
+    std::thread mixer([&] {
+        std::vector<int16_t> out(2 * 64);
+        while (!done.load()) snd_mixbuffer(out.data(), 64);
+    });
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until)
+        for (unsigned i = 0; i < 1000; i++) snd_playsample(samples[i & 1], 0, 44100, 255, 128);
+    done = true;
+    mixer.join();
+    snd_sndinitted = 0;
+    snd_channels = 0;
+    snd_channel = nullptr;
+    for (SampleRec *s : samples) snd_freesample(s);
 }
 
 // Through SDL's disk audio driver: a channel given a sample but left with
