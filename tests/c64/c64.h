@@ -186,7 +186,7 @@ public:
 
     // ---- interrupts from outside ----------------------------------------------
     // Pulses the NMI line (as the RESTORE key would).
-    void trigger_nmi() { nmi_pulse_ = true; }
+    void trigger_nmi() { nmi_pulse_cycles_ = 8; }
 
     // ---- logs ------------------------------------------------------------------
     // I/O writes since the last clear (at most `kIoLogLimit`; later ones are
@@ -206,9 +206,8 @@ private:
     uint8_t read(uint16_t addr) override;
     void write(uint16_t addr, uint8_t value) override;
     bool irq_line() const override { return cia1_.irq() || vic_.irq(); }
-    bool nmi_line() const override { return cia2_.irq() || nmi_level_; }
+    bool nmi_line() const override { return cia2_.irq() || nmi_pulse_cycles_ > 0; }
 
-    void begin_cycle();
     void end_cycle();
     uint8_t read_mapped(uint16_t addr, bool side_effects);
     uint8_t peek_io(uint16_t addr) const;
@@ -230,10 +229,10 @@ private:
     Cia cia2_;
     KeyboardMatrix keys_;
     struct KeyEvent { uint64_t at; Key key; bool down; };
-    std::vector<KeyEvent> key_script_;
+    std::vector<KeyEvent> key_script_;  // sorted by time
+    size_t next_key_ = 0;               // first event not yet applied
     uint64_t clock_ = 0;
-    bool nmi_pulse_ = false;
-    bool nmi_level_ = false;
+    int nmi_pulse_cycles_ = 0;          // NMI line held for this many more cycles
     std::array<bool, 65536> breakpoints_{};
     std::array<uint32_t, 65536> pc_count_{};
     std::array<uint32_t, 65536> pc_count_last_{};

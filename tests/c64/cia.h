@@ -76,9 +76,6 @@ public:
     // Levels on the port pins: outputs from the latch, inputs pulled high.
     uint8_t port_a_out() const { return static_cast<uint8_t>(state.pra | ~state.ddra); }
     uint8_t port_b_out() const { return static_cast<uint8_t>(state.prb | ~state.ddrb); }
-
-private:
-    bool load_pending_ = false;  // force load strobe seen, applied on the next tick
 };
 
 }  // namespace c64

@@ -129,6 +129,8 @@ private:
 
     Frame work_;
     Frame done_;
+    uint8_t cur_matrix_ = 0;  // video matrix byte of the column being drawn
+    uint8_t cur_colour_ = 0;  // colour nybble of the column being drawn
 };
 
 }  // namespace c64
