@@ -63,8 +63,9 @@ void snd_uninit(void);
 /* Mixes the next `frames` stereo frames of all channels into `buffer`
    (2 × frames values, left first), advancing the channels. This is what the
    audio device calls; a program may also call it to render sound into
-   memory while no device runs, with the rate given to snd_init or, if sound
-   never ran, 44100 Hz. */
+   memory while no device runs (on channels it sets up in snd_channel and
+   snd_channels), with the rate given to snd_init or, if sound never ran,
+   44100 Hz. */
 void snd_mixbuffer(int16_t *buffer, unsigned frames);
 
 /* Stores and loads of channel fields shared with the mixer. Stores keep
