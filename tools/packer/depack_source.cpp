@@ -1,5 +1,6 @@
 #include "depack_source.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,7 +35,15 @@ std::string find_depack_source() {
     if (is_file(local)) return local;
     if (const std::string folder = program_folder(); !folder.empty()) {
         const std::string beside = folder + "/../share/c64kit/depack.s";
-        if (is_file(beside)) return beside;
+        if (is_file(beside)) {
+            // Print a plain path rather than one through "bin/..".
+            if (char* real = ::realpath(beside.c_str(), nullptr)) {
+                std::string path = real;
+                std::free(real);
+                return path;
+            }
+            return beside;
+        }
     }
     if (is_file(TOOLKIT_DEPACK_SOURCE)) return TOOLKIT_DEPACK_SOURCE;
     return local;

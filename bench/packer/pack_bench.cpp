@@ -1,0 +1,118 @@
+// Packing and unpacking 64 KB of mixed data (random, runs, text and
+// machine-code-like blocks), with the default and the optimal parse, and the
+// packed sizes of both on the same corpus as counters.
+#include "pack_stream.h"
+#include "unpack_stream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes mixed_data(std::size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    static const char* const words[] = {"the ", "packer ", "reads ", "a ", "program ", "and ",
+                                        "writes ", "groups ", "of ", "eight ", "items. ", "READY.\r"};
+    static const std::uint8_t code[][6] = {{0xa9, 0x00, 0x8d, 0x20, 0xd0, 0x60},
+                                           {0xa2, 0x00, 0xbd, 0x00, 0x10, 0xe8},
+                                           {0xb1, 0xfb, 0x91, 0xfd, 0xc8, 0xd0},
+                                           {0x20, 0xd2, 0xff, 0x4c, 0x00, 0x08}};
+    Bytes out;
+    while (out.size() < size) {
+        const std::size_t block = 256 + rng() % 2048;
+        switch (rng() % 4) {
+            case 0:
+                for (std::size_t i = 0; i < block; ++i) out.push_back(std::uint8_t(rng()));
+                break;
+            case 1:
+                for (std::size_t i = 0; i < block;) {
+                    const std::size_t len = 1 + rng() % 300;
+                    out.insert(out.end(), len, std::uint8_t(rng() % 4 * 0x41));
+                    i += len;
+                }
+                break;
+            case 2:
+                for (std::size_t i = 0; i < block; ++i) {
+                    const std::string w = words[rng() % std::size(words)];
+                    out.insert(out.end(), w.begin(), w.end());
+                    i += w.size();
+                }
+                break;
+            default:
+                for (std::size_t i = 0; i < block; i += 6) {
+                    const std::uint8_t* c = code[rng() % std::size(code)];
+                    out.insert(out.end(), c, c + 6);
+                    if (rng() % 3 == 0) out[out.size() - 5] = std::uint8_t(rng());
+                }
+                break;
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+const Bytes& corpus() {
+    static const Bytes data = mixed_data(65536, 2026);
+    return data;
+}
+
+void BM_Pack(benchmark::State& state, packer::Parse parse) {
+    const Bytes& data = corpus();
+    std::size_t packed = 0;
+    for (auto _ : state) {
+        Bytes out;
+        packed = packer::pack_stream(data.data(), data.size(), out, parse);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["packed_bytes"] = double(packed);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * data.size()));
+}
+
+void BM_Unpack(benchmark::State& state) {
+    const Bytes& data = corpus();
+    const Bytes stream = packer::pack_stream(data);
+    Bytes out(packer::kMaxUnpacked);
+    for (auto _ : state) {
+        const auto r = packer::unpack_stream(stream.data(), stream.size(), out.data());
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * data.size()));
+}
+
+// Worst cases of each parse: one value throughout (longest matches
+// everywhere) and random bytes (every window position is a candidate).
+void BM_PackUniform(benchmark::State& state, packer::Parse parse) {
+    const Bytes data(65536, 0);
+    for (auto _ : state) {
+        Bytes out;
+        packer::pack_stream(data.data(), data.size(), out, parse);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void BM_PackRandom(benchmark::State& state, packer::Parse parse) {
+    std::mt19937 rng(1);
+    Bytes data(65536);
+    for (auto& b : data) b = std::uint8_t(rng());
+    for (auto _ : state) {
+        Bytes out;
+        packer::pack_stream(data.data(), data.size(), out, parse);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Pack, default_64k_mixed, packer::Parse::Default)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pack, best_64k_mixed, packer::Parse::Best)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Unpack)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PackUniform, default, packer::Parse::Default)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackUniform, best, packer::Parse::Best)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackRandom, default, packer::Parse::Default)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackRandom, best, packer::Parse::Best)->Unit(benchmark::kMillisecond);
