@@ -67,16 +67,11 @@ TEST_F(Mixing, ChannelWithModeZeroContributesNothing) {
     EXPECT_EQ(mix(8), std::vector<int16_t>(16, 0));
     EXPECT_EQ(channels[0].position, data.data());  // and does not advance
 
+    // Beside a playing channel, only the playing one is heard.
+    start(0, kRate, 0);
     start(1, kRate, SMP_PLAY);
-    std::vector<int16_t> both = mix(4);
-    channels[0].position = data.data();
-    channels[1].position = data.data();
-    channels[0].mode = 0;
-    channels[0].sample = nullptr;
-    snd_channels = 1;  // channel 1 alone is what was heard
-    std::swap(channels[0], channels[1]);
-    channels[0].mode = SMP_PLAY;
-    EXPECT_EQ(both, mix(4));
+    EXPECT_EQ(mix(4), expected({10, -20, 30, -40}, 255, 255));
+    EXPECT_EQ(channels[0].position, data.data());
 }
 
 TEST_F(Mixing, PlaysPointsAtTheirRateVolumeAndPanning) {
