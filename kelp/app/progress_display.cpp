@@ -9,6 +9,13 @@ namespace kelp {
 namespace {
 constexpr int kBarWidth = 30;
 constexpr std::size_t kTextWidth = 90;  // keeps the line on an 80-column-ish terminal
+
+std::string without_digits(const std::string& text) {
+    std::string kind;
+    for (char ch : text)
+        if (ch < '0' || ch > '9') kind += ch;
+    return kind;
+}
 }  // namespace
 
 ProgressDisplay::ProgressDisplay(std::FILE* out, bool enabled)
@@ -22,10 +29,20 @@ void ProgressDisplay::status(const std::string& text) {
     if (!enabled_) return;
     if (terminal_) {
         draw(true);
-    } else {
-        std::fprintf(out_, "%s\n", text_.c_str());
-        std::fflush(out_);
+        return;
     }
+    const auto now = std::chrono::steady_clock::now();
+    const std::string kind = without_digits(text_);
+    if (kind == last_kind_ && now - last_draw_ < std::chrono::seconds(1)) {
+        pending_ = text_;  // the last of a run of numbers is still shown
+        return;
+    }
+    if (kind != last_kind_ && !pending_.empty()) std::fprintf(out_, "%s\n", pending_.c_str());
+    pending_.clear();
+    std::fprintf(out_, "%s\n", text_.c_str());
+    std::fflush(out_);
+    last_kind_ = kind;
+    last_draw_ = now;
 }
 
 void ProgressDisplay::bar(int value) {
@@ -51,6 +68,11 @@ void ProgressDisplay::draw(bool force) {
 }
 
 void ProgressDisplay::finish() {
+    if (!pending_.empty() && enabled_) {
+        std::fprintf(out_, "%s\n", pending_.c_str());
+        std::fflush(out_);
+        pending_.clear();
+    }
     if (line_open_) {
         std::fputs("\n", out_);
         std::fflush(out_);

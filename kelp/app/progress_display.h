@@ -1,6 +1,8 @@
 // Progress of a long step on standard error: the status text of the step and
 // a bar for the 0..255 progress value. On a terminal the line is redrawn in
-// place; otherwise each new status text is printed once on a line of its own.
+// place; otherwise (a log file, a pipe) a status text is printed on a line of
+// its own when it starts a new kind of message, or at most once a second while
+// only its numbers change, so that a long step does not fill the log.
 #pragma once
 
 #include <chrono>
@@ -29,6 +31,8 @@ private:
     std::string text_;
     int value_ = 0;
     std::chrono::steady_clock::time_point last_draw_{};
+    std::string last_kind_;  // the last printed text without its digits
+    std::string pending_;    // a text held back, printed when its kind ends
 };
 
 }  // namespace kelp
