@@ -200,7 +200,10 @@ irqdone lda SAVE_A
 
         include "fli_display.inc"
 
-; $D011 and $D018 for picture line x, by x AND 7.
+; $D011 and $D018 for picture line x (raster line $33 + x), by x AND 7.
+; $D011: bitmap mode, display on, Y scroll (x + 3) AND 7, which equals the
+; low bits of the raster line and so makes it a bad line. $D018: screen
+; x AND 7 at bank + (x AND 7) * $400, bitmap at bank + $2000.
 d011_rows dc.b $3B, $34, $35, $36, $37, $38, $39, $3A
 d018_rows dc.b $08, $18, $28, $38, $48, $58, $68, $78
 
