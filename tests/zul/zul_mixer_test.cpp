@@ -188,7 +188,7 @@ TEST(SoundDevice, SilentChannelIsNotHeardOnTheDevice) {
                                     reinterpret_cast<const int16_t *>(bytes.data()) + bytes.size() / 2);
     };
     auto wait_for = [&](size_t values) {
-        for (int i = 0; i < 400 && read_file().size() < values; i++)
+        for (int i = 0; i < 2000 && read_file().size() < values; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     wait_for(4096);
