@@ -3,12 +3,14 @@
 // calls the SYS address of its BASIC line; the depacker must unpack the data
 // to LOADADR and jump to STARTADR, where the test machine checks the memory
 // configuration and writes the unpacked area out for comparison.
+#include "depack_fit.h"
 #include "pack_stream.h"
 #include "run_program.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -66,6 +68,12 @@ DepackRun pack_and_run(const Bytes& data, std::uint16_t load_address, bool best)
     EXPECT_GE(prg.size(), 2u);
     EXPECT_EQ(word(prg, 0), kProgramAddress);
     const Bytes body(prg.begin() + 2, prg.end());
+    // The stream sits where the fit check of selfsqueezo expects it.
+    const Bytes stream = packer_test::read_file(dir.file("packed.bin"));
+    const std::size_t at = packer::kDepackStreamAddress - kProgramAddress;
+    EXPECT_TRUE(body.size() == at + stream.size() &&
+                std::equal(stream.begin(), stream.end(), body.begin() + std::ptrdiff_t(at)))
+        << "packed stream not at $08cd";
     const std::uint16_t sys = sys_address(body);
     EXPECT_NE(sys, 0) << "no SYS line";
 
@@ -125,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         DepackCase{"Basic50KBest", 0x0801, 50000, DataKind::Mixed, true},
         // Data that hardly packs needs the most room between output and stream.
         DepackCase{"Basic40KRandom", 0x0801, 40000, DataKind::Random, false},
+        DepackCase{"Basic60KRuns", 0x0801, 60000, DataKind::Runs, false},
         // Data under BASIC ROM, I/O and KERNAL, up to the last byte.
         DepackCase{"HighToFFFF", 0xA000, 0x6000, DataKind::Code, false},
         DepackCase{"HighUnderIo", 0xC800, 0x2000, DataKind::Text, true},
@@ -164,6 +173,76 @@ TEST(DepackerEdges, PackedLengthOfWholePages) {
     const DepackRun run = pack_and_run(data, 0x0801, false);
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.memory == data);
+}
+
+struct FitCase {
+    const char* name;
+    std::size_t load_address;
+    std::size_t size;
+    DataKind kind;
+    packer::DepackFit fit;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class DepackFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(DepackFit, TellsWhichProgramsTheDepackerCanUnpack) {
+    const FitCase& c = GetParam();
+    const Bytes data = packer_test::make_data(c.kind, c.size, 5);
+    const Bytes stream = packer::pack_stream(data);
+    EXPECT_EQ(packer::check_depack_fit(c.load_address, data.size(), stream.data(), stream.size()),
+              c.fit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packer, DepackFit,
+    testing::Values(
+        FitCase{"Basic50K", 0x0801, 50000, DataKind::Mixed, packer::DepackFit::Ok},
+        FitCase{"InPlaceBelowLoad", 0x9000, 0x7000, DataKind::Random, packer::DepackFit::Ok},
+        FitCase{"TooLow", 0x0300, 100, DataKind::Text, packer::DepackFit::LoadAddressTooLow},
+        FitCase{"PastFFFF", 0xC000, 0x4001, DataKind::Runs, packer::DepackFit::PastEndOfMemory},
+        FitCase{"RandomTooLargeToLoad", 0x0801, 50000, DataKind::Random,
+                packer::DepackFit::ProgramTooLarge}),
+    [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
+
+TEST(DepackerEdges, FitCheckMatchesTheRealDepacker) {
+    // Data that packs well but ends in 6,000 bytes that do not: the packed
+    // program is small, but the output runs up towards the moved stream. At
+    // the edge where the check stops accepting such data, the largest
+    // accepted program unpacks correctly and the next one does not.
+    if (packer_test::sim65_path().empty() || packer_test::harness_path().empty())
+        GTEST_SKIP() << "sim65 or dasm not installed";
+    const Bytes tail = packer_test::make_data(DataKind::Random, 6000, 13);
+    auto data_of = [&](std::size_t n) {
+        Bytes data(n - tail.size(), 0x20);
+        data.insert(data.end(), tail.begin(), tail.end());
+        return data;
+    };
+    auto fits = [&](std::size_t n) {
+        const Bytes stream = packer::pack_stream(data_of(n));
+        return packer::check_depack_fit(0x0801, n, stream.data(), stream.size()) ==
+               packer::DepackFit::Ok;
+    };
+    std::size_t good = 40000;
+    std::size_t bad = 0xF7FF;
+    ASSERT_TRUE(fits(good));
+    ASSERT_FALSE(fits(bad));
+    while (bad - good > 1) {
+        const std::size_t mid = (good + bad) / 2;
+        (fits(mid) ? good : bad) = mid;
+    }
+    const Bytes ok_data = data_of(good);
+    const DepackRun ok_run = pack_and_run(ok_data, 0x0801, false);
+    ASSERT_EQ(ok_run.status, 0) << ok_run.log;
+    EXPECT_TRUE(ok_run.memory == ok_data);
+    EXPECT_EQ(ok_run.log.find("Warning"), std::string::npos);
+
+    const Bytes bad_data = data_of(bad);
+    const DepackRun bad_run = pack_and_run(bad_data, 0x0801, false);
+    EXPECT_NE(bad_run.log.find("Warning: the data ends too close to the top of memory"),
+              std::string::npos);
+    EXPECT_FALSE(bad_run.status == 0 && bad_run.memory == bad_data);
 }
 
 }  // namespace

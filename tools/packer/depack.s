@@ -46,7 +46,10 @@
 ;     below it: LOADADR + unpacked length + margin <= $10000, the margin being
 ;     the most the rest of the stream is ever longer than the rest of the data
 ;     (about one byte in eight for data that does not pack at all; a 50,000
-;     byte program at $0801 leaves room for 13,000).
+;     byte program at $0801 leaves almost 14,000 bytes for it). selfsqueezo
+;     checks this and warns when a program will not unpack.
+;   - The program itself (about 200 bytes plus PACKLEN, from $0801) must end
+;     below $D000, or LOAD would write into the I/O chips.
 ;   - Back-references of length 0 copy nothing, as in the format.
 
         processor 6502

@@ -9,6 +9,7 @@
 // with dasm's exit status. dasm is started directly with an argument vector,
 // never through a command interpreter, so no character of a file name can
 // change what runs; the command line printed is the equivalent one.
+#include "depack_fit.h"
 #include "depack_source.h"
 #include "pack_stream.h"
 #include "prg_file.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     std::puts("Step 1: packing...");
     std::fflush(stdout);
     std::size_t packed_size = 0;
+    packer::DepackFit fit = packer::DepackFit::Ok;
     try {
         std::vector<std::uint8_t> packed;
         packed_size = packer::pack_stream(input.data.data(), input.data.size(), packed,
@@ -119,11 +121,16 @@ int main(int argc, char** argv) {
             std::puts("\nCan't write packed data file!");
             return 1;
         }
+        fit = packer::check_depack_fit(input.load_address, input.data.size(), packed.data(),
+                                       packed.size());
     } catch (const std::bad_alloc&) {
         std::puts("\nOut of memory!");
         return 1;
     }
     std::printf("\nOriginal size:%zu Packed size:%zu\n", input.data.size(), packed_size);
+    // The program is still built (a depacker of the user's own may cope),
+    // but a program the kit's depacker would unpack wrongly is pointed out.
+    if (fit != packer::DepackFit::Ok) std::puts(packer::depack_fit_text(fit));
     std::puts("Step 2: assembling...");
 
     const std::vector<std::string> command = {
