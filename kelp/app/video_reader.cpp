@@ -85,7 +85,7 @@ bool VideoReader::open(const std::string& path, std::string* error) {
     close();
     // Decoder chatter would run through the progress display; failures are
     // reported by the caller in one line instead.
-    av_log_set_level(AV_LOG_FATAL);
+    av_log_set_level(AV_LOG_QUIET);
 
     auto fail = [&](const std::string& why) {
         if (error) *error = why;

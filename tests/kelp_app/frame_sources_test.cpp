@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "common/picture_io.h"
 #include "test_files.h"
 
@@ -96,6 +98,43 @@ TEST_F(KelpAppFrameSources, VideoFillsTheWindow) {
             }
         }
     }
+}
+
+// Zeroes the data of video chunk `index` in the movi list of an AVI file, so
+// that the decoder cannot make a frame of it.
+void spoil_avi_frame(const std::string& path, int index) {
+    std::vector<std::uint8_t> d;
+    ASSERT_TRUE(common::read_whole_file(path, d));
+    const std::string movi = "movi";
+    auto pos = std::search(d.begin(), d.end(), movi.begin(), movi.end()) - d.begin() + 4;
+    for (int chunk = 0; pos + 8 <= std::ptrdiff_t(d.size()); ++chunk) {
+        const std::uint32_t size = d[pos + 4] | d[pos + 5] << 8 | d[pos + 6] << 16 | d[pos + 7] << 24;
+        if (chunk == index) {
+            ASSERT_EQ(std::string(d.begin() + pos, d.begin() + pos + 4), "00dc");
+            std::fill(d.begin() + pos + 8, d.begin() + pos + 8 + size, 0);
+            ASSERT_TRUE(common::write_file_safely(path, d));
+            return;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    FAIL() << "no chunk " << index;
+}
+
+// A frame the decoder cannot deliver is skipped: the following frames move
+// up, and the message still reports the full count.
+TEST_F(KelpAppFrameSources, UndecodableFrameIsSkipped) {
+    const std::string path = dir_->file("spoilt.avi");
+    ASSERT_TRUE(kelp_test::make_ramp_clip(path, 48, 32, 6, "-c:v mjpeg -q:v 2", 40));
+    spoil_avi_frame(path, 2);
+    const auto r = kelp::load_video(*engine, path, 7, 32, log.reporter());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.requested, 6);
+    EXPECT_EQ(r.stored, 5);
+    EXPECT_EQ(log.lines.back(), "Loaded " + path + " from 8 To 13");
+    const int frame_in_slot[] = {0, 1, 3, 4, 5};
+    for (int i = 0; i < 5; ++i)  // grey of (40 n, 20, 10), give or take the JPEG coding
+        EXPECT_NEAR(pixel(engine->frames(), 7 + i, 20, 10), (40 * frame_in_slot[i] + 30) / 3, 4) << i;
+    EXPECT_EQ(pixel(engine->frames(), 12, 20, 10), 0);
 }
 
 // Frames are decoded in memory: a file named "000" in the working folder is

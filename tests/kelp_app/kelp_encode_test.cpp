@@ -152,6 +152,31 @@ TEST(KelpAppEncode, PicturesAsFrames) {
     EXPECT_NE(log.find("Encoded 2 frames (slots 3 to 4)"), std::string::npos) << log;
     EXPECT_EQ(fs::file_size(dir.path() / "out" / "vqtables.raw"), 2048u);
     EXPECT_TRUE(fs::exists(dir.path() / "out" / "delta2.raw"));
+
+    // A codebook picture replaces the selection.
+    ASSERT_EQ(run(encoder() + " -i 1 -o " + dir.file("seeded") + " --codebook " + dir.file("b.png") +
+                      " " + dir.file("a.bmp"),
+                  &log),
+              0)
+        << log;
+    EXPECT_NE(log.find("Loaded " + dir.file("b.png") + " codebook"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Performing Codebook selection"), std::string::npos) << log;
+    EXPECT_EQ(fs::file_size(dir.path() / "seeded" / "vqtables.raw"), 1024u);
+}
+
+// More than 8000 distinct blocks stop an exhaustive selection; the encoder
+// then writes nothing rather than a codebook of the first frame's blocks.
+TEST(KelpAppEncode, ExhaustiveOverflowIsAnError) {
+    kelp_test::ScratchDir dir;
+    const std::string clip = dir.file("noise.mkv");
+    ASSERT_TRUE(kelp_test::run_ffmpeg(
+        "-f lavfi -i \"color=c=black:s=320x200:r=10,format=gray,geq=lum='random(1)*255'\" "
+        "-frames:v 9 -c:v ffv1 \"" + clip + "\""));
+    std::string log;
+    EXPECT_EQ(run(encoder() + " -q -x -n 9 -o " + dir.file("out") + " " + clip, &log), 1);
+    EXPECT_NE(log.find("Cannot process more than 8000 tiles in Exhaustive mode."), std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 }
 
 TEST(KelpAppEncode, CommandLine) {
