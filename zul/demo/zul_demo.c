@@ -97,6 +97,11 @@ int main(int argc, char **argv)
         win_uninit();
         return 1;
     }
+    char driver[32];
+    if (SDL_VideoDriverName(driver, sizeof driver) &&
+        (strcmp(driver, "dummy") == 0 || strcmp(driver, "offscreen") == 0))
+        fprintf(stderr, "zul-demo: no display reachable, the window is not visible (SDL video driver %s)\n",
+                driver);
     kbd_init();
     mou_init();
 
