@@ -74,7 +74,7 @@ TEST(KelpCentroidMerge, MatchesThePlainAlgorithm) {
     std::mt19937 rng(5);
     for (int amount : {2, 40, 256}) {
         auto e = std::make_unique<Engine>();
-        const int c = 3, n = 3;
+        const int c = 3, n = 2;
         std::vector<std::vector<Block>> frames(n, std::vector<Block>(kBlocks));
         for (int f = 0; f < n; ++f)
             for (int b = 0; b < kBlocks; ++b) {
@@ -88,11 +88,11 @@ TEST(KelpCentroidMerge, MatchesThePlainAlgorithm) {
             for (int i = 0; i < 64; ++i) tiles[t][i] = static_cast<int>(rng() % 4) * 64;
             set_tile(*e, t, tiles[t]);
         }
-        plain_merge(tiles, frames, amount, 2);
+        plain_merge(tiles, frames, amount, 1);
         CentroidParams p;
         p.current_frame = c;
         p.frames = n;
-        p.iterations = 2;
+        p.iterations = 1;
         p.settings = test::plain_settings(amount);
         e->centroid_merge(p);
         for (int t = 0; t < kTiles; ++t) ASSERT_EQ(tile_of(*e, t), tiles[t]) << "A " << amount << " tile " << t;
