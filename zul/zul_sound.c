@@ -58,7 +58,7 @@ int snd_init(unsigned mixrate, unsigned channels, unsigned buffer_frames)
     want.channels = 2;
     want.samples = (Uint16)buffer_frames;
     want.callback = audio_callback;
-    /* Without a spec to fill in, SDL converts to the device for us. */
+    /* With no "obtained" format to fill in, SDL converts to the device for us. */
     if (SDL_OpenAudio(&want, NULL) < 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         snd_channels = 0;
