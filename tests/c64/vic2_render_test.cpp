@@ -107,35 +107,42 @@ TEST(Vic2Render, BorderCoversRowsAndColumns) {
 }
 
 // An FLI picture shown by the 6502 program fli_display: every raster line
-// takes its colours from screen bank (line AND 7); the first three columns
-// belong to the CPU (their bitmap is 0, so they show $D021); the last four
-// lines are border because the loop switches to 24 rows there.
+// takes its colours from screen bank (line AND 7); the last four lines are
+// border because the loop switches to 24 rows there. In the first three
+// columns the CPU still has the bus when the VIC-II fetches the colours, so
+// from the second line on they read $FF and colour $F: a bitmap of 0 there
+// shows $D021, anything else light grey.
 TEST(Vic2Render, FliPictureFromPerLineBankSwitches) {
-    auto m = std::make_unique<Machine>();
-    uint16_t at = m->load_prg(c64_test::program("fli_display"));
-    std::mt19937 rng(5);
-    for (int i = 0; i < 8 * 0x400; ++i) m->ram()[0x4000 + i] = static_cast<uint8_t>(rng());
-    for (int i = 0; i < 8000; ++i) m->ram()[0x6000 + i] = static_cast<uint8_t>((i / 8) % 40 < 3 ? 0 : rng());
-    for (int i = 0; i < 1000; ++i) m->colour_ram()[static_cast<size_t>(i)] = static_cast<uint8_t>(rng() & 15);
-    m->poke(0xD020, 0x02);
-    m->poke(0xD021, 0x0B);
-    m->start_sys(at);
-    c64_test::settle(*m, 2);
+    for (bool left_columns_blank : {true, false}) {
+        SCOPED_TRACE(left_columns_blank ? "left columns blank" : "left columns drawn");
+        auto m = std::make_unique<Machine>();
+        uint16_t at = m->load_prg(c64_test::program("fli_display"));
+        std::mt19937 rng(5);
+        for (int i = 0; i < 8 * 0x400; ++i) m->ram()[0x4000 + i] = static_cast<uint8_t>(rng());
+        for (int i = 0; i < 8000; ++i)
+            m->ram()[0x6000 + i] = static_cast<uint8_t>(left_columns_blank && (i / 8) % 40 < 3 ? 0 : rng());
+        for (int i = 0; i < 1000; ++i) m->colour_ram()[static_cast<size_t>(i)] = static_cast<uint8_t>(rng() & 15);
+        m->poke(0xD020, 0x02);
+        m->poke(0xD021, 0x0B);
+        m->start_sys(at);
+        c64_test::settle(*m, 2);
 
-    const uint8_t* bm = &m->ram()[0x6000];
-    const uint8_t* cr = m->colour_ram().data();
-    auto want = [&](int x, int y) -> uint8_t {
-        if (y >= 196) return 2;
-        if (x < 24) return 0x0B;
-        const uint8_t* screen = &m->ram()[0x4000 + (y % 8) * 0x400];
-        return multicolour_pixel(bm, screen, cr, 0x0B, x, y);
-    };
-    std::string first;
-    EXPECT_EQ(count_mismatches(m->last_frame(), want, &first), 0) << first;
+        const uint8_t* bm = &m->ram()[0x6000];
+        const uint8_t* cr = m->colour_ram().data();
+        std::vector<uint8_t> ff_screen(1000, 0xFF), ff_colour(1000, 0x0F);
+        auto want = [&](int x, int y) -> uint8_t {
+            if (y >= 196) return 2;
+            if (x < 24 && y > 0) return multicolour_pixel(bm, ff_screen.data(), ff_colour.data(), 0x0B, x, y);
+            const uint8_t* screen = &m->ram()[0x4000 + (y % 8) * 0x400];
+            return multicolour_pixel(bm, screen, cr, 0x0B, x, y);
+        };
+        std::string first;
+        EXPECT_EQ(count_mismatches(m->last_frame(), want, &first), 0) << first;
 
-    // The same picture in the next frame: the display is stable.
-    m->run_frames(1);
-    EXPECT_EQ(count_mismatches(m->last_frame(), want, &first), 0) << first;
+        // The same picture in the next frame: the display is stable.
+        m->run_frames(1);
+        EXPECT_EQ(count_mismatches(m->last_frame(), want, &first), 0) << first;
+    }
 }
 
 }  // namespace

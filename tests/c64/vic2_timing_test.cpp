@@ -127,8 +127,11 @@ TEST(Vic2Timing, FliLoopTakesOneRasterLinePerPass) {
     for (const c64::IoWrite& w : m->io_writes()) {
         if (w.pc != *loop + 9) continue;  // the STA $D011 of the loop
         ++d011_writes;
-        if (w.raster == 51) EXPECT_LE(w.line_cycle, 12);
-        else if (w.raster <= 247) EXPECT_EQ(w.line_cycle, 14) << "raster " << w.raster;
+        if (w.raster == 51) {
+            EXPECT_LE(w.line_cycle, 12);
+        } else if (w.raster <= 247) {
+            EXPECT_EQ(w.line_cycle, 14) << "raster " << w.raster;
+        }
         EXPECT_GE(w.raster, 51);
         EXPECT_LE(w.raster, 251);
     }
