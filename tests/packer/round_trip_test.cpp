@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using packer_test::Bytes;
@@ -61,7 +63,15 @@ TEST(PackerRoundTrip, RealProgramFiles) {
     if (Bytes prg = packer_test::real_program(); !prg.empty()) files.push_back(prg);
     if (Bytes harness = packer_test::read_file(packer_test::harness_path()); !harness.empty())
         files.push_back(harness);
-    // A native program as a third kind of real machine code.
+    // The kit's own C64 programs (the picture viewers, when they are built,
+    // and the sample programs) as they come.
+    for (const char* folder : {PACKER_TEST_VIEWER_DIR, PACKER_TEST_SAMPLE_DIR}) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            if (entry.path().extension() == ".prg")
+                files.push_back(packer_test::read_file(entry.path().string()));
+    }
+    // A native program as another kind of real machine code.
     Bytes tool = packer_test::read_file(packer_test::squeezo_path());
     if (tool.size() > 65536) tool.resize(65536);
     files.push_back(tool);
