@@ -16,11 +16,13 @@
 // The three leftmost character columns carry no picture in FLI; they and the
 // bottom four lines get the background colour.
 #include "error_diffusion.h"
+#include "nearest_colour.h"
 #include "palette.h"
 #include "picture_buffer.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -31,6 +33,29 @@ constexpr int kFirstColumn = 3;   // first character column with picture
 constexpr int kFilledFrom = 196;  // first of the bottom lines given the background
 
 inline int Pos(int x, int y) { return (H - 1 - y) * W + x; }
+
+// Number of colours in a bit set of up to 16 colours (generic x86-64 has no
+// population-count instruction, and this runs for every cell line).
+inline int CountColours(unsigned set) {
+    static constexpr std::uint8_t kNibble[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return kNibble[set & 15] + kNibble[(set >> 4) & 15] + kNibble[(set >> 8) & 15] + kNibble[(set >> 12) & 15];
+}
+
+// The most frequent of `n` (up to four) unit colours, each unit one vote; the
+// lowest number on equal votes, 0 when there are none. The same answer as
+// counting votes for all sixteen colours.
+inline int MostVotedOf(const int* units, int n) {
+    int best = 0, bestVotes = 0;
+    for (int i = 0; i < n; ++i) {
+        int votes = 0;
+        for (int j = 0; j < n; ++j) votes += units[j] == units[i];
+        if (votes > bestVotes || (votes == bestVotes && units[i] < best)) {
+            best = units[i];
+            bestVotes = votes;
+        }
+    }
+    return best;
+}
 
 // The colour of the most votes; the lowest number on equal votes, 0 with none.
 int MostVoted(const int votes[16]) {
@@ -58,7 +83,7 @@ void CountDistinct(const FieldView& f, int field, unsigned exclude) {
     for (int y = 0; y < H; ++y)
         for (int C = kFirstColumn; C < 40; ++C)
             f.pb.m_distinct[field][y][C - kFirstColumn] =
-                std::uint8_t(std::popcount(f.Colours(C, y) & ~exclude));
+                std::uint8_t(CountColours(f.Colours(C, y) & ~exclude));
 }
 
 // Background votes of a field: two votes to each colour of a line with four
@@ -105,18 +130,15 @@ void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int backg
         const int R = y / 8, L = y % 8;
         for (int C = kFirstColumn; C < 40; ++C) {
             const int cell = pb.m_cellColour[R][C];
-            int votes[16] = {};
-            for (int j = 0; j < 4; ++j) {
-                const int u = f.Unit(C, y, j);
-                if (u != background && u != cell) ++votes[u];
-            }
-            const int c10 = MostVoted(votes);
-            std::fill(votes, votes + 16, 0);
-            for (int j = 0; j < 4; ++j) {
-                const int u = f.Unit(C, y, j);
-                if (u != background && u != cell && u != c10) ++votes[u];
-            }
-            const int c01 = MostVoted(votes);
+            const int units[4] = {f.Unit(C, y, 0), f.Unit(C, y, 1), f.Unit(C, y, 2), f.Unit(C, y, 3)};
+            int voters[4], n = 0;
+            for (int u : units)
+                if (u != background && u != cell) voters[n++] = u;
+            const int c10 = MostVotedOf(voters, n);
+            int m = 0;
+            for (int i = 0; i < n; ++i)
+                if (voters[i] != c10) voters[m++] = voters[i];
+            const int c01 = MostVotedOf(voters, m);
             pb.m_lineColour10[y][C] = std::uint8_t(c10);
             pb.m_lineColour01[y][C] = std::uint8_t(c01);
             const int candidates[4] = {background, cell, c10, c01};
@@ -177,6 +199,7 @@ inline void Spread(std::int32_t* acc, int p, int x, int y, int step, std::int32_
 
 void CPictureBuffer::ConvertFli(bool dither, bool optimiseBorder) {
     // 1. Map every unit to the palette.
+    const CNearestColourTable& nearest = NearestColourTable();
     if (dither) PrepareAccumulators();
     for (int y = H - 1; y >= 0; --y) {
         for (int x = dither ? 0 : 8 * kFirstColumn; x < W; x += 2) {
@@ -190,7 +213,7 @@ void CPictureBuffer::ConvertFli(bool dither, bool optimiseBorder) {
                 g += m_errG[p];
                 r += m_errR[p];
             }
-            const int n = NearestColour(r, g, b);
+            const int n = nearest.Find(r, g, b);
             m_index[p] = m_index[p + 1] = std::uint8_t(n);
             if (dither) {
                 const COLORVALUE c = C64Palette[n];
@@ -225,6 +248,7 @@ void CPictureBuffer::ConvertFli(bool dither, bool optimiseBorder) {
 void CPictureBuffer::ConvertFliInterlaced(bool dither, bool optimiseBorder) {
     // 1. Map every pixel to the palette; the colour number stays at the
     // pixel's own position.
+    const CNearestColourTable& nearest = NearestColourTable();
     if (dither) PrepareAccumulators();
     for (int y = H - 1; y >= 0; --y) {
         for (int x = dither ? 0 : 8 * kFirstColumn; x < W; ++x) {
@@ -236,7 +260,7 @@ void CPictureBuffer::ConvertFliInterlaced(bool dither, bool optimiseBorder) {
                 g += m_errG[p];
                 r += m_errR[p];
             }
-            const int n = NearestColour(r, g, b);
+            const int n = nearest.Find(r, g, b);
             m_index[p] = std::uint8_t(n);
             if (dither) {
                 const COLORVALUE c = C64Palette[n];

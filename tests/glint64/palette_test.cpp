@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "glint64/engine/nearest_colour.h"
 #include "glint64/engine/palette.h"
+
+#include <random>
 
 namespace {
 
@@ -42,6 +45,41 @@ TEST(Glint64Palette, NearestCandidateKeepsListOrderOnTies) {
     // not to the lower colour number.
     const int tie[] = {12, 11};
     EXPECT_EQ(NearestCandidate(12, tie, 2), 12);
+}
+
+// The lookup table must give exactly the plain search's answer: on a lattice
+// that hits both edges of every cube, on random targets, and far outside.
+TEST(Glint64Palette, LookupTableEqualsTheFullSearch) {
+    auto reference = [](long long r, long long g, long long b) {
+        int best = 0;
+        long long bestDistance = -1;
+        for (int n = 0; n < 16; ++n) {
+            const long long dr = RedOf(C64Palette[n]) - r, dg = GreenOf(C64Palette[n]) - g,
+                            db = BlueOf(C64Palette[n]) - b;
+            const long long d = dr * dr + dg * dg + db * db;
+            if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = n;
+        }
+        return best;
+    };
+    const CNearestColourTable& table = NearestColourTable();
+    std::vector<int> lattice;
+    for (int v = -260; v <= 516; v += 32) {
+        lattice.push_back(v);
+        lattice.push_back(v + 1);
+        lattice.push_back(v + 31);
+    }
+    for (int r : lattice)
+        for (int g : lattice)
+            for (int b : lattice) ASSERT_EQ(table.Find(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+    std::mt19937 rng(3);
+    for (int i = 0; i < 300000; ++i) {
+        const int span = i % 2 ? 900 : 4000;
+        const int r = int(rng() % span) - span / 3, g = int(rng() % span) - span / 3, b = int(rng() % span) - span / 3;
+        ASSERT_EQ(table.Find(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+    }
+    for (int r : {-100000, -20001, -20000, -1537, -1536, 0, 2047, 2048, 20000, 20001, 1000000})
+        for (int g : {-70000, 5, 70000})
+            ASSERT_EQ(table.Find(r, g, -r), reference(r, g, -r)) << r << "," << g;
 }
 
 }  // namespace
