@@ -145,4 +145,39 @@ TEST(Vic2Render, FliPictureFromPerLineBankSwitches) {
     }
 }
 
+// Two successive frames of interlace_flip: one shows bank 1 unshifted, the
+// other bank 3 one pixel to the right, because the program flips $DD00 and
+// $D016 below the picture once per frame.
+TEST(Vic2Render, InterlacedFramesAlternateBankAndScroll) {
+    auto m = std::make_unique<Machine>();
+    uint16_t at = m->load_prg(c64_test::program("interlace_flip"));
+    std::mt19937 rng(6);
+    for (uint16_t base : {0x4000, 0xC000}) {
+        for (int i = 0; i < 8000; ++i) m->ram()[base + i] = static_cast<uint8_t>(rng());
+        for (int i = 0; i < 1000; ++i) m->ram()[base + 0x2000 + i] = static_cast<uint8_t>(rng());
+    }
+    for (int i = 0; i < 1000; ++i) m->colour_ram()[static_cast<size_t>(i)] = static_cast<uint8_t>(rng() & 15);
+    m->poke(0xD021, 0x00);
+    m->start_sys(at);
+    c64_test::settle(*m, 2);
+
+    const uint8_t* cr = m->colour_ram().data();
+    auto field = [&](uint16_t base, int shift) {
+        return [&, base, shift](int x, int y) -> uint8_t {
+            if (x < shift) return 0;
+            return multicolour_pixel(&m->ram()[base], &m->ram()[base + 0x2000], cr, 0, x - shift, y);
+        };
+    };
+    c64::Frame a = m->last_frame();
+    m->run_frames(1);
+    c64::Frame b = m->last_frame();
+    EXPECT_EQ(b.number, a.number + 1);
+    bool a_is_bank1 = count_mismatches(a, field(0x4000, 0), nullptr) == 0;
+    const c64::Frame& even = a_is_bank1 ? a : b;
+    const c64::Frame& odd = a_is_bank1 ? b : a;
+    std::string first;
+    EXPECT_EQ(count_mismatches(even, field(0x4000, 0), &first), 0) << first;
+    EXPECT_EQ(count_mismatches(odd, field(0xC000, 1), &first), 0) << first;
+}
+
 }  // namespace
