@@ -1,5 +1,6 @@
 // The three command-line tools: usage texts, messages, exit codes, the files
 // they write (and do not write), and how selfsqueezo starts the assembler.
+#include "pack_stream.h"
 #include "test_support.h"
 #include "unpack_stream.h"
 
@@ -266,6 +267,22 @@ TEST(Selfsqueezo, EndsWithTheAssemblersStatus) {
         << run.out;
     // The packing step still happened.
     EXPECT_TRUE(packer_test::file_exists(s.dir.file("packed.bin")));
+}
+
+TEST(Selfsqueezo, PackedSizeAboveFFFFHasMoreDigits) {
+    // 60,000 bytes that do not pack make a stream of more than 65,535 bytes.
+    TempDir dir;
+    const Bytes data = packer_test::make_data(packer_test::DataKind::Random, 60000, 9);
+    const std::size_t packed = packer::pack_stream(data).size();
+    ASSERT_GT(packed, 0xffffu);
+    packer_test::write_file(dir.file("in.prg"), with_address(0x0801, data));
+    // A stand-in depacker that assembles to nothing keeps the test quick.
+    const std::string stub = "\tprocessor 6502\n";
+    packer_test::write_file(dir.file("depack.s"), Bytes(stub.begin(), stub.end()));
+    const auto run = run_tool({kSelf, "in.prg", "big.prg", "80d"}, dir.path());
+    char expected[64];
+    std::snprintf(expected, sizeof expected, " -DPACKLEN=$%zx -DLOADADR=$0801", packed);
+    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out.substr(0, 400);
 }
 
 }  // namespace
