@@ -245,6 +245,10 @@ void Engine::select_exhaustive(const ExhaustiveParams& p) {
     const int n = clamp_frames(c, p.frames);
     std::fill(tile_list_.begin(), tile_list_.end(), 0);
     codebook_.clear();
+    job_.remaining = 0;
+    job_.initial = 0;
+    job_.merges = 0;
+    job_.overflow = 0;
 
     // The tile list starts out holding the window's blocks in order; only its
     // first slots outlive the run.
