@@ -161,7 +161,8 @@ TEST(Glint64InterlacedFli, ColourRamVotesOverBothFields) {
         const int field0[3] = {5, 6, 2};
         auto pb = MakePicture([&](int x, int y) {
             if (y != 24 || x < 80 || x > 85) return Rgb{0, 0, 0};
-            const int n = (x % 2 ? c.field1 : field0)[(x - 80) / 2];
+            const int unit = (x - 80) / 2;
+            const int n = x % 2 ? c.field1[unit] : field0[unit];
             return Rgb{RedOf(C64Palette[n]), GreenOf(C64Palette[n]), BlueOf(C64Palette[n])};
         });
         pb->Convert(ModeFliInterlaced, false, false, true);
