@@ -17,11 +17,13 @@
 
 namespace c64_test {
 
+#ifdef C64_PROGRAM_DIR
 // A PRG file assembled from tests/c64/programs at build time.
 inline std::vector<uint8_t> program(const std::string& name) {
     std::ifstream f(std::string(C64_PROGRAM_DIR) + "/" + name + ".prg", std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
+#endif
 
 // Address of the first occurrence of `pattern` in RAM at or after `from`.
 inline std::optional<uint16_t> find_bytes(const c64::Machine& m, const std::vector<uint8_t>& pattern, uint16_t from = 0) {

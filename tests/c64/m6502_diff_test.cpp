@@ -477,6 +477,7 @@ bool has_variants(Mode m) {
 // branches in four variants (page crossings, zero-page and pointer wraps, the
 // JMP ($xxFF) bug, branch outcomes), the others in two.
 TEST(M6502Diff, EveryOpcodeAndModeMatchesSim65) {
+    if (std::string(SIM65_PATH).empty()) GTEST_SKIP() << "sim65 not installed";
     std::mt19937 rng(6502);
     for (const auto& info : documented_opcodes()) {
         int variants = has_variants(info.mode) ? 4 : 2;
@@ -540,6 +541,7 @@ TEST(M6502, SimFaultCasesFollowTheChip) {
 // SBC wrong, e.g. $80 - $00 gives $20 and $00 - $01 leaves carry set, so SBC
 // is checked against BCD arithmetic in DecimalSbcIsBcdSubtraction instead.)
 TEST(M6502Diff, DecimalAdcMatchesSim65) {
+    if (std::string(SIM65_PATH).empty()) GTEST_SKIP() << "sim65 not installed";
     {
         uint8_t opcode = 0x69;
         Image im;
