@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -72,7 +75,21 @@ TEST(KelpJobs, MergeJobRunsToCompletionAndRefusesASecondJob) {
     view.settings = rs;
     std::vector<std::string> texts;
     std::vector<int> bars;
-    e->run_job(view, Reporter{[&](const std::string& s) { texts.push_back(s); }, [&](int b) { bars.push_back(b); }}, 1);
+    // Poll as the window's timer does, copying the pictures it shows.
+    std::vector<std::uint8_t> shown(kFramePixels);
+    for (;;) {
+        const JobReport r = e->poll(view);
+        if (r.status) texts.push_back(*r.status);
+        if (r.bar) bars.push_back(*r.bar);
+        {
+            std::lock_guard<std::mutex> lock(e->picture_mutex());
+            const GreyPicture& pic = r.refresh_reconstruction ? e->reconstruction_picture() : e->c64_picture();
+            std::copy(pic.pixels.get(), pic.pixels.get() + kFramePixels, shown.begin());
+        }
+        if (r.finished) break;
+        ASSERT_TRUE(r.running);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), "Centroid Merge complete");
     EXPECT_EQ(bars.back(), 0);
