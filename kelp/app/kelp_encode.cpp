@@ -31,7 +31,7 @@ struct Options {
     int current_frame = 1;  // as the "Current Frame" gadget shows it: c + 1
     int frames = 32;
     int tolerance = 8;
-    int amount = 256;
+    int amount = -1;  // -1: 256, or 255 with Uncomp Delta
     int iterations = 16;
     bool dither = true;
     bool positive = false;
@@ -58,7 +58,9 @@ const char* const kUsage =
     "  -c, --current-frame C   first frame slot, 1..255 [1]\n"
     "  -n, --frames N          amount of frames, 1..255; no more than the input has [32]\n"
     "  -t, --tolerance T       motion-static tolerance and selection threshold, 0..256 [8]\n"
-    "  -a, --amount A          codebook amount (tiles used), 2..256 [256]\n"
+    "  -a, --amount A          codebook amount (tiles used), 2..256\n"
+    "                          [256; 255 with --method uncomp, where byte 255 means\n"
+    "                          an unchanged block]\n"
     "  -i, --iterations IT     centroid-merge iterations, 1..32 (IT + 1 passes) [16]\n"
     "      --no-dither         switch ordered dithering off [on]\n"
     "      --positive-dither   add the dither offset instead of subtracting it [off]\n"
@@ -189,6 +191,7 @@ Options parse_options(int argc, char** argv) {
         std::exit(1);
     }
     if (o.strength < 0) o.strength = (o.hires || o.interlace) ? 0 : 2;
+    if (o.amount < 0) o.amount = o.method == kelp::DeltaMethod::UncompDelta ? 255 : 256;
     return o;
 }
 
@@ -315,6 +318,23 @@ int main(int argc, char** argv) {
     engine->encode_all(o.method);
     check(kelp::save_delta_frames(*engine, out("delta")));
     const int m = engine->delta_frames();
+    if (o.method == kelp::DeltaMethod::UncompDelta) {
+        // Uncomp Delta writes 255 for an unchanged block, so a block that
+        // changes to tile 255 would not be drawn by the player.
+        int lost = 0;
+        for (int i = 0; i < m; ++i)
+            for (int b = 0; b < kelp::kBlocks; ++b)
+                if (engine->frame_index_map(i)[b] == 255 &&
+                    (i == 0 || engine->frame_index_map(i - 1)[b] != 255))
+                    ++lost;
+        if (lost > 0) {
+            display.finish();
+            std::fprintf(stderr,
+                         "kelp-encode: warning: %d blocks change to tile 255, which Uncomp Delta "
+                         "cannot tell from an unchanged block; use --amount 255 or less\n",
+                         lost);
+        }
+    }
 
     if (o.previews) {
         check(kelp::save_preview(*engine, kelp::PreviewPicture::Codebook, out("codebook")));

@@ -164,6 +164,45 @@ TEST(KelpAppEncode, PicturesAsFrames) {
     EXPECT_EQ(fs::file_size(dir.path() / "seeded" / "vqtables.raw"), 1024u);
 }
 
+// Uncomp Delta writes 255 for an unchanged block, so tile 255 cannot be told
+// from it: the encoder keeps to 255 tiles for that method unless told
+// otherwise, and then warns about the blocks a player would not draw.
+TEST(KelpAppEncode, UncompDeltaAndTile255) {
+    kelp_test::ScratchDir dir;
+    // 256 distinct hires tiles: row 0 shows the tile number in bits, the rest
+    // is black, and tile 255 is all white. A white frame matches tile 255.
+    common::RgbImage codebook;
+    codebook.width = codebook.height = 128;
+    codebook.rgb.assign(128 * 128 * 3, 0);
+    for (int t = 0; t < 256; ++t)
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < 8; ++i)
+                if ((j == 0 && (t >> i) & 1) || t == 255)
+                    for (int ch = 0; ch < 3; ++ch) codebook.pixel((t & 15) * 8 + i, (t >> 4) * 8 + j)[ch] = 255;
+    common::RgbImage white;
+    white.width = 320;
+    white.height = 200;
+    white.rgb.assign(320 * 200 * 3, 255);
+    ASSERT_TRUE(common::write_png(dir.file("tiles.png"), codebook));
+    ASSERT_TRUE(common::write_bmp24(dir.file("white.bmp"), white));
+    const std::string common_args = " -q --hires --no-dither -d uncomp -i 1 --codebook " +
+                                    dir.file("tiles.png") + " " + dir.file("white.bmp");
+
+    std::string log;
+    ASSERT_EQ(run(encoder() + " -a 256 -o " + dir.file("a256") + common_args, &log), 0) << log;
+    EXPECT_NE(log.find("warning: 1000 blocks change to tile 255"), std::string::npos) << log;
+
+    ASSERT_EQ(run(encoder() + " -o " + dir.file("default") + common_args, &log), 0) << log;
+    EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+    const auto tables = read_file(dir.path() / "default" / "vqtables.raw");
+    kelp_test::Screen screen;
+    screen.fill(0);
+    ASSERT_EQ(kelp_test::apply_delta(kelp_test::Method::Uncomp,
+                                     read_file(dir.path() / "default" / "delta1.raw"), screen),
+              "");
+    for (int b = 0; b < 1000; ++b) ASSERT_EQ(screen[b], tables[b]) << b;
+}
+
 // More than 8000 distinct blocks stop an exhaustive selection; the encoder
 // then writes nothing rather than a codebook of the first frame's blocks.
 TEST(KelpAppEncode, ExhaustiveOverflowIsAnError) {
@@ -183,7 +222,7 @@ TEST(KelpAppEncode, CommandLine) {
     kelp_test::ScratchDir dir;
     std::string text;
     ASSERT_EQ(run(encoder() + " --help", &text), 0);
-    for (const char* part : {"--frames", "[32]", "--tolerance", "[8]", "--amount", "[256]",
+    for (const char* part : {"--frames", "[32]", "--tolerance", "[8]", "--amount", "[256;",
                              "--iterations", "[16]", "--strength", "--method", "[x4]",
                              "--exhaustive", "--motion-static", "--hires", "--interlace",
                              "--no-dither", "--positive-dither", "--current-frame", "--previews"})
