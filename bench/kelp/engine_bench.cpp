@@ -29,15 +29,22 @@ void BM_Merge1500(benchmark::State& state) {
     auto e = std::make_unique<Engine>();
     make_clip(*e, 0, 2);
     const std::vector<std::int32_t> tiles = clip_tiles(*e, 1500);
+    std::vector<std::int32_t> work;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::int32_t> work(tiles);
+        work = tiles;
         state.ResumeTiming();
         if (Literal)
             merge_closest_pairs_literal(work.data(), 1500, 256);
         else
             merge_closest_pairs(work.data(), 1500, 256);
         benchmark::DoNotOptimize(work.data());
+    }
+    if (Literal) {
+        // The pair list's result must be the fast merge's, value for value.
+        std::vector<std::int32_t> fast(tiles);
+        merge_closest_pairs(fast.data(), 1500, 256);
+        if (fast != work) state.SkipWithError("the two merges differ");
     }
 }
 BENCHMARK(BM_Merge1500<false>)->Name("BM_Merge1500_NearestPartner")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -92,8 +92,8 @@ struct ExhaustiveParams {
     int current_frame = 0;  // c
     int frames = 32;        // N, read when the scan starts
     int amount = 256;       // A, read once the scan has ended ...
-    // ... unless this is set, in which case it is called at that point (the
-    // window reads its "Codebook Amount" gadget there).
+    // ... unless this is set, in which case it is called at that point, on
+    // the worker thread (the window reads its "Codebook Amount" gadget there).
     std::function<int()> read_amount;
     RenderSettings settings;  // for the render of frame c before the worker starts
 };
