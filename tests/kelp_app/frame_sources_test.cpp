@@ -157,22 +157,26 @@ TEST_F(KelpAppFrameSources, VideoLeavesAFileNamed000Alone) {
 }
 
 // A smaller picture loaded after a full-size frame leaves the old frame
-// visible outside its top-left part, and the mixture is stored.
+// visible outside its top-left part, and the mixture is stored. The large
+// picture is a BMP, the small one a JPEG.
 TEST_F(KelpAppFrameSources, PictureOverThePreviousFrame) {
     const std::string big = dir_->file("big.bmp");
-    const std::string small = dir_->file("small.bmp");
+    const std::string small = dir_->file("small.jpg");
     ASSERT_TRUE(common::write_bmp24(big, solid(400, 260, 90, 120, 150)));
-    ASSERT_TRUE(common::write_bmp24(small, solid(160, 100, 30, 31, 32)));
+    ASSERT_TRUE(kelp_test::run_ffmpeg("-f lavfi -i color=c=0x1E1F20:s=160x100 -frames:v 1 \"" +
+                                      small + "\""));
 
     ASSERT_TRUE(kelp::load_bitmap(*engine, big, 0, log.reporter()).ok);
-    ASSERT_TRUE(kelp::load_bitmap(*engine, small, 3, log.reporter()).ok);
+    const auto r = kelp::load_bitmap(*engine, small, 3, log.reporter());
+    ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(log.lines.back(), "Loaded " + small + " to frame 3");
     for (const kelp::FrameStore* store : {&engine->frames(), &engine->loaded_frames()}) {
         EXPECT_EQ(pixel(*store, 0, 319, 199), 120);
-        EXPECT_EQ(pixel(*store, 3, 0, 0), 31);
-        EXPECT_EQ(pixel(*store, 3, 159, 99), 31);
+        EXPECT_NEAR(pixel(*store, 3, 0, 0), 31, 2);
+        EXPECT_NEAR(pixel(*store, 3, 159, 99), 31, 2);
         EXPECT_EQ(pixel(*store, 3, 160, 0), 120);
         EXPECT_EQ(pixel(*store, 3, 0, 100), 120);
+        EXPECT_EQ(pixel(*store, 3, 319, 199), 120);
     }
 }
 
