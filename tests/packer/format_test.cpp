@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using packer_test::Bytes;
@@ -179,6 +182,74 @@ TEST(PackerFormat, ProgressDotEveryEightGroups) {
         for (int b = 0; b < 8 && i < out.size(); ++b, ++items) i += (control >> b & 1) ? 2 : 1;
     }
     EXPECT_EQ(dots, int(groups / 8));
+}
+
+// The search rules written out plainly, without the shortcuts of the real
+// packer (jumping to the next candidate with the right first byte, stopping
+// once no candidate can be longer). Both must give the same stream.
+Bytes plain_greedy(const Bytes& d) {
+    const std::size_t n = d.size();
+    Bytes out;
+    std::size_t p = 0;
+    std::uint8_t control = 0;
+    Bytes items;
+    std::size_t k = 0;
+    auto end_item = [&] {
+        if (++k == 8) {
+            out.push_back(control);
+            out.insert(out.end(), items.begin(), items.end());
+            control = 0;
+            items.clear();
+            k = 0;
+        }
+    };
+    while (p < n) {
+        std::size_t best = 0, offset = 0;
+        if (p > 2) {
+            const std::size_t w = p > 256 ? p - 256 : 0;
+            const std::size_t m = std::min({std::size_t(255), p, n - p});
+            for (std::size_t c = w; c < p;) {
+                std::size_t len = 0;
+                while (len < m && d[c + len] == d[p + len]) ++len;
+                if (len > best) {
+                    best = len;
+                    offset = c - p + 256;
+                }
+                c += len > 0 ? len : 1;
+            }
+        }
+        if (best >= 3) {
+            control |= std::uint8_t(1u << k);
+            items.push_back(std::uint8_t(offset));
+            items.push_back(std::uint8_t(best));
+            p += best;
+        } else {
+            items.push_back(d[p++]);
+        }
+        end_item();
+    }
+    if (k > 0) {
+        out.push_back(control);
+        out.insert(out.end(), items.begin(), items.end());
+    }
+    return out;
+}
+
+TEST(PackerFormat, ShortcutsKeepTheExactOutput) {
+    std::mt19937 rng(42);
+    for (int round = 0; round < 60; ++round) {
+        // Small alphabets make many overlapping candidates of equal length.
+        const unsigned alphabet = 1 + rng() % 6;
+        const std::size_t size = rng() % 3000;
+        Bytes data(size);
+        for (auto& b : data) b = std::uint8_t('a' + rng() % alphabet);
+        SCOPED_TRACE(testing::Message() << "alphabet " << alphabet << " size " << size);
+        ASSERT_EQ(packer::pack_stream(data), plain_greedy(data));
+    }
+    for (auto kind : {packer_test::DataKind::Mixed, packer_test::DataKind::Code}) {
+        const Bytes data = packer_test::make_data(kind, 20000, 3);
+        EXPECT_EQ(packer::pack_stream(data), plain_greedy(data));
+    }
 }
 
 }  // namespace
