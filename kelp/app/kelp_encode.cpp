@@ -211,10 +211,11 @@ int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
     const int c = o.current_frame - 1;
 
+    // The folder is made only when there is something to write into it, but
+    // a name that is taken by a file is refused before the long work.
     std::error_code ec;
-    std::filesystem::create_directories(o.output, ec);
-    if (ec || !std::filesystem::is_directory(o.output))
-        fail("cannot create the output folder " + o.output + (ec ? ": " + ec.message() : ""));
+    if (std::filesystem::exists(o.output, ec) && !std::filesystem::is_directory(o.output, ec))
+        fail("the output folder " + o.output + " is a file");
     const auto out = [&](const char* name) { return (std::filesystem::path(o.output) / name).string(); };
 
     kelp::ProgressDisplay display(stderr, !o.quiet);
@@ -242,9 +243,11 @@ int main(int argc, char** argv) {
         const auto r = kelp::load_video(*engine, o.inputs[0], c, o.frames, rep);
         if (!r.ok) stop(r.error);
         if (r.stored == 0) stop(o.inputs[0] + ": no frame could be read");
-        if (r.stored < r.requested)
+        if (r.stored < r.requested) {
+            display.finish();
             std::fprintf(stderr, "kelp-encode: %d of %d frames could not be decoded and were skipped\n",
                          r.requested - r.stored, r.requested);
+        }
         n = r.stored;
     } else {
         const int limit = std::min(o.frames, kelp::kSlots - c);
@@ -306,6 +309,9 @@ int main(int argc, char** argv) {
     engine->reindex_c64(c, n, rs, rep);
 
     // Output files.
+    std::filesystem::create_directories(o.output, ec);
+    if (ec || !std::filesystem::is_directory(o.output))
+        stop("cannot create the output folder " + o.output + (ec ? ": " + ec.message() : ""));
     const auto check = [&](const kelp::SaveResult& r) {
         if (!r.ok) stop(r.status);
         if (!r.status.empty()) display.status(r.status);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -215,7 +216,7 @@ TEST(KelpAppEncode, ExhaustiveOverflowIsAnError) {
     EXPECT_EQ(run(encoder() + " -q -x -n 9 -o " + dir.file("out") + " " + clip, &log), 1);
     EXPECT_NE(log.find("Cannot process more than 8000 tiles in Exhaustive mode."), std::string::npos)
         << log;
-    EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+    EXPECT_FALSE(fs::exists(dir.path() / "out"));
 }
 
 TEST(KelpAppEncode, CommandLine) {
@@ -248,8 +249,11 @@ TEST(KelpAppEncode, CommandLine) {
         EXPECT_EQ(run(encoder() + " " + r.arguments, &text), 1);
         EXPECT_NE(text.find(r.says), std::string::npos) << text;
     }
-    // A failed load writes no output file.
-    EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+    // A failed load writes nothing, not even the output folder.
+    EXPECT_FALSE(fs::exists(dir.path() / "out"));
+    std::ofstream(dir.file("taken")) << "a file";
+    EXPECT_EQ(run(encoder() + " -o " + dir.file("taken") + " x.avi", &text), 1);
+    EXPECT_NE(text.find("is a file"), std::string::npos) << text;
 }
 
 }  // namespace
