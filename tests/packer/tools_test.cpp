@@ -170,6 +170,14 @@ TEST(Squeezo, SameFileInAndOutAndEmptyInputs) {
     EXPECT_TRUE(packer_test::read_file(dir.file("r.sq")).empty());
 }
 
+TEST(Squeezo, WritesToDevices) {
+    TempDir dir;
+    packer_test::write_file(dir.file("in"), with_address(0x0801, Bytes(300, 0x41)));
+    const auto run = run_tool({kSq, dir.file("in"), "/dev/null"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "\nOriginal size:300 Packed size:19\n");
+}
+
 TEST(Squeezo, BestSwitchIsSmallerAndUnpacks) {
     TempDir dir;
     const Bytes prg = with_address(0x0801, packer_test::make_data(packer_test::DataKind::Mixed, 20000));

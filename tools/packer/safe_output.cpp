@@ -30,6 +30,12 @@ bool SafeOutput::open(const std::string& path) {
     struct stat st{};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return false;
+    // A device or a pipe (/dev/null, a FIFO) cannot be replaced by a rename:
+    // it is written directly.
+    if (exists && !S_ISREG(st.st_mode)) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return fd_ >= 0;
+    }
 
     // The temporary file sits next to the target so the rename stays on one
     // file system.
@@ -81,6 +87,11 @@ bool SafeOutput::commit() {
     if (fd_ < 0 || failed_) {
         discard();
         return false;
+    }
+    if (temp_.empty()) {
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return closed;
     }
     const bool synced = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;

@@ -7,7 +7,8 @@
 // target itself, so their messages keep their order, but a failure later on
 // (bad input, a full disk) never leaves a half-written file behind. An
 // existing target keeps its permission bits; a new one gets 0666 less the
-// umask.
+// umask. A target that is not a regular file (a device such as /dev/null, a
+// pipe) is written directly.
 #pragma once
 
 #include <cstddef>
