@@ -51,6 +51,8 @@
 ;   - The program itself (about 200 bytes plus PACKLEN, from $0801) must end
 ;     below $D000, or LOAD would write into the I/O chips.
 ;   - Back-references of length 0 copy nothing, as in the format.
+;   - While all RAM is banked in, an NMI (the RESTORE key) would go through
+;     whatever lies at $FFFA in RAM; unpacking takes a second or two.
 
         processor 6502
 
