@@ -170,6 +170,7 @@ TEST(ViewerOnC64, HiresAndMulticolourShowThePictureAndLeave) {
         EXPECT_EQ(ScreenText(*m), ExpectedText());
         if (v.returnsToBasic) {
             EXPECT_EQ(r.pc, c64::kBasicReturn);
+            EXPECT_FALSE(m->cpu().p & c64::kFlagI);  // BASIC scans the keyboard in the interrupt
         } else {
             EXPECT_EQ(r.pc, c64::kResetEntry);
             EXPECT_TRUE(WroteIo(*m, 0xDE00, 0x00));
@@ -270,6 +271,7 @@ TEST(ViewerOnC64, InterlacedMulticolourAlternatesBothBitmaps) {
     m->return_from_rom_call();
     r = m->run(100'000);
     EXPECT_EQ(r.pc, c64::kBasicReturn);
+    EXPECT_FALSE(m->cpu().p & c64::kFlagI);
     EXPECT_EQ(ScreenText(*m), ExpectedText());
 }
 

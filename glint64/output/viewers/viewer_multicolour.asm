@@ -22,7 +22,7 @@
 ;
 ; Registers
 ;   $D011, $D016, $D018, $D020, $D021, $DD00 (bank), $DC00/$DC01
-;   (keyboard). Interrupts stay disabled from start to end.
+;   (keyboard). Interrupts are disabled until the way back to BASIC.
 ;
 ; Patch points (operands of immediate loads, set by the executable builder)
 ;   $0826  border colour
@@ -33,7 +33,7 @@
 ; How it ends
 ;   Restores $D011/$D018/$D016, video bank 0, border and background, calls
 ;   the KERNAL at $E55E, puts "C64 PICTURE VIEW" at the top left of the text
-;   screen and returns to BASIC with RTS.
+;   screen and returns to BASIC with interrupts enabled again (RTS).
 
         processor 6502
         include "c64.inc"
@@ -145,6 +145,7 @@ text    lda message,x
         sta TEXT_SCREEN,x
         dex
         bpl text
+        cli                     ; BASIC needs the interrupt: it scans the keyboard
         rts
 
         ds.b PICTURE - 16 - ., 0 ; filler up to the text

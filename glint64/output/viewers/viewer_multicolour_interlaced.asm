@@ -25,7 +25,7 @@
 ;
 ; Registers
 ;   $01, $D011, $D012 (polled), $D016, $D018, $D020, $D021, $DD00 (bank),
-;   $DC00/$DC01 (keyboard). Interrupts stay disabled from start to end.
+;   $DC00/$DC01 (keyboard). Interrupts are disabled until the way back to BASIC.
 ;
 ; Patch points (operands of immediate loads, set by the executable builder)
 ;   $0826  border colour
@@ -37,7 +37,7 @@
 ;   Restores $D011/$D018/$D016, bank 0 ($DD00 = $97), border and
 ;   background, calls the KERNAL at $E55E, puts "C64 PICTURE VIEW" at the
 ;   top left of the text screen (turning its ASCII into screen codes with
-;   AND $3F) and returns to BASIC with RTS.
+;   AND $3F) and returns to BASIC with interrupts enabled again (RTS).
 
         processor 6502
         include "c64.inc"
@@ -195,6 +195,7 @@ text    lda message,x
         sta TEXT_SCREEN,x
         dex
         bpl text
+        cli                     ; BASIC needs the interrupt: it scans the keyboard
         rts
 
         ds.b PICTURE - 16 - ., 0 ; filler up to the text
