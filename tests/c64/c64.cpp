@@ -33,35 +33,42 @@ constexpr uint8_t kIrqReturnCode[] = {
 
 constexpr uint8_t kBasicSysToken = 0x9E;
 constexpr uint16_t kBasicStart = 0x0801;
+// RAM vectors the KERNAL handlers jump through.
+constexpr uint16_t kRamVectorIrq = 0x0314;
+constexpr uint16_t kRamVectorBrk = 0x0316;
+constexpr uint16_t kRamVectorNmi = 0x0318;
+// CIA 1 timer A period the KERNAL sets on a PAL machine (about 60 Hz).
+constexpr uint16_t kKernalTimerA = 0x4025;
 
 }  // namespace
 
 Machine::Machine() : cpu_(*this) {
     kernal_.fill(kRomFill);
     auto put = [&](uint16_t at, const uint8_t* code, size_t n) {
-        std::copy(code, code + n, kernal_.begin() + (at - 0xE000));
+        std::copy(code, code + n, kernal_.begin() + (at - kKernalRomStart));
     };
     put(kIrqEntry, kIrqEntryCode, sizeof kIrqEntryCode);
     put(kIrqHandler, kIrqHandlerCode, sizeof kIrqHandlerCode);
     put(kIrqReturn, kIrqReturnCode, sizeof kIrqReturnCode);
     auto vec = [&](uint16_t at, uint16_t target) {
-        kernal_[at - 0xE000] = static_cast<uint8_t>(target);
-        kernal_[at - 0xE000 + 1] = static_cast<uint8_t>(target >> 8);
+        kernal_[at - kKernalRomStart] = static_cast<uint8_t>(target);
+        kernal_[at - kKernalRomStart + 1] = static_cast<uint8_t>(target >> 8);
     };
     vec(kVectorNmi, kNmiEntry);
     vec(kVectorReset, kResetEntry);
     vec(kVectorIrq, kIrqEntry);
 
     // RAM as BASIC leaves it after start-up.
-    ram_[0x0000] = port_ddr_;
-    ram_[0x0001] = port_data_;
-    ram_[0x0314] = static_cast<uint8_t>(kIrqHandler);
-    ram_[0x0315] = static_cast<uint8_t>(kIrqHandler >> 8);
-    ram_[0x0316] = static_cast<uint8_t>(kBrkHandler);
-    ram_[0x0317] = static_cast<uint8_t>(kBrkHandler >> 8);
-    ram_[0x0318] = static_cast<uint8_t>(kNmiEntry + 4);
-    ram_[0x0319] = static_cast<uint8_t>((kNmiEntry + 4) >> 8);
-    std::fill(ram_.begin() + 0x0400, ram_.begin() + 0x07E8, 0x20);
+    ram_[kPortDdr] = port_ddr_;
+    ram_[kPortData] = port_data_;
+    auto ram_vec = [&](uint16_t at, uint16_t target) {
+        ram_[at] = static_cast<uint8_t>(target);
+        ram_[at + 1] = static_cast<uint8_t>(target >> 8);
+    };
+    ram_vec(kRamVectorIrq, kIrqHandler);
+    ram_vec(kRamVectorBrk, kBrkHandler);
+    ram_vec(kRamVectorNmi, kNmiEntry + 4);
+    std::fill(ram_.begin() + kScreenDefault, ram_.begin() + kScreenDefault + 1000, 0x20);  // spaces
     colour_.fill(0x0E);
     ram_[0x2B] = static_cast<uint8_t>(kBasicStart);
     ram_[0x2C] = static_cast<uint8_t>(kBasicStart >> 8);
@@ -87,7 +94,7 @@ Machine::Machine() : cpu_(*this) {
     cia1_.state.pra = 0x7F;
     cia1_.state.ddra = 0xFF;
     cia1_.state.ddrb = 0x00;
-    cia1_.state.latch_a = cia1_.state.timer_a = 0x4025;
+    cia1_.state.latch_a = cia1_.state.timer_a = kKernalTimerA;
     cia1_.state.cra = kCraStart;
     cia1_.state.icr_mask = kIcrTimerA;
     cia1_.port_b_input = [this](uint8_t pa, uint8_t) { return keys_.rows_for_columns(pa); };
@@ -110,32 +117,32 @@ bool Machine::char_rom_visible() const { return (port_bits() & 3) != 0 && !(port
 uint16_t Machine::vic_bank() const { return static_cast<uint16_t>((3 - (cia2_.port_a_out() & 3)) << 14); }
 
 uint8_t Machine::rom_byte(uint16_t addr) const {
-    if (addr >= 0xE000) return kernal_[addr - 0xE000];
+    if (addr >= kKernalRomStart) return kernal_[addr - kKernalRomStart];
     return kRomFill;
 }
 
 uint8_t Machine::peek_io(uint16_t addr) const {
-    if (addr < 0xD400) return vic_.peek(addr & 0x3F);
-    if (addr < 0xD800) return 0;
-    if (addr < 0xDC00) return static_cast<uint8_t>(colour_[addr & 0x3FF] | 0xF0);
-    if (addr < 0xDD00) return cia1_.peek(addr & 0x0F);
-    if (addr < 0xDE00) return cia2_.peek(addr & 0x0F);
+    if (addr < kSidStart) return vic_.peek(addr & 0x3F);
+    if (addr < kColourRamStart) return 0;
+    if (addr < kCia1Start) return static_cast<uint8_t>(colour_[addr & 0x3FF] | 0xF0);
+    if (addr < kCia2Start) return cia1_.peek(addr & 0x0F);
+    if (addr < kExpansionStart) return cia2_.peek(addr & 0x0F);
     return 0xFF;
 }
 
 uint8_t Machine::read_io(uint16_t addr) {
-    if (addr < 0xD400) return vic_.read(addr & 0x3F);
-    if (addr >= 0xDC00 && addr < 0xDD00) return cia1_.read(addr & 0x0F);
-    if (addr >= 0xDD00 && addr < 0xDE00) return cia2_.read(addr & 0x0F);
+    if (addr < kSidStart) return vic_.read(addr & 0x3F);
+    if (addr >= kCia1Start && addr < kCia2Start) return cia1_.read(addr & 0x0F);
+    if (addr >= kCia2Start && addr < kExpansionStart) return cia2_.read(addr & 0x0F);
     return peek_io(addr);
 }
 
 void Machine::write_io(uint16_t addr, uint8_t value) {
-    if (addr < 0xD400) vic_.write(addr & 0x3F, value);
-    else if (addr < 0xD800) {}  // SID: not modelled
-    else if (addr < 0xDC00) colour_[addr & 0x3FF] = value & 0x0F;
-    else if (addr < 0xDD00) cia1_.write(addr & 0x0F, value);
-    else if (addr < 0xDE00) cia2_.write(addr & 0x0F, value);
+    if (addr < kSidStart) vic_.write(addr & 0x3F, value);
+    else if (addr < kColourRamStart) {}  // SID: not modelled
+    else if (addr < kCia1Start) colour_[addr & 0x3FF] = value & 0x0F;
+    else if (addr < kCia2Start) cia1_.write(addr & 0x0F, value);
+    else if (addr < kExpansionStart) cia2_.write(addr & 0x0F, value);
     // $DE00-$DFFF: nothing there; the write is only logged.
 }
 
@@ -144,9 +151,9 @@ uint8_t Machine::read_mapped(uint16_t addr, bool side_effects) {
     if (addr == kPortData)
         // Inputs: bits 0-2 pulled up, bit 4 (cassette switch) reads 1.
         return static_cast<uint8_t>((port_data_ & port_ddr_) | (~port_ddr_ & 0x17));
-    if (addr >= 0xA000 && addr < 0xC000 && basic_visible()) return kRomFill;
-    if (addr >= 0xE000 && kernal_visible()) return kernal_[addr - 0xE000];
-    if (addr >= 0xD000 && addr < 0xE000) {
+    if (addr >= kBasicRomStart && addr < kBasicRomEnd && basic_visible()) return kRomFill;
+    if (addr >= kKernalRomStart && kernal_visible()) return kernal_[addr - kKernalRomStart];
+    if (addr >= kIoStart && addr < kIoEnd) {
         if (io_visible()) return side_effects ? read_io(addr) : peek_io(addr);
         if (char_rom_visible()) return kRomFill;
     }
@@ -158,7 +165,7 @@ uint8_t Machine::peek(uint16_t addr) const { return const_cast<Machine*>(this)->
 void Machine::poke(uint16_t addr, uint8_t value) {
     if (addr == kPortDdr) port_ddr_ = value;
     else if (addr == kPortData) port_data_ = value;
-    if (addr >= 0xD000 && addr < 0xE000 && io_visible()) {
+    if (addr >= kIoStart && addr < kIoEnd && io_visible()) {
         write_io(addr, value);
         return;
     }
@@ -166,9 +173,9 @@ void Machine::poke(uint16_t addr, uint8_t value) {
 }
 
 bool Machine::in_rom(uint16_t pc) const {
-    if (pc >= 0xA000 && pc < 0xC000) return basic_visible();
-    if (pc >= 0xE000) return kernal_visible();
-    if (pc >= 0xD000 && pc < 0xE000) return io_visible() || char_rom_visible();
+    if (pc >= kBasicRomStart && pc < kBasicRomEnd) return basic_visible();
+    if (pc >= kKernalRomStart) return kernal_visible();
+    if (pc >= kIoStart && pc < kIoEnd) return io_visible() || char_rom_visible();
     return false;
 }
 
@@ -205,7 +212,7 @@ uint8_t Machine::read(uint16_t addr) {
 
 void Machine::write(uint16_t addr, uint8_t value) {
     vic_.begin_cycle();
-    if (addr >= 0xD000 && addr < 0xE000 && io_visible()) {
+    if (addr >= kIoStart && addr < kIoEnd && io_visible()) {
         if (io_log_.size() < kIoLogLimit)
             io_log_.push_back(IoWrite{clock_, vic_.state.frame, vic_.state.raster, vic_.state.cycle, addr, value, current_pc_});
         else
@@ -253,9 +260,9 @@ void Machine::start_sys(uint16_t addr) {
     M6502State& r = cpu_.state;
     r.s = 0xF6;
     uint16_t ret = kBasicReturn - 1;
-    ram_[0x0100 | r.s] = static_cast<uint8_t>(ret >> 8);
+    ram_[kStackPage | r.s] = static_cast<uint8_t>(ret >> 8);
     --r.s;
-    ram_[0x0100 | r.s] = static_cast<uint8_t>(ret);
+    ram_[kStackPage | r.s] = static_cast<uint8_t>(ret);
     --r.s;
     r.a = r.x = r.y = 0;
     r.p = kFlagU;
@@ -265,8 +272,8 @@ void Machine::start_sys(uint16_t addr) {
 
 uint16_t Machine::return_from_rom_call() {
     M6502State& r = cpu_.state;
-    uint16_t lo = ram_[0x0100 | static_cast<uint8_t>(r.s + 1)];
-    uint16_t hi = ram_[0x0100 | static_cast<uint8_t>(r.s + 2)];
+    uint16_t lo = ram_[kStackPage | static_cast<uint8_t>(r.s + 1)];
+    uint16_t hi = ram_[kStackPage | static_cast<uint8_t>(r.s + 2)];
     r.s = static_cast<uint8_t>(r.s + 2);
     r.pc = static_cast<uint16_t>((lo | (hi << 8)) + 1);
     return r.pc;

@@ -58,6 +58,19 @@ inline constexpr uint16_t kBasicReturn = 0xA7AE;
 // Processor port.
 inline constexpr uint16_t kPortDdr = 0x0000;
 inline constexpr uint16_t kPortData = 0x0001;
+// Memory map.
+inline constexpr uint16_t kBasicRomStart = 0xA000;  // BASIC ROM $A000-$BFFF
+inline constexpr uint16_t kBasicRomEnd = 0xC000;
+inline constexpr uint16_t kIoStart = 0xD000;        // I/O or character ROM $D000-$DFFF
+inline constexpr uint16_t kIoEnd = 0xE000;
+inline constexpr uint16_t kKernalRomStart = 0xE000; // KERNAL ROM $E000-$FFFF
+inline constexpr uint16_t kSidStart = 0xD400;
+inline constexpr uint16_t kColourRamStart = 0xD800;
+inline constexpr uint16_t kCia1Start = 0xDC00;
+inline constexpr uint16_t kCia2Start = 0xDD00;
+inline constexpr uint16_t kExpansionStart = 0xDE00; // I/O 1 and 2, nothing attached
+inline constexpr uint16_t kScreenDefault = 0x0400;  // text screen BASIC uses
+inline constexpr uint16_t kStackPage = 0x0100;
 
 enum class Stop : uint8_t {
     CycleLimit,  // the cycle budget ran out
