@@ -9,6 +9,8 @@ namespace {
 using c64::Machine;
 using c64_test::machine_with;
 
+constexpr int kCyclesPerLineForTest = c64::kCyclesPerLine;
+
 TEST(Vic2Timing, RasterCounterFollowsTheClock) {
     auto m = machine_with(0x1000, {0x78, 0x4C, 0x01, 0x10});  // SEI; JMP *
     m->jump(0x1000);
@@ -90,6 +92,61 @@ TEST(Vic2Timing, BadLinesStallTheCpu) {
         EXPECT_EQ(m->stolen_cycles() - before, c.stolen);
         EXPECT_NEAR(static_cast<double>(m->cycles() - clock), 19656.0, 3.0);
     }
+}
+
+// On a bad line BA falls in cycle 12: a write still goes through in cycles
+// 12..14, a read waits until cycle 55. A STA $D020 started so that its write
+// falls in cycle 12 of line $33 is logged there; started one cycle later, its
+// operand read is stopped and the write comes in cycle 56.
+TEST(Vic2Timing, BadLineStopsReadsButNotWrites) {
+    struct Case {
+        int opcode_cycle;  // cycle of line $33 where the STA's opcode is fetched
+        int write_cycle;
+    };
+    for (Case c : {Case{9, 12}, Case{10, 56}, Case{6, 9}}) {
+        SCOPED_TRACE(c.opcode_cycle);
+        std::vector<uint8_t> slide(0x80, 0xEA);  // NOPs in a loop
+        slide.insert(slide.end(), {0x4C, 0x00, 0x10});
+        auto m = machine_with(0x1000, slide);
+        m->jump(0x1000);
+        auto r = m->run(100000, [](const Machine& mm) { return mm.raster_line() == 0x32 && mm.line_cycle() >= 20; });
+        ASSERT_EQ(r.reason, c64::Stop::Condition);
+        // line_cycle() is the cycle of the next fetch. From there to the
+        // opcode: NOPs, and one BIT $02 if the distance is odd.
+        int distance = (kCyclesPerLineForTest - m->line_cycle()) + c.opcode_cycle;
+        std::vector<uint8_t> code;
+        if (distance % 2) {
+            code.insert(code.end(), {0x24, 0x02});
+            distance -= 3;
+        }
+        for (; distance > 0; distance -= 2) code.push_back(0xEA);
+        code.insert(code.end(), {0x8D, 0x20, 0xD0, 0x4C, 0x00, 0x00});
+        uint16_t self = static_cast<uint16_t>(0x2000 + code.size() - 3);
+        code[code.size() - 2] = static_cast<uint8_t>(self);
+        code[code.size() - 1] = static_cast<uint8_t>(self >> 8);
+        std::copy(code.begin(), code.end(), m->ram().begin() + 0x2000);
+        m->jump(0x2000);
+        m->clear_io_writes();
+        m->run(200);
+        ASSERT_EQ(m->io_writes().size(), 1u);
+        EXPECT_EQ(m->io_writes()[0].raster, 0x33);
+        EXPECT_EQ(m->io_writes()[0].line_cycle, c.write_cycle);
+    }
+}
+
+// Writing a compare value equal to the current line raises the interrupt
+// flag at once; writing it again does not raise it a second time.
+TEST(Vic2Timing, CompareWrittenForTheCurrentLineFiresAtOnce) {
+    auto m = machine_with(0x1000, {0x78, 0x4C, 0x01, 0x10});
+    m->jump(0x1000);
+    m->run(100000, [](const Machine& mm) { return mm.raster_line() == 100 && mm.line_cycle() > 10; });
+    m->poke(0xD019, 0x01);  // line 0 matched the power-on compare value 0
+    EXPECT_EQ(m->io_peek(0xD019) & 1, 0);
+    m->poke(0xD012, 100);
+    EXPECT_EQ(m->io_peek(0xD019) & 1, 1);
+    m->poke(0xD019, 0x01);
+    m->poke(0xD012, 100);
+    EXPECT_EQ(m->io_peek(0xD019) & 1, 0);
 }
 
 // The FLI test program: each pass of its display loop is 23 CPU cycles and one
