@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "c64.h"
@@ -226,6 +227,38 @@ TEST(C64Bus, RamVectorsWhenKernalIsOut) {
     EXPECT_EQ(m->run_until_pc(0x2000, 1000).reason, Stop::Breakpoint);
     m->trigger_nmi();
     EXPECT_EQ(m->run_until_pc(0x2100, 1000).reason, Stop::Breakpoint);
+}
+
+}  // namespace
+
+namespace {
+
+// Random memory run as a program, with random VIC-II, CIA and port values
+// along the way: the machine keeps its invariants (and, in the sanitizer
+// build, touches nothing out of bounds). A jammed CPU is restarted elsewhere.
+TEST(C64Bus, RandomProgramsKeepTheMachineConsistent) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto m = std::make_unique<Machine>();
+        for (auto& b : m->ram()) b = static_cast<uint8_t>(rng());
+        for (int r = 0; r < 0x30; ++r) m->poke(static_cast<uint16_t>(0xD000 + r), static_cast<uint8_t>(rng()));
+        m->poke(0xDD00, static_cast<uint8_t>(rng()));
+        m->jump(static_cast<uint16_t>(rng()));
+        uint64_t target = m->frame_number() + 2;
+        while (m->frame_number() < target) {
+            auto r = m->run(5000, [target](const Machine& mm) { return mm.frame_number() >= target; });
+            if (r.reason == Stop::Jammed || r.reason == Stop::RomCall) {
+                if (rng() % 4 == 0) m->poke(static_cast<uint16_t>(0xD000 + rng() % 0x30), static_cast<uint8_t>(rng()));
+                if (rng() % 8 == 0) m->poke(0x0001, static_cast<uint8_t>(rng()));
+                m->jump(static_cast<uint16_t>(rng()));
+            }
+            ASSERT_GE(m->line_cycle(), 1);
+            ASSERT_LE(m->line_cycle(), c64::kCyclesPerLine);
+            ASSERT_LT(m->raster_line(), c64::kLinesPerFrame);
+        }
+        for (uint8_t px : m->last_frame().pixels) ASSERT_LT(px, 16);
+    }
 }
 
 }  // namespace
