@@ -12,8 +12,9 @@
 //     registers as the CPU left them at the end of the previous cycle, so a
 //     $D011 write mid-line starts a bad line late (FLI): BA goes low in cycles
 //     12..54 of a bad line and the CPU is stalled on reads while it is low;
-//     the first three c-accesses after BA falls read $FF / colour $F because
-//     the CPU still has the bus;
+//     the first three c-accesses after BA falls happen while the CPU still
+//     has the bus: they read $FF, and this model gives them colour $F (the
+//     chip gets an undefined nybble there);
 //   - VC, VCBASE, RC, VMLI, idle and display state by the rules of the chip
 //     (VC<-VCBASE and RC reset on a bad line in cycle 14, RC=7 check in cycle
 //     58), c-accesses in cycles 15..54 and g-accesses in cycles 16..55, each
