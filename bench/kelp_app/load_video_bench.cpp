@@ -12,15 +12,17 @@
 
 namespace {
 
-// A 64-frame 320 x 200 clip, made once with the ffmpeg program.
-const std::string& clip(const char* codec, const char* extension) {
+// A 64-frame clip, made once with the ffmpeg program.
+const std::string& clip(const char* codec, const char* extension, const char* size = "320x200") {
     static std::map<std::string, std::string> paths;
-    std::string& path = paths[extension];
+    std::string& path = paths[std::string(size) + extension];
     if (path.empty()) {
-        path = (std::filesystem::temp_directory_path() / ("kelp_bench_clip" + std::string(extension))).string();
+        path = (std::filesystem::temp_directory_path() /
+                ("kelp_bench_clip_" + std::string(size) + extension))
+                   .string();
         const std::string command = std::string(KELP_BENCH_FFMPEG) +
-                                    " -nostdin -loglevel error -y -f lavfi -i testsrc2=s=320x200:r=25"
-                                    " -frames:v 64 " + codec + " " + path;
+                                    " -nostdin -loglevel error -y -f lavfi -i testsrc2=s=" + size +
+                                    ":r=25 -frames:v 64 " + codec + " " + path;
         if (std::system(command.c_str()) != 0) std::abort();
     }
     return path;
@@ -37,8 +39,13 @@ void load(benchmark::State& state, const std::string& path) {
 
 void BM_LoadVideoMpeg4(benchmark::State& state) { load(state, clip("-c:v mpeg4 -q:v 3", ".avi")); }
 void BM_LoadVideoFfv1(benchmark::State& state) { load(state, clip("-c:v ffv1", ".mkv")); }
+// A 1280 x 720 clip: only the top-left 320 x 200 of each frame is converted.
+void BM_LoadVideoMpeg4Hd(benchmark::State& state) {
+    load(state, clip("-c:v mpeg4 -q:v 3", ".avi", "1280x720"));
+}
 
 BENCHMARK(BM_LoadVideoMpeg4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadVideoFfv1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadVideoMpeg4Hd)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -46,7 +46,7 @@ LoadResult load_video(Engine& engine, const std::string& path, int c, int n,
     // cannot deliver is skipped and does not take a slot.
     common::RgbImage frame;
     for (int k = 0; k < limit; ++k) {
-        const auto next = reader.next_frame(frame);
+        const auto next = reader.next_frame(frame, kFrameWidth, kFrameHeight);
         if (next == VideoReader::Next::End) break;
         if (next == VideoReader::Next::Skipped) continue;
         store_over_source(engine, c + result.stored, frame);

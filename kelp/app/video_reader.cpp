@@ -1,5 +1,6 @@
 #include "kelp/app/video_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -119,7 +120,7 @@ bool VideoReader::open(const std::string& path, std::string* error) {
     return true;
 }
 
-VideoReader::Next VideoReader::next_frame(common::RgbImage& out) {
+VideoReader::Next VideoReader::next_frame(common::RgbImage& out, int max_width, int max_height) {
     if (!state_) return Next::End;
     State& s = *state_;
     for (;;) {
@@ -146,11 +147,14 @@ VideoReader::Next VideoReader::next_frame(common::RgbImage& out) {
         if (rc < 0 && rc != AVERROR(EAGAIN)) return Next::Skipped;
     }
 
-    const int w = s.frame->width, h = s.frame->height;
-    if (w <= 0 || h <= 0) {
+    if (s.frame->width <= 0 || s.frame->height <= 0) {
         av_frame_unref(s.frame);
         return Next::Skipped;
     }
+    // The top-left corner is where every plane starts, so a smaller width
+    // and height with the frame's own line sizes convert just that corner.
+    const int w = std::min(s.frame->width, std::max(max_width, 1));
+    const int h = std::min(s.frame->height, std::max(max_height, 1));
     s.scaler = sws_getCachedContext(s.scaler, w, h, AVPixelFormat(s.frame->format), w, h,
                                     AV_PIX_FMT_RGB24, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
                                     nullptr, nullptr);

@@ -36,7 +36,9 @@ public:
         End,      // no more frames
     };
     // Decodes the next frame of the stream into `out` (R, G, B, top row first).
-    Next next_frame(common::RgbImage& out);
+    // Only its top-left max_width x max_height pixels are converted when the
+    // caller needs no more (the rest would be cut off anyway).
+    Next next_frame(common::RgbImage& out, int max_width = 1 << 30, int max_height = 1 << 30);
 
     void close();
 

@@ -63,6 +63,25 @@ TEST(KelpAppVideoReader, ReadsEveryContainerFrameByFrame) {
     }
 }
 
+// Only the top-left corner the caller asks for is converted; a frame smaller
+// than that comes whole.
+TEST(KelpAppVideoReader, ConvertsTheTopLeftCorner) {
+    kelp_test::ScratchDir dir;
+    const std::string path = dir.file("ramp.mkv");
+    ASSERT_TRUE(kelp_test::make_ramp_clip(path, 48, 30, 2, "-c:v ffv1 -pix_fmt yuv420p"));
+    kelp::VideoReader reader;
+    ASSERT_TRUE(reader.open(path));
+    common::RgbImage frame;
+    ASSERT_EQ(reader.next_frame(frame, 20, 10), kelp::VideoReader::Next::Frame);
+    EXPECT_EQ(frame.width, 20);
+    EXPECT_EQ(frame.height, 10);
+    EXPECT_NEAR(frame.pixel(19, 9)[1], 19, 3);
+    EXPECT_NEAR(frame.pixel(19, 9)[2], 9, 3);
+    ASSERT_EQ(reader.next_frame(frame, 320, 200), kelp::VideoReader::Next::Frame);
+    EXPECT_EQ(frame.width, 48);
+    EXPECT_EQ(frame.height, 30);
+}
+
 TEST(KelpAppVideoReader, RefusesWhatIsNoVideo) {
     kelp_test::ScratchDir dir;
     const std::string text = dir.file("notes.avi");
