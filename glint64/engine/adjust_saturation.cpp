@@ -48,7 +48,7 @@ inline bool Scale(int B, int G, int R, int s, double m, Pixel& out) {
 // least 1/3, so no factor above 1 + 3 * 255 fits.
 class RunningSums {
 public:
-    explicit RunningSums(double step) {
+    explicit RunningSums(double step) : m_step(step) {
         m_values.reserve(std::size_t(767.0 / step) + 2);
         double m = 1.0;
         m_values.push_back(m);
@@ -57,14 +57,20 @@ public:
             m_values.push_back(m);
         }
     }
-    // The largest index whose value is at most `limit` (0 when none is).
+    // The largest index whose value is at most `limit` (0 when none is). The
+    // sums stay within a tiny fraction of a step of 1 + k * step, so the
+    // estimate is off by at most one either way.
     std::size_t LastAtMost(double limit) const {
-        auto it = std::upper_bound(m_values.begin(), m_values.end(), limit);
-        return it == m_values.begin() ? 0 : std::size_t(it - m_values.begin()) - 1;
+        if (!(limit >= 1.0)) return 0;
+        std::size_t k = std::size_t(std::min((limit - 1.0) / m_step, double(m_values.size() - 1)));
+        while (k + 1 < m_values.size() && m_values[k + 1] <= limit) ++k;
+        while (k > 0 && m_values[k] > limit) --k;
+        return k;
     }
     double At(std::size_t k) const { return m_values[k]; }
 
 private:
+    double m_step;
     std::vector<double> m_values;
 };
 
@@ -92,11 +98,8 @@ Pixel Search(int B, int G, int R, int s, bool upward, double coarse, double fine
     double safe = 1.0;
     if (upward) {
         safe = SafeFactor(B, G, R, s);
-        if ((safe - 1.0) / coarse > 32.0) {
-            const RunningSums& sums = SumsFor(coarse);
-            m = sums.At(sums.LastAtMost(safe));
-        }
-        for (double next = m + coarse; next <= safe; next = m + coarse) m = next;
+        const RunningSums& sums = SumsFor(coarse);
+        m = sums.At(sums.LastAtMost(safe));
     }
     for (;;) {
         const double next = upward ? m + coarse : m - coarse;
@@ -137,6 +140,31 @@ void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
         std::memset(m_errR, 0, sizeof(std::int32_t) * Pixels);
         return;
     }
+    // Search results of this pass by colour: a slot holds the pass number,
+    // the colour and the result. A new pass number makes every slot stale;
+    // the table is cleared only when the numbers wrap.
+    constexpr int kCacheBits = 16;
+    if (!m_saturationCache) {
+        m_saturationCache.reset(new std::uint64_t[std::size_t(1) << kCacheBits]());
+        m_saturationPass = 0;
+    }
+    if (++m_saturationPass == 0) {
+        std::fill(m_saturationCache.get(), m_saturationCache.get() + (std::size_t(1) << kCacheBits), 0);
+        m_saturationPass = 1;
+    }
+    const std::uint64_t tag = std::uint64_t(m_saturationPass) << 56;
+    std::uint64_t* cache = m_saturationCache.get();
+    auto cachedSearch = [&](int B, int G, int R, int s, bool upward, double c, double f) {
+        const std::uint32_t colour = std::uint32_t(B) | std::uint32_t(G) << 8 | std::uint32_t(R) << 16;
+        const std::uint64_t key = tag | std::uint64_t(colour) << 24;
+        std::uint64_t& slot = cache[(colour * 0x9E3779B1u) >> (32 - kCacheBits)];
+        if ((slot & ~std::uint64_t(0xFFFFFF)) == key)
+            return Pixel{int(slot & 0xFF), int((slot >> 8) & 0xFF), int((slot >> 16) & 0xFF)};
+        Pixel p = Search(B, G, R, s, upward, c, f);
+        slot = key | std::uint64_t(ToByte(p.b)) | std::uint64_t(ToByte(p.g)) << 8 |
+               std::uint64_t(ToByte(p.r)) << 16;
+        return p;
+    };
     double coarse = percent <= 200 ? 0.1 : 0.2;
     double fine = percent <= 200 ? 0.01 : 0.02;
     const double factor = percent / 100.0;
@@ -149,9 +177,9 @@ void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
         if (maximum && !(B == G && G == R)) {
             coarse = 0.5;
             fine = 0.05;
-            p = Search(B, G, R, s, true, coarse, fine);
+            p = cachedSearch(B, G, R, s, true, coarse, fine);
         } else if (!Scale(B, G, R, s, factor, p)) {
-            p = Search(B, G, R, s, up, coarse, fine);
+            p = cachedSearch(B, G, R, s, up, coarse, fine);
         }
         q[0] = ToByte(p.b);
         q[1] = ToByte(p.g);

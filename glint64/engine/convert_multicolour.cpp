@@ -11,7 +11,9 @@
 
 namespace {
 
-inline int LevelOf(std::int32_t v) { return v < 64 ? 0 : v < 128 ? 1 : v < 192 ? 2 : 3; }
+// Level 0..3 of a brightness: below 64, 128, 192 or above. Counted without
+// branches, since dithering makes neighbouring levels unpredictable.
+inline int LevelOf(std::int32_t v) { return int(v >= 64) + int(v >= 128) + int(v >= 192); }
 
 // Adds the four shares of an error to the units right, up-left, up and
 // up-right of position p. `step` is the distance between units (1 or 2);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "colour_value.h"
@@ -106,6 +107,12 @@ public:
     std::uint8_t m_lineColour01[200][40] = {};     // %01 colour per picture line and column
 
 private:
+    // Not part of the picture: results of the saturation search by colour,
+    // tagged with the pass that found them (photographs repeat colours, and
+    // the search is the slow part of the saturation pass).
+    std::unique_ptr<std::uint64_t[]> m_saturationCache;
+    std::uint8_t m_saturationPass = 0;
+
     void Invert();
     void PrepareAccumulators();
     void ConvertHires(bool dither);

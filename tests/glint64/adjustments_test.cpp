@@ -174,15 +174,33 @@ TEST(Glint64Adjustments, SaturationEqualsTheStepByStepSearch) {
     }
     for (int a = 0; a < 256; a += 15)
         for (int b = 0; b < 256; b += 15) pixels.push_back({a, b, 255 - a});
-    for (int percent : {1, 50, 99, 100, 101, 150, 199, 200, 201, 260, 300, 400}) {
-        for (bool maximum : {false, true}) {
-            if (maximum && percent != 100 && percent != 300) continue;
-            auto fast = Row(pixels), slow = Row(pixels);
-            fast->ApplySaturation(percent, maximum);
-            ReferenceSaturation(*slow, percent, maximum);
-            ASSERT_EQ(std::memcmp(fast->m_pBits, slow->m_pBits, pixels.size() * 4), 0)
-                << percent << (maximum ? " maximum" : "");
+    // One picture converted again and again, as in the live view: results
+    // remembered from one pass must never leak into another.
+    auto fast = Row(pixels);
+    const std::vector<std::uint8_t> original(fast->m_pBits, fast->m_pBits + pixels.size() * 4);
+    for (int round = 0; round < 2; ++round)
+        for (int percent : {1, 50, 99, 100, 101, 150, 199, 200, 201, 260, 300, 400}) {
+            for (bool maximum : {false, true}) {
+                if (maximum && percent != 100 && percent != 300) continue;
+                std::memcpy(fast->m_pBits, original.data(), original.size());
+                auto slow = Row(pixels);
+                fast->ApplySaturation(percent, maximum);
+                ReferenceSaturation(*slow, percent, maximum);
+                ASSERT_EQ(std::memcmp(fast->m_pBits, slow->m_pBits, pixels.size() * 4), 0)
+                    << percent << (maximum ? " maximum" : "");
+            }
         }
+    // Many passes over a small picture, past the point where the pass
+    // numbers of the remembered results wrap around.
+    auto small = Row({{200, 150, 100}, {10, 200, 30}});
+    for (int pass = 0; pass < 600; ++pass) {
+        const int percent = pass % 3 == 0 ? 300 : pass % 3 == 1 ? 150 : 250;
+        small->m_pBits[0] = 100, small->m_pBits[1] = 150, small->m_pBits[2] = 200;
+        small->m_pBits[4] = 30, small->m_pBits[5] = 200, small->m_pBits[6] = 10;
+        auto slow = Row({{200, 150, 100}, {10, 200, 30}});
+        small->ApplySaturation(percent, false);
+        ReferenceSaturation(*slow, percent, false);
+        ASSERT_EQ(std::memcmp(small->m_pBits, slow->m_pBits, 8), 0) << pass;
     }
 }
 
