@@ -19,6 +19,7 @@
 #include "nearest_colour.h"
 #include "palette.h"
 #include "picture_buffer.h"
+#include "share_table.h"
 
 #include <algorithm>
 #include <bit>
@@ -125,15 +126,25 @@ void FillBorder(CPictureBuffer& pb, int background) {
 // the line-colour votes, the remap and the pack of one field. `wide` is true
 // for plain FLI, whose units are two pixels.
 void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int background) {
-    FieldView f{pb, offset};
     for (int y = 0; y < H; ++y) {
         const int R = y / 8, L = y % 8;
+        // Columns 0..2 are all background: bitmap 0, and their line colours
+        // were never chosen, so screen 0.
+        for (int C = 0; C < kFirstColumn; ++C) {
+            pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] = 0;
+            pb.m_fliScreen[field][L][R * 40 + C] = 0;
+        }
+        std::uint8_t* line = pb.m_index + Pos(0, y);
         for (int C = kFirstColumn; C < 40; ++C) {
             const int cell = pb.m_cellColour[R][C];
-            const int units[4] = {f.Unit(C, y, 0), f.Unit(C, y, 1), f.Unit(C, y, 2), f.Unit(C, y, 3)};
+            std::uint8_t* unit = line + 8 * C + offset;  // units at unit[0], [2], [4], [6]
+            // Line colours: %10 by the votes of the units that are neither
+            // background nor cell colour, %01 by those left over.
             int voters[4], n = 0;
-            for (int u : units)
+            for (int j = 0; j < 4; ++j) {
+                const int u = unit[2 * j];
                 if (u != background && u != cell) voters[n++] = u;
+            }
             const int c10 = MostVotedOf(voters, n);
             int m = 0;
             for (int i = 0; i < n; ++i)
@@ -141,32 +152,18 @@ void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int backg
             const int c01 = MostVotedOf(voters, m);
             pb.m_lineColour10[y][C] = std::uint8_t(c10);
             pb.m_lineColour01[y][C] = std::uint8_t(c01);
+            // Remap what does not fit, then pack: %00 background, %11 cell
+            // colour, %01 and %10 the line colours, tested in that order.
             const int candidates[4] = {background, cell, c10, c01};
-            for (int j = 0; j < 4; ++j) {
-                const int x = 8 * C + 2 * j + offset;
-                std::uint8_t* u = pb.m_index + Pos(x, y);
-                const int colour = *u;
-                if (colour == background || colour == cell || colour == c10 || colour == c01)
-                    continue;
-                const int to = NearestCandidate(colour, candidates, 4);
-                u[0] = std::uint8_t(to);
-                if (wide) u[1] = std::uint8_t(to);
-            }
-        }
-        // Pack every column of the line; columns 0..2 are all background.
-        for (int C = 0; C < 40; ++C) {
-            const int cell = pb.m_cellColour[R][C];
-            const int c10 = pb.m_lineColour10[y][C];
-            const int c01 = pb.m_lineColour01[y][C];
-            if (C < kFirstColumn) {
-                pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] = 0;
-                pb.m_fliScreen[field][L][R * 40 + C] = 0;
-                continue;
-            }
             std::uint8_t bits = 0;
             for (int j = 0; j < 4; ++j) {
-                const int u = f.Unit(C, y, j);
-                const int pair = u == background ? 0 : u == cell ? 3 : u == c01 ? 1 : 2;
+                int colour = unit[2 * j];
+                if (colour != background && colour != cell && colour != c10 && colour != c01) {
+                    colour = NearestCandidate(colour, candidates, 4);
+                    unit[2 * j] = std::uint8_t(colour);
+                    if (wide) unit[2 * j + 1] = std::uint8_t(colour);
+                }
+                const int pair = colour == background ? 0 : colour == cell ? 3 : colour == c01 ? 1 : 2;
                 bits = std::uint8_t(bits << 2 | pair);
             }
             pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] = bits;
@@ -185,13 +182,14 @@ void Repaint(CPictureBuffer& pb) {
 // Adds the four shares of an error to the units right, up-left, up and
 // up-right of position p; `step` is the distance between units.
 inline void Spread(std::int32_t* acc, int p, int x, int y, int step, std::int32_t error) {
-    const int lastUnit = W - step;
-    if (x < lastUnit) acc[p + step] += Share(error, kShareRight);
+    const Shares s = CShareTable::Get().Of(error);
+    const int lastUnit = CPictureBuffer::Width - step;  // 318 or 319
+    if (x < lastUnit) acc[p + step] += s.right;
     if (y >= 1) {
-        const int up = p + W;
-        if (x >= step) acc[up - step] += Share(error, kShareUpLeft);
-        acc[up] += Share(error, kShareUp);
-        if (x < lastUnit) acc[up + step] += Share(error, kShareUpRight);
+        const int up = p + CPictureBuffer::Width;
+        if (x >= step) acc[up - step] += s.upLeft;
+        acc[up] += s.up;
+        if (x < lastUnit) acc[up + step] += s.upRight;
     }
 }
 

@@ -6,6 +6,7 @@
 // the row above, and nothing checks row ends.
 #include "error_diffusion.h"
 #include "picture_buffer.h"
+#include "share_table.h"
 
 void CPictureBuffer::ConvertHires(bool dither) {
     std::uint8_t* px = m_pBits;
@@ -15,6 +16,7 @@ void CPictureBuffer::ConvertHires(bool dither) {
         return;
     }
     PrepareAccumulators();
+    const CShareTable& shares = CShareTable::Get();
     std::int32_t* eB = m_errB;
     std::int32_t* eG = m_errG;
     std::int32_t* eR = m_errR;
@@ -30,25 +32,26 @@ void CPictureBuffer::ConvertHires(bool dither) {
         } else {
             PutColour(px, m_clrD021);
         }
+        const Shares sb = shares.Of(b), sg = shares.Of(g), sr = shares.Of(r);
         if (p + 1 < Pixels) {
-            eB[p + 1] += Share(b, kShareRight);
-            eG[p + 1] += Share(g, kShareRight);
-            eR[p + 1] += Share(r, kShareRight);
+            eB[p + 1] += sb.right;
+            eG[p + 1] += sg.right;
+            eR[p + 1] += sr.right;
         }
         if (p + 319 < Pixels) {
-            eB[p + 319] += Share(b, kShareUpLeft);
-            eG[p + 319] += Share(g, kShareUpLeft);
-            eR[p + 319] += Share(r, kShareUpLeft);
+            eB[p + 319] += sb.upLeft;
+            eG[p + 319] += sg.upLeft;
+            eR[p + 319] += sr.upLeft;
         }
         if (p + 320 < Pixels) {
-            eB[p + 320] += Share(b, kShareUp);
-            eG[p + 320] += Share(g, kShareUp);
-            eR[p + 320] += Share(r, kShareUp);
+            eB[p + 320] += sb.up;
+            eG[p + 320] += sg.up;
+            eR[p + 320] += sr.up;
         }
         if (p + 321 < Pixels) {
-            eB[p + 321] += Share(b, kShareUpRight);
-            eG[p + 321] += Share(g, kShareUpRight);
-            eR[p + 321] += Share(r, kShareUpRight);
+            eB[p + 321] += sb.upRight;
+            eG[p + 321] += sg.upRight;
+            eR[p + 321] += sr.upRight;
         }
     }
 }

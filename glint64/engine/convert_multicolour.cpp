@@ -8,6 +8,7 @@
 // odd-column picture.
 #include "error_diffusion.h"
 #include "picture_buffer.h"
+#include "share_table.h"
 
 namespace {
 
@@ -19,13 +20,14 @@ inline int LevelOf(std::int32_t v) { return int(v >= 64) + int(v >= 128) + int(v
 // up-right of position p. `step` is the distance between units (1 or 2);
 // `x` is the unit's column and `y` its line (0 at the top).
 inline void Spread(std::int32_t* acc, int p, int x, int y, int step, std::int32_t error) {
+    const Shares s = CShareTable::Get().Of(error);
     const int lastUnit = CPictureBuffer::Width - step;  // 318 or 319
-    if (x < lastUnit) acc[p + step] += Share(error, kShareRight);
+    if (x < lastUnit) acc[p + step] += s.right;
     if (y >= 1) {
         const int up = p + CPictureBuffer::Width;
-        if (x >= step) acc[up - step] += Share(error, kShareUpLeft);
-        acc[up] += Share(error, kShareUp);
-        if (x < lastUnit) acc[up + step] += Share(error, kShareUpRight);
+        if (x >= step) acc[up - step] += s.upLeft;
+        acc[up] += s.up;
+        if (x < lastUnit) acc[up + step] += s.upRight;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "glint64/engine/share_table.h"
 #include "test_pictures.h"
 
 namespace {
@@ -207,6 +208,17 @@ TEST(Glint64Convert, DitheredBrightnessModesEqualTheTranscription) {
         ASSERT_EQ(std::memcmp(fast->m_errB, slow->m_errB, 256000), 0);
         ASSERT_EQ(std::memcmp(fast->m_errG, slow->m_errG, 256000), 0);
         ASSERT_EQ(std::memcmp(fast->m_errR, slow->m_errR, 256000), 0);
+    }
+}
+
+TEST(Glint64Convert, ShareTableHoldsTheComputedShares) {
+    const CShareTable& table = CShareTable::Get();
+    for (std::int32_t e = -40000; e <= 40000; ++e) {
+        const Shares s = table.Of(e);
+        ASSERT_EQ(s.right, e * 69 / 163) << e;
+        ASSERT_EQ(s.upLeft, e * 31 / 163) << e;
+        ASSERT_EQ(s.up, e * 49 / 163) << e;
+        ASSERT_EQ(s.upRight, e * 13 / 163) << e;
     }
 }
 
