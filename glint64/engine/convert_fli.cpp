@@ -180,16 +180,20 @@ void Repaint(CPictureBuffer& pb) {
 }
 
 // Adds the four shares of an error to the units right, up-left, up and
-// up-right of position p; `step` is the distance between units.
+// up-right of position p; `step` is the distance between units. In both FLI
+// modes only units left of x = 318 pass error to the right and up-right: in
+// plain FLI that is every unit but the last, in interlaced FLI column 318
+// passes nothing to its right either, so a pixel of the last column receives
+// error only from the pixel straight below it.
 inline void Spread(std::int32_t* acc, int p, int x, int y, int step, std::int32_t error) {
     const Shares s = CShareTable::Get().Of(error);
-    const int lastUnit = CPictureBuffer::Width - step;  // 318 or 319
-    if (x < lastUnit) acc[p + step] += s.right;
+    constexpr int kLastSender = CPictureBuffer::Width - 2;  // x < 318
+    if (x < kLastSender) acc[p + step] += s.right;
     if (y >= 1) {
         const int up = p + CPictureBuffer::Width;
         if (x >= step) acc[up - step] += s.upLeft;
         acc[up] += s.up;
-        if (x < lastUnit) acc[up + step] += s.upRight;
+        if (x < kLastSender) acc[up + step] += s.upRight;
     }
 }
 

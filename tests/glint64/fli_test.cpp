@@ -149,6 +149,19 @@ TEST(Glint64InterlacedFli, DitheredPixelKeepsItsColumn) {
     for (int x = 96; x < 108; ++x) EXPECT_EQ(PixelColourNumber(*pb, x, 50), x == 101 ? 1 : 0) << x;
 }
 
+TEST(Glint64InterlacedFli, LastColumnGetsErrorOnlyFromBelow) {
+    // Only column 318 carries error (grey 100 is no palette colour); the
+    // rest is black. Column 318 passes nothing right or up-right, so column
+    // 319 never receives any error and stays black.
+    auto pb = MakePicture([](int x, int) { return x == 318 ? Rgb{100, 100, 100} : Rgb{0, 0, 0}; });
+    pb->Convert(ModeFliInterlaced, true, false, true);
+    for (int y = 0; y < 200; ++y) {
+        const int p = (199 - y) * 320 + 319;
+        ASSERT_EQ(pb->m_errB[p] | pb->m_errG[p] | pb->m_errR[p], 0) << y;
+    }
+    EXPECT_NE(pb->m_errB[(199 - 100) * 320 + 317], 0);  // the up-left share does arrive
+}
+
 TEST(Glint64InterlacedFli, ColourRamVotesOverBothFields) {
     struct Case {
         int field1[3];
