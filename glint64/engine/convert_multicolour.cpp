@@ -47,6 +47,11 @@ void CPictureBuffer::ConvertMulticolour(bool dither) {
         return;
     }
     PrepareAccumulators();
+    // Accumulators through locals: the pixel stores are byte stores, which
+    // may alias any member and would make every access reload the pointers.
+    std::int32_t* const eB = m_errB;
+    std::int32_t* const eG = m_errG;
+    std::int32_t* const eR = m_errR;
     static constexpr std::int32_t nominal[4] = {0, 170, 340, 510};
     for (int y = Height - 1; y >= 0; --y) {
         const int row = (Height - 1 - y) * Width;
@@ -56,15 +61,15 @@ void CPictureBuffer::ConvertMulticolour(bool dither) {
             const std::int32_t b = px[0] + px[4];
             const std::int32_t g = px[1] + px[5];
             const std::int32_t r = px[2] + px[6];
-            const std::int32_t v = (b + g + r + m_errB[p] + m_errG[p] + m_errR[p] + m_errB[p + 1] +
-                                    m_errG[p + 1] + m_errR[p + 1]) /
+            const std::int32_t v = (b + g + r + eB[p] + eG[p] + eR[p] + eB[p + 1] +
+                                    eG[p + 1] + eR[p + 1]) /
                                    6;
             const int l = LevelOf(v);
             PutColour(px, level[l]);
             PutColour(px + 4, level[l]);
-            Spread(m_errB, p, x, y, 2, b + m_errB[p] - nominal[l]);
-            Spread(m_errG, p, x, y, 2, g + m_errG[p] - nominal[l]);
-            Spread(m_errR, p, x, y, 2, r + m_errR[p] - nominal[l]);
+            Spread(eB, p, x, y, 2, b + eB[p] - nominal[l]);
+            Spread(eG, p, x, y, 2, g + eG[p] - nominal[l]);
+            Spread(eR, p, x, y, 2, r + eR[p] - nominal[l]);
         }
     }
 }
@@ -80,20 +85,23 @@ void CPictureBuffer::ConvertMulticolourInterlaced(bool dither) {
         return;
     }
     PrepareAccumulators();
+    std::int32_t* const eB = m_errB;
+    std::int32_t* const eG = m_errG;
+    std::int32_t* const eR = m_errR;
     static constexpr std::int32_t nominal[4] = {0, 85, 170, 255};
     for (int y = Height - 1; y >= 0; --y) {
         const int row = (Height - 1 - y) * Width;
         for (int x = 0; x < Width; ++x) {
             const int p = row + x;
             std::uint8_t* px = m_pBits + std::size_t(p) * 4;
-            const std::int32_t b = px[0] + m_errB[p];
-            const std::int32_t g = px[1] + m_errG[p];
-            const std::int32_t r = px[2] + m_errR[p];
+            const std::int32_t b = px[0] + eB[p];
+            const std::int32_t g = px[1] + eG[p];
+            const std::int32_t r = px[2] + eR[p];
             const int l = LevelOf((b + g + r) / 3);
             PutColour(px, level[l]);
-            Spread(m_errB, p, x, y, 1, b - nominal[l]);
-            Spread(m_errG, p, x, y, 1, g - nominal[l]);
-            Spread(m_errR, p, x, y, 1, r - nominal[l]);
+            Spread(eB, p, x, y, 1, b - nominal[l]);
+            Spread(eG, p, x, y, 1, g - nominal[l]);
+            Spread(eR, p, x, y, 1, r - nominal[l]);
         }
     }
 }
