@@ -19,7 +19,7 @@
 #include "nearest_colour.h"
 #include "palette.h"
 #include "picture_buffer.h"
-#include "share_table.h"
+#include "row_diffusion.h"
 
 #include <algorithm>
 #include <bit>
@@ -179,51 +179,40 @@ void Repaint(CPictureBuffer& pb) {
     for (int p = 0; p < CPictureBuffer::Pixels; ++p, px += 4) PutColour(px, C64Palette[pb.m_index[p]]);
 }
 
-// Adds the four shares of an error to the units right, up-left, up and
-// up-right of position p; `step` is the distance between units. In both FLI
-// modes only units left of x = 318 pass error to the right and up-right: in
-// plain FLI that is every unit but the last, in interlaced FLI column 318
-// passes nothing to its right either, so a pixel of the last column receives
-// error only from the pixel straight below it.
-inline void Spread(std::int32_t* acc, int p, int x, int y, int step, std::int32_t error) {
-    const Shares s = CShareTable::Get().Of(error);
-    constexpr int kLastSender = CPictureBuffer::Width - 2;  // x < 318
-    if (x < kLastSender) acc[p + step] += s.right;
-    if (y >= 1) {
-        const int up = p + CPictureBuffer::Width;
-        if (x >= step) acc[up - step] += s.upLeft;
-        acc[up] += s.up;
-        if (x < kLastSender) acc[up + step] += s.upRight;
-    }
-}
+// In both FLI modes only units left of x = 318 pass error to the right and
+// up-right: in plain FLI that is every unit but the last; in interlaced FLI
+// column 318 passes nothing to its right either, so a pixel of the last
+// column receives error only from the pixel straight below it.
+constexpr int kLastSender = W - 2;
 
 }  // namespace
 
 void CPictureBuffer::ConvertFli(bool dither, bool optimiseBorder) {
-    // 1. Map every unit to the palette.
+    // 1. Map every unit to the palette: without dithering only the units
+    // right of the three border columns, with dithering all of them.
     const CNearestColourTable& nearest = NearestColourTable();
-    if (dither) PrepareAccumulators();
-    for (int y = H - 1; y >= 0; --y) {
-        for (int x = dither ? 0 : 8 * kFirstColumn; x < W; x += 2) {
-            const int p = Pos(x, y);
-            const std::uint8_t* px = m_pBits + std::size_t(p) * 4;
-            int b = (px[0] + px[4]) / 2;
-            int g = (px[1] + px[5]) / 2;
-            int r = (px[2] + px[6]) / 2;
-            if (dither) {
-                b += m_errB[p];
-                g += m_errG[p];
-                r += m_errR[p];
+    if (!dither) {
+        for (int y = H - 1; y >= 0; --y)
+            for (int x = 8 * kFirstColumn; x < W; x += 2) {
+                const int p = Pos(x, y);
+                const std::uint8_t* px = m_pBits + std::size_t(p) * 4;
+                const int n = nearest.Find((px[2] + px[6]) / 2, (px[1] + px[5]) / 2, (px[0] + px[4]) / 2);
+                m_index[p] = m_index[p + 1] = std::uint8_t(n);
             }
+    } else {
+        PrepareAccumulators();
+        const std::uint8_t* const bits = m_pBits;
+        std::uint8_t* const index = m_index;
+        DiffuseRows(*this, 2, kLastSender, [&](int, int, int p, std::int32_t eB, std::int32_t eG, std::int32_t eR) {
+            const std::uint8_t* px = bits + std::size_t(p) * 4;
+            const int b = (px[0] + px[4]) / 2 + eB;
+            const int g = (px[1] + px[5]) / 2 + eG;
+            const int r = (px[2] + px[6]) / 2 + eR;
             const int n = nearest.Find(r, g, b);
-            m_index[p] = m_index[p + 1] = std::uint8_t(n);
-            if (dither) {
-                const COLORVALUE c = C64Palette[n];
-                Spread(m_errB, p, x, y, 2, b - BlueOf(c));
-                Spread(m_errG, p, x, y, 2, g - GreenOf(c));
-                Spread(m_errR, p, x, y, 2, r - RedOf(c));
-            }
-        }
+            index[p] = index[p + 1] = std::uint8_t(n);
+            const COLORVALUE c = C64Palette[n];
+            return UnitError{b - BlueOf(c), g - GreenOf(c), r - RedOf(c)};
+        });
     }
     FieldView f{*this, 0};
     // 2.-3. Background by vote, or the border colour.
@@ -251,26 +240,25 @@ void CPictureBuffer::ConvertFliInterlaced(bool dither, bool optimiseBorder) {
     // 1. Map every pixel to the palette; the colour number stays at the
     // pixel's own position.
     const CNearestColourTable& nearest = NearestColourTable();
-    if (dither) PrepareAccumulators();
-    for (int y = H - 1; y >= 0; --y) {
-        for (int x = dither ? 0 : 8 * kFirstColumn; x < W; ++x) {
-            const int p = Pos(x, y);
-            const std::uint8_t* px = m_pBits + std::size_t(p) * 4;
-            int b = px[0], g = px[1], r = px[2];
-            if (dither) {
-                b += m_errB[p];
-                g += m_errG[p];
-                r += m_errR[p];
+    if (!dither) {
+        for (int y = H - 1; y >= 0; --y)
+            for (int x = 8 * kFirstColumn; x < W; ++x) {
+                const int p = Pos(x, y);
+                const std::uint8_t* px = m_pBits + std::size_t(p) * 4;
+                m_index[p] = std::uint8_t(nearest.Find(px[2], px[1], px[0]));
             }
+    } else {
+        PrepareAccumulators();
+        const std::uint8_t* const bits = m_pBits;
+        std::uint8_t* const index = m_index;
+        DiffuseRows(*this, 1, kLastSender, [&](int, int, int p, std::int32_t eB, std::int32_t eG, std::int32_t eR) {
+            const std::uint8_t* px = bits + std::size_t(p) * 4;
+            const int b = px[0] + eB, g = px[1] + eG, r = px[2] + eR;
             const int n = nearest.Find(r, g, b);
-            m_index[p] = std::uint8_t(n);
-            if (dither) {
-                const COLORVALUE c = C64Palette[n];
-                Spread(m_errB, p, x, y, 1, b - BlueOf(c));
-                Spread(m_errG, p, x, y, 1, g - GreenOf(c));
-                Spread(m_errR, p, x, y, 1, r - RedOf(c));
-            }
-        }
+            index[p] = std::uint8_t(n);
+            const COLORVALUE c = C64Palette[n];
+            return UnitError{b - BlueOf(c), g - GreenOf(c), r - RedOf(c)};
+        });
     }
     const FieldView fields[2] = {{*this, 0}, {*this, 1}};
     // 2. One background vote over both fields (field 1 counts into the same

@@ -67,6 +67,52 @@ TEST(Glint64Fli, DecodedBlocksEqualTheRepaintedPicture) {
                 }
 }
 
+// The dithered palette mapping of both FLI modes transcribed step by step:
+// every unit in buffer order, nearest colour by the plain search, each share
+// added as it is made. After a conversion the accumulators hold exactly what
+// the mapping spread, so they must match.
+void ReferenceFliMapping(CPictureBuffer& pb, bool interlaced) {
+    std::int32_t* acc[3] = {pb.m_errB, pb.m_errG, pb.m_errR};
+    for (auto* a : acc) {
+        for (int p = 0; p < 320; ++p) a[p] /= 2;
+        for (int p = 320; p < 64000; ++p) a[p] = 0;
+    }
+    const int step = interlaced ? 1 : 2;
+    for (int p = 0; p < 64000; p += step) {
+        const int x = p % 320, y = 199 - p / 320;
+        const std::uint8_t* px = pb.m_pBits + p * 4;
+        int t[3];
+        for (int ch = 0; ch < 3; ++ch) t[ch] = (interlaced ? px[ch] : (px[ch] + px[ch + 4]) / 2) + acc[ch][p];
+        const int n = NearestColour(t[2], t[1], t[0]);
+        const int comp[3] = {BlueOf(C64Palette[n]), GreenOf(C64Palette[n]), RedOf(C64Palette[n])};
+        for (int ch = 0; ch < 3; ++ch) {
+            const int e = t[ch] - comp[ch];
+            if (x <= 317 - (step - 1)) acc[ch][p + step] += e * 69 / 163;
+            if (y >= 1) {
+                if (x >= step) acc[ch][p + 320 - step] += e * 31 / 163;
+                acc[ch][p + 320] += e * 49 / 163;
+                if (x <= 317 - (step - 1)) acc[ch][p + 320 + step] += e * 13 / 163;
+            }
+        }
+    }
+}
+
+TEST(Glint64Fli, DitheredMappingEqualsTheTranscription) {
+    auto photo = PhotoPicture();
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced);
+        auto fast = std::make_unique<CPictureBuffer>(), slow = std::make_unique<CPictureBuffer>();
+        CopyState(*photo, *fast);
+        for (int p = 0; p < 320; ++p) fast->m_errG[p] = (p * 53) % 401 - 200;  // carried error
+        CopyState(*fast, *slow);
+        fast->Convert(interlaced ? ModeFliInterlaced : ModeFli, true, false, true);
+        ReferenceFliMapping(*slow, interlaced);
+        ASSERT_EQ(std::memcmp(fast->m_errB, slow->m_errB, 256000), 0);
+        ASSERT_EQ(std::memcmp(fast->m_errG, slow->m_errG, 256000), 0);
+        ASSERT_EQ(std::memcmp(fast->m_errR, slow->m_errR, 256000), 0);
+    }
+}
+
 TEST(Glint64Fli, UniformLightBlue) {
     for (bool optimise : {true, false}) {
         SCOPED_TRACE(optimise);
