@@ -8,10 +8,11 @@
 // (each one the previous plus the step, in double arithmetic) that stops at
 // the first factor that does not fit. Nearly grey pixels fit for hundreds of
 // steps, so the walk upwards starts at the last factor that is known to fit:
-// the scaled channel never lies more than 5/3 from the straight line
-// c + (m - 1) * (c - s / 3), so wherever that line stays inside 2..253 every
-// factor fits. Factors are taken from a table of the same running sums, so
-// the walk visits exactly the same doubles as it would from 1.0.
+// the scaled channel never lies 4/3 or more from the straight line
+// c + (m - 1) * (c - s / 3), so wherever that line stays well inside 0..255
+// every factor fits (SafeFactor). Factors are taken from a table of the same
+// running sums, so the walk visits exactly the same doubles as it would from
+// 1.0.
 #include "picture_buffer.h"
 
 #include <algorithm>
@@ -80,13 +81,18 @@ const RunningSums& SumsFor(double step) {
 }
 
 // The largest factor for which the pixel certainly fits (at least 1.0).
+// For m >= 1 a scaled channel lies strictly within 4/3 of the straight line
+// L = c + (m - 1) * (c - s / 3): its own truncation, the share of the other
+// truncations in d and the truncation of d itself add less than that either
+// way. So wherever every channel's line stays within 1.4 .. 254.6 (a margin
+// for the rounding of the products in doubles) the pixel fits.
 double SafeFactor(int B, int G, int R, int s) {
     double limit = 1e9;
     const double mean = s / 3.0;
     for (int c : {B, G, R}) {
         const double a = c - mean;
-        if (a > 0) limit = std::min(limit, 1.0 + (253.0 - c) / a);
-        else if (a < 0) limit = std::min(limit, 1.0 + (c - 2.0) / -a);
+        if (a > 0) limit = std::min(limit, 1.0 + (254.6 - c) / a);
+        else if (a < 0) limit = std::min(limit, 1.0 + (c - 1.4) / -a);
     }
     return std::max(limit, 1.0);
 }
