@@ -277,6 +277,7 @@ int main(int argc, char** argv) {
             p.current_frame = c;
             p.frames = n;
             p.amount = o.amount;
+            p.settings = rs;  // the dither switches of the render of frame c
             if (!engine->start_exhaustive_selection(p)) stop("the exhaustive selection did not start");
             bool overflow = false;
             kelp::Reporter job_rep = rep;
