@@ -146,24 +146,31 @@ void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
         std::memset(m_errR, 0, sizeof(std::int32_t) * Pixels);
         return;
     }
-    // Search results of this pass by colour: a slot holds the pass number,
-    // the colour and the result. A new pass number makes every slot stale;
-    // the table is cleared only when the numbers wrap.
-    constexpr int kCacheBits = 16;
+    // Search results by colour: a slot holds the settings generation, the
+    // colour and the result. A result depends only on the colour, the percent
+    // and the maximum flag, so slots stay valid from pass to pass until those
+    // change; a new generation number then makes every slot stale, and the
+    // table is cleared only when the numbers wrap.
+    constexpr int kCacheBits = 18;
     if (!m_saturationCache) {
         m_saturationCache.reset(new std::uint64_t[std::size_t(1) << kCacheBits]());
         m_saturationPass = 0;
     }
-    if (++m_saturationPass == 0) {
-        std::fill(m_saturationCache.get(), m_saturationCache.get() + (std::size_t(1) << kCacheBits), 0);
-        m_saturationPass = 1;
+    if (m_saturationPass == 0 || percent != m_saturationPercent || maximum != m_saturationMaximum) {
+        if (++m_saturationPass == 0) {
+            std::fill(m_saturationCache.get(), m_saturationCache.get() + (std::size_t(1) << kCacheBits), 0);
+            m_saturationPass = 1;
+        }
+        m_saturationPercent = percent;
+        m_saturationMaximum = maximum;
     }
     const std::uint64_t tag = std::uint64_t(m_saturationPass) << 56;
     std::uint64_t* cache = m_saturationCache.get();
+    auto SlotOf = [](std::uint32_t colour) { return (colour * 0x9E3779B1u) >> (32 - kCacheBits); };
     auto cachedSearch = [&](int B, int G, int R, int s, bool upward, double c, double f) {
         const std::uint32_t colour = std::uint32_t(B) | std::uint32_t(G) << 8 | std::uint32_t(R) << 16;
         const std::uint64_t key = tag | std::uint64_t(colour) << 24;
-        std::uint64_t& slot = cache[(colour * 0x9E3779B1u) >> (32 - kCacheBits)];
+        std::uint64_t& slot = cache[SlotOf(colour)];
         if ((slot & ~std::uint64_t(0xFFFFFF)) == key)
             return Pixel{int(slot & 0xFF), int((slot >> 8) & 0xFF), int((slot >> 16) & 0xFF)};
         Pixel p = Search(B, G, R, s, upward, c, f);
@@ -175,8 +182,30 @@ void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
     double fine = percent <= 200 ? 0.01 : 0.02;
     const double factor = percent / 100.0;
     const bool up = factor >= 1.0;
+    // The products of the requested factor with every byte value, truncated
+    // as Scale truncates them, so the first try of each pixel is three table
+    // reads instead of three multiplications.
+    std::int64_t scaled[256];
+    for (int c = 0; c < 256; ++c) scaled[c] = std::int64_t(c * factor);
+    auto scaleByFactor = [&](int B, int G, int R, int s, Pixel& out) {
+        const std::int64_t b = scaled[B], g = scaled[G], r = scaled[R];
+        const std::int64_t d = (s - b - g - r) / 3;
+        const std::int64_t ob = b + d, og = g + d, orr = r + d;
+        // Only a fitting result is used; one that does not fit goes to the
+        // search, which gives the pixel its own.
+        out = {int(ob & 0x1ff), int(og & 0x1ff), int(orr & 0x1ff)};
+        return (std::uint64_t(ob) | std::uint64_t(og) | std::uint64_t(orr)) <= 255;
+    };
     std::uint8_t* q = m_pBits;
+    // The slots are spread over a table larger than the fast caches, so the
+    // slot of a pixel a little ahead is fetched early.
+    constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i, q += 4) {
+        if (i + kAhead < n) {
+            const std::uint8_t* a = q + 4 * kAhead;
+            __builtin_prefetch(cache + SlotOf(std::uint32_t(a[0]) | std::uint32_t(a[1]) << 8 |
+                                              std::uint32_t(a[2]) << 16));
+        }
         const int B = q[0], G = q[1], R = q[2];
         const int s = B + G + R;
         Pixel p;
@@ -184,7 +213,7 @@ void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
             coarse = 0.5;
             fine = 0.05;
             p = cachedSearch(B, G, R, s, true, coarse, fine);
-        } else if (!Scale(B, G, R, s, factor, p)) {
+        } else if (!scaleByFactor(B, G, R, s, p)) {
             p = cachedSearch(B, G, R, s, up, coarse, fine);
         }
         q[0] = ToByte(p.b);

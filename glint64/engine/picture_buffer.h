@@ -108,10 +108,15 @@ public:
 
 private:
     // Not part of the picture: results of the saturation search by colour,
-    // tagged with the pass that found them (photographs repeat colours, and
-    // the search is the slow part of the saturation pass).
+    // tagged with the generation of settings (percent and maximum) that found
+    // them. A result depends on nothing but the colour and those settings, so
+    // it stays valid over every repaint until the settings change
+    // (photographs repeat colours, the live view repeats pictures, and the
+    // search is the slow part of the saturation pass).
     std::unique_ptr<std::uint64_t[]> m_saturationCache;
     std::uint8_t m_saturationPass = 0;
+    int m_saturationPercent = 0;
+    bool m_saturationMaximum = false;
 
     void Invert();
     void PrepareAccumulators();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -190,6 +191,21 @@ TEST(Glint64Adjustments, SaturationEqualsTheStepByStepSearch) {
                     << percent << (maximum ? " maximum" : "");
             }
         }
+    // The same settings pass after pass over changing pictures, as in the
+    // live view: remembered results belong to colours, never to positions.
+    std::mt19937 pick(7);
+    auto again = Row(pixels);
+    for (int pass = 0; pass < 4; ++pass) {
+        std::vector<Rgb> shuffled = pixels;
+        std::shuffle(shuffled.begin(), shuffled.end(), pick);
+        for (int i = 0; i < 200; ++i)
+            shuffled[i] = {int(pick() % 256), int(pick() % 256), int(pick() % 256)};
+        auto slow = Row(shuffled);
+        std::memcpy(again->m_pBits, slow->m_pBits, shuffled.size() * 4);
+        again->ApplySaturation(pass < 2 ? 300 : 150, pass == 3);
+        ReferenceSaturation(*slow, pass < 2 ? 300 : 150, pass == 3);
+        ASSERT_EQ(std::memcmp(again->m_pBits, slow->m_pBits, shuffled.size() * 4), 0) << pass;
+    }
     // Many passes over a small picture, past the point where the pass
     // numbers of the remembered results wrap around.
     auto small = Row({{200, 150, 100}, {10, 200, 30}});
