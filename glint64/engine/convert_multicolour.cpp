@@ -8,7 +8,7 @@
 // odd-column picture.
 #include "error_diffusion.h"
 #include "picture_buffer.h"
-#include "row_diffusion.h"
+#include "share_table.h"
 
 namespace {
 
@@ -16,6 +16,110 @@ namespace {
 // branches, since dithering makes neighbouring levels unpredictable.
 inline int LevelOf(std::int32_t v) { return int(v >= 64) + int(v >= 128) + int(v >= 192); }
 
+// The level of the brightness total / n, truncated toward zero, straight
+// from the total: total / n >= 64k exactly when total >= 64kn (k = 1..3), so
+// the dithered conversions skip the division on their chain from one unit to
+// the next.
+template <int n>
+inline int LevelOfTotal(std::int32_t total) {
+    return int(total >= 64 * n) + int(total >= 128 * n) + int(total >= 192 * n);
+}
+
+
+// The dithered brightness conversion, row by row from the bottom, each row
+// from the left. Units are single pixels, or with `pairs` double-wide pairs
+// whose right pixel's entries are read but never written. A unit's right
+// share travels in a register to the next unit, which stores it with the
+// rest of its entry (the last unit of a row sends none); its up shares are
+// added to the entries of the row above at once. Every entry receives the
+// same integers as when each share is added in place, so pixels and
+// accumulators are the same, but the chain from one unit to the next is
+// short: no store and reload between neighbours, no division for the level
+// and all four shares of an error from one table entry (errors outside the
+// entries' window, only after extreme carried error, take the general
+// lookup).
+template <bool pairs>
+void DitherLevels(CPictureBuffer& pb) {
+    constexpr int W = CPictureBuffer::Width;
+    constexpr int H = CPictureBuffer::Height;
+    constexpr int step = pairs ? 2 : 1;
+    constexpr int units = W / step;
+    constexpr std::int32_t nominalStep = pairs ? 170 : 85;
+    const COLORVALUE level[4] = {pb.m_clrD021, pb.m_clrMulti01, pb.m_clrMulti10, pb.m_clrMulti11};
+    const CShareTable& table = CShareTable::Get();
+    const CShareEntries::Entry* const share = CShareEntries::Get().At();
+    std::int32_t* const accB = pb.m_errB;
+    std::int32_t* const accG = pb.m_errG;
+    std::int32_t* const accR = pb.m_errR;
+    // The top row sends nothing up; its up shares go here and are dropped.
+    std::int32_t dropped[3][W];
+    for (int y = H - 1; y >= 0; --y) {
+        const int base = (H - 1 - y) * W;
+        std::int32_t* const aB = accB + base;
+        std::int32_t* const aG = accG + base;
+        std::int32_t* const aR = accR + base;
+        std::int32_t* const upB = y > 0 ? aB + W : dropped[0];
+        std::int32_t* const upG = y > 0 ? aG + W : dropped[1];
+        std::int32_t* const upR = y > 0 ? aR + W : dropped[2];
+        std::uint8_t* const rowPx = pb.m_pBits + std::size_t(base) * 4;
+        std::int32_t carryB = 0, carryG = 0, carryR = 0;
+        for (int k = 0; k < units; ++k) {
+            const int x = k * step;
+            const std::int32_t eB = aB[x] + carryB;
+            const std::int32_t eG = aG[x] + carryG;
+            const std::int32_t eR = aR[x] + carryR;
+            aB[x] = eB;
+            aG[x] = eG;
+            aR[x] = eR;
+            std::uint8_t* const px = rowPx + x * 4;
+            std::int32_t b = px[0] + eB, g = px[1] + eG, r = px[2] + eR;
+            std::int32_t total;
+            if constexpr (pairs) {
+                b += px[4];
+                g += px[5];
+                r += px[6];
+                total = b + g + r + aB[x + 1] + aG[x + 1] + aR[x + 1];
+            } else {
+                total = b + g + r;
+            }
+            const int l = LevelOfTotal<3 * step>(total);
+            PutColour(px, level[l]);
+            if constexpr (pairs) PutColour(px + 4, level[l]);
+            b -= l * nominalStep;
+            g -= l * nominalStep;
+            r -= l * nominalStep;
+            std::int32_t ulB, ulG, ulR, uB, uG, uR, urB, urG, urR;
+            if (CShareEntries::InWindow(b, g, r)) [[likely]] {
+                const CShareEntries::Entry& sB = share[b];
+                const CShareEntries::Entry& sG = share[g];
+                const CShareEntries::Entry& sR = share[r];
+                carryB = sB.right, carryG = sG.right, carryR = sR.right;
+                ulB = sB.upLeft, ulG = sG.upLeft, ulR = sR.upLeft;
+                uB = sB.up, uG = sG.up, uR = sR.up;
+                urB = sB.upRight, urG = sG.upRight, urR = sR.upRight;
+            } else {
+                const Shares sB = table.Of(b), sG = table.Of(g), sR = table.Of(r);
+                carryB = sB.right, carryG = sG.right, carryR = sR.right;
+                ulB = sB.upLeft, ulG = sG.upLeft, ulR = sR.upLeft;
+                uB = sB.up, uG = sG.up, uR = sR.up;
+                urB = sB.upRight, urG = sG.upRight, urR = sR.upRight;
+            }
+            if (k > 0) {
+                upB[x - step] += ulB;
+                upG[x - step] += ulG;
+                upR[x - step] += ulR;
+            }
+            upB[x] += uB;
+            upG[x] += uG;
+            upR[x] += uR;
+            if (k < units - 1) {
+                upB[x + step] += urB;
+                upG[x + step] += urG;
+                upR[x + step] += urR;
+            }
+        }
+    }
+}
 }  // namespace
 
 void CPictureBuffer::ConvertMulticolour(bool dither) {
@@ -32,21 +136,7 @@ void CPictureBuffer::ConvertMulticolour(bool dither) {
         return;
     }
     PrepareAccumulators();
-    static constexpr std::int32_t nominal[4] = {0, 170, 340, 510};
-    std::uint8_t* const bits = m_pBits;
-    const std::int32_t* const eB1 = m_errB + 1;  // right-pixel entries: read, never written
-    const std::int32_t* const eG1 = m_errG + 1;
-    const std::int32_t* const eR1 = m_errR + 1;
-    DiffuseRows(*this, 2, Width - 2, [&](int, int, int p, std::int32_t eB, std::int32_t eG, std::int32_t eR) {
-        std::uint8_t* px = bits + std::size_t(p) * 4;
-        const std::int32_t b = px[0] + px[4];
-        const std::int32_t g = px[1] + px[5];
-        const std::int32_t r = px[2] + px[6];
-        const int l = LevelOf((b + g + r + eB + eG + eR + eB1[p] + eG1[p] + eR1[p]) / 6);
-        PutColour(px, level[l]);
-        PutColour(px + 4, level[l]);
-        return UnitError{b + eB - nominal[l], g + eG - nominal[l], r + eR - nominal[l]};
-    });
+    DitherLevels<true>(*this);
 }
 
 void CPictureBuffer::ConvertMulticolourInterlaced(bool dither) {
@@ -60,15 +150,5 @@ void CPictureBuffer::ConvertMulticolourInterlaced(bool dither) {
         return;
     }
     PrepareAccumulators();
-    static constexpr std::int32_t nominal[4] = {0, 85, 170, 255};
-    std::uint8_t* const bits = m_pBits;
-    DiffuseRows(*this, 1, Width - 1, [&](int, int, int p, std::int32_t eB, std::int32_t eG, std::int32_t eR) {
-        std::uint8_t* px = bits + std::size_t(p) * 4;
-        const std::int32_t b = px[0] + eB;
-        const std::int32_t g = px[1] + eG;
-        const std::int32_t r = px[2] + eR;
-        const int l = LevelOf((b + g + r) / 3);
-        PutColour(px, level[l]);
-        return UnitError{b - nominal[l], g - nominal[l], r - nominal[l]};
-    });
+    DitherLevels<false>(*this);
 }

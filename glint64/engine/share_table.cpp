@@ -14,3 +14,14 @@ const CShareTable& CShareTable::Get() {
     static const CShareTable table;
     return table;
 }
+
+CShareEntries::CShareEntries() {
+    for (std::int32_t e = -kSpan; e < kSpan; ++e)
+        m_entries[e + kSpan] = {std::int16_t(Share(e, kShareRight)), std::int16_t(Share(e, kShareUpLeft)),
+                                std::int16_t(Share(e, kShareUp)), std::int16_t(Share(e, kShareUpRight))};
+}
+
+const CShareEntries& CShareEntries::Get() {
+    static const CShareEntries entries;
+    return entries;
+}

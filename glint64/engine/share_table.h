@@ -30,3 +30,30 @@ private:
     CShareTable();
     std::uint64_t m_packed[65536];
 };
+
+// The same shares as 16-bit values, the four of an error side by side, for
+// loops that check once per unit that its errors lie in the window of
+// InWindow() and then read each share with one load at the error itself.
+// The entries cover -kSpan .. kSpan - 1, the window -8192 .. 8191.
+class CShareEntries {
+public:
+    struct Entry {
+        std::int16_t right, upLeft, up, upRight;
+    };
+    static constexpr std::int32_t kSpan = 8192;
+    static constexpr int kWindowBits = 14;
+
+    static const CShareEntries& Get();
+
+    // True when every one of the errors lies in the window.
+    template <typename... E>
+    static bool InWindow(E... errors) {
+        return ((std::uint32_t(errors + kSpan) | ...) >> kWindowBits) == 0;
+    }
+    // Entries indexed by the error itself (-kSpan .. kSpan - 1).
+    const Entry* At() const { return m_entries + kSpan; }
+
+private:
+    CShareEntries();
+    Entry m_entries[2 * kSpan];
+};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "glint64/engine/share_table.h"
 #include "test_pictures.h"
@@ -211,6 +212,52 @@ TEST(Glint64Convert, DitheredBrightnessModesEqualTheTranscription) {
     }
 }
 
+// Random pictures, colour slots and carried error, converted twice in a row
+// so what the first conversion leaves in the accumulators is carried into
+// the second, as in the live view. A uniform saturated picture drives the
+// per-channel error far out (one channel is always short of its level), and
+// carried error up to a million reaches beyond the shares' fast table.
+TEST(Glint64Convert, DitheredBrightnessModesEqualTheTranscriptionOnRandomInput) {
+    std::mt19937 rng(2024);
+    auto randomPicture = [&](int kind) {
+        return MakePicture([&](int x, int y) -> Rgb {
+            switch (kind) {
+            case 0: return {int(rng() % 256), int(rng() % 256), int(rng() % 256)};
+            case 1: return {255, 0, 0};
+            default: return {(x * 255) / 319, (y * 255) / 199, int(rng() % 256)};
+            }
+        });
+    };
+    for (int mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced})
+        for (int carried : {0, 300, 20000, 1000000})
+            for (int kind = 0; kind < 3; ++kind) {
+                SCOPED_TRACE(::testing::Message() << "mode " << mode << " carried " << carried << " kind " << kind);
+                auto fast = randomPicture(kind);
+                fast->m_clrD021 = C64Palette[rng() % 16];
+                fast->m_clrD800 = C64Palette[rng() % 16];
+                fast->m_clrMulti01 = C64Palette[rng() % 16];
+                fast->m_clrMulti10 = C64Palette[rng() % 16];
+                fast->m_clrMulti11 = C64Palette[rng() % 16];
+                std::uniform_int_distribution<int> error(-carried, carried);
+                for (auto* acc : {fast->m_errB, fast->m_errG, fast->m_errR})
+                    for (int p = 0; p < 64000; ++p) acc[p] = error(rng);
+                auto slow = std::make_unique<CPictureBuffer>();
+                CopyState(*fast, *slow);
+                for (int round = 0; round < 2; ++round) {
+                    fast->Convert(mode, true, false, false);
+                    ReferenceDither(*slow, mode);
+                    ASSERT_EQ(std::memcmp(fast->m_pBits, slow->m_pBits, 256000), 0) << round;
+                    ASSERT_EQ(std::memcmp(fast->m_errB, slow->m_errB, 256000), 0) << round;
+                    ASSERT_EQ(std::memcmp(fast->m_errG, slow->m_errG, 256000), 0) << round;
+                    ASSERT_EQ(std::memcmp(fast->m_errR, slow->m_errR, 256000), 0) << round;
+                    // A new picture; the accumulators stay.
+                    auto next = randomPicture(kind);
+                    std::memcpy(fast->m_pBits, next->m_pBits, 256000);
+                    std::memcpy(slow->m_pBits, next->m_pBits, 256000);
+                }
+            }
+}
+
 TEST(Glint64Convert, ShareTableHoldsTheComputedShares) {
     const CShareTable& table = CShareTable::Get();
     for (std::int32_t e = -40000; e <= 40000; ++e) {
@@ -220,6 +267,18 @@ TEST(Glint64Convert, ShareTableHoldsTheComputedShares) {
         ASSERT_EQ(s.up, e * 49 / 163) << e;
         ASSERT_EQ(s.upRight, e * 13 / 163) << e;
     }
+    // The 16-bit entries, over their whole range.
+    const CShareEntries::Entry* entries = CShareEntries::Get().At();
+    for (std::int32_t e = -CShareEntries::kSpan; e < CShareEntries::kSpan; ++e) {
+        ASSERT_EQ(entries[e].right, e * 69 / 163) << e;
+        ASSERT_EQ(entries[e].upLeft, e * 31 / 163) << e;
+        ASSERT_EQ(entries[e].up, e * 49 / 163) << e;
+        ASSERT_EQ(entries[e].upRight, e * 13 / 163) << e;
+    }
+    // The window holds exactly the errors that have an entry.
+    for (std::int32_t e : {-CShareEntries::kSpan - 1, -CShareEntries::kSpan, CShareEntries::kSpan - 1,
+                           CShareEntries::kSpan, -1000000, 1000000})
+        EXPECT_EQ(CShareEntries::InWindow(e), e >= -CShareEntries::kSpan && e < CShareEntries::kSpan) << e;
 }
 
 }  // namespace
