@@ -1,5 +1,7 @@
 #include "cmdline.h"
 
+#include <cstdio>
+
 namespace common {
 
 namespace {
@@ -24,5 +26,22 @@ bool is_switch(std::string_view arg, char letter) {
 }
 
 bool is_help_request(std::string_view arg) { return arg == "--help"; }
+
+std::optional<int> check_usage(int argc, char** argv, int needed, void (*print_usage)()) {
+    if (argc >= 2 && is_help_request(argv[1])) {
+        print_usage();
+        return 0;
+    }
+    if (argc - 1 < needed) {
+        print_usage();
+        return 1;
+    }
+    return std::nullopt;
+}
+
+int fail(const std::string& message) {
+    std::printf("%s\n", message.c_str());
+    return 1;
+}
 
 }  // namespace common

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace common {
@@ -25,5 +26,15 @@ bool is_switch(std::string_view arg, char letter);
 // True for "--help": the kit's tools print their usage text for it and end
 // with exit code 0.
 bool is_help_request(std::string_view arg);
+
+// The usage gate of a tool: "--help" as the first argument prints the usage
+// text and gives exit code 0; fewer than `needed` arguments (not counting the
+// program name) print it and give exit code 1. Returns nothing when the tool
+// should go on.
+std::optional<int> check_usage(int argc, char** argv, int needed, void (*print_usage)());
+
+// Prints `message` and a line end on standard output and returns exit code 1:
+// the one-line failure report of every tool.
+int fail(const std::string& message);
 
 }  // namespace common

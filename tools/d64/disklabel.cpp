@@ -29,22 +29,12 @@ void print_usage() {
         stdout);
 }
 
-int fail(const std::string& message) {
-    std::printf("%s\n", message.c_str());
-    return 1;
-}
+using common::fail;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && common::is_help_request(argv[1])) {
-        print_usage();
-        return 0;
-    }
-    if (argc < 4) {
-        print_usage();
-        return 1;
-    }
+    if (auto code = common::check_usage(argc, argv, 3, print_usage)) return *code;
     const std::string new_name = argv[3];
     if (new_name.size() > d64::name_length)
         return fail("New name is longer than 16 characters.");

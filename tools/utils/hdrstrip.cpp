@@ -21,22 +21,12 @@ namespace {
 
 void print_usage() { std::puts("Usage: hdrstrip <prg> <bin> [amount of bytes to strip, default 2]"); }
 
-int fail(const std::string& message) {
-    std::printf("%s\n", message.c_str());
-    return 1;
-}
+using common::fail;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && common::is_help_request(argv[1])) {
-        print_usage();
-        return 0;
-    }
-    if (argc < 3) {
-        print_usage();
-        return 1;
-    }
+    if (auto code = common::check_usage(argc, argv, 2, print_usage)) return *code;
     std::int64_t amount = 2;
     // A switch in the amount's place is ignored like any other unknown switch.
     if (argc >= 4 && !common::switch_letter(argv[3])) {

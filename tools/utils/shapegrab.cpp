@@ -23,22 +23,12 @@ void print_usage() {
     std::puts("Usage: shapegrab <ramdump file> <banknumber> <destination file> [spritecolor]");
 }
 
-int fail(const std::string& message) {
-    std::printf("%s\n", message.c_str());
-    return 1;
-}
+using common::fail;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && common::is_help_request(argv[1])) {
-        print_usage();
-        return 0;
-    }
-    if (argc < 4) {
-        print_usage();
-        return 1;
-    }
+    if (auto code = common::check_usage(argc, argv, 3, print_usage)) return *code;
     auto bank_number = utils::parse_decimal(argv[2]);
     if (!bank_number) return fail(std::string("Bank number is not a decimal number: ") + argv[2]);
     std::uint8_t colour = utils::default_sprite_colour;
