@@ -70,6 +70,16 @@ void BM_Saturation(benchmark::State& state) {
 }
 BENCHMARK(BM_Saturation)->Arg(0)->Arg(50)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+// The first pass after a change of the settings: the search results by
+// colour are kept only while the settings stay, so alternating between two
+// percentages makes every pass search afresh.
+void BM_SaturationAfterChange(benchmark::State& state) {
+    const int percent = int(state.range(0));
+    int pass = 0;
+    Run(state, [&](CPictureBuffer& pb) { pb.ApplySaturation(percent + (pass++ & 1), false); });
+}
+BENCHMARK(BM_SaturationAfterChange)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond);
+
 void BM_MaxSaturation(benchmark::State& state) {
     Run(state, [](CPictureBuffer& pb) { pb.ApplySaturation(100, true); });
 }
