@@ -52,7 +52,7 @@ void DitherLevels(CPictureBuffer& pb) {
     std::int32_t* const accG = pb.m_errG;
     std::int32_t* const accR = pb.m_errR;
     // The top row sends nothing up; its up shares go here and are dropped.
-    std::int32_t dropped[3][W];
+    std::int32_t dropped[3][W] = {};
     for (int y = H - 1; y >= 0; --y) {
         const int base = (H - 1 - y) * W;
         std::int32_t* const aB = accB + base;
