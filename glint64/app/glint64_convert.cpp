@@ -17,6 +17,7 @@
 #include "glint64/engine/conversion_pipeline.h"
 #include "glint64/engine/memory_grab_source.h"
 #include "glint64/output/bitmap_files.h"
+#include "glint64/output/exe_builder.h"
 #include "picture_fit.h"
 
 namespace {
@@ -55,17 +56,48 @@ common::RgbImage PreviewOf(const CPictureBuffer& picture) {
     return image;
 }
 
+// Takes "--exe FILE" (or "--exe=FILE") out of the arguments: the
+// self-displaying program to write besides the bitmap file(s).
+bool TakeExeOption(std::vector<std::string>& args, std::string& exe, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") break;
+        if (args[i] == "--exe") {
+            if (i + 1 >= args.size()) {
+                error = "--exe needs a value";
+                return false;
+            }
+            exe = args[i + 1];
+            args.erase(args.begin() + i, args.begin() + i + 2);
+            --i;
+        } else if (args[i].rfind("--exe=", 0) == 0) {
+            exe = args[i].substr(6);
+            if (exe.empty()) {
+                error = "--exe needs a value";
+                return false;
+            }
+            args.erase(args.begin() + i);
+            --i;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ConvertOptions options;
     std::string error;
-    if (!ParseConvertOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::string exe;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!TakeExeOption(args, exe, error) || !ParseConvertOptions(args, options, error)) {
         std::fprintf(stderr, "glint64-convert: %s\nTry 'glint64-convert --help'.\n", error.c_str());
         return 1;
     }
     if (options.help) {
         std::fputs(ConvertUsage().c_str(), stdout);
+        std::fputs("  --exe FILE              also write a self-displaying C64 program: the viewer\n"
+                   "                          of the mode with the picture behind it (LOAD and RUN)\n",
+                   stdout);
         return 0;
     }
     const int mode = options.settings.Mode;
@@ -73,6 +105,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> outputs = {options.output};
     if (files == 2) outputs.push_back(options.second);
     if (!options.preview.empty()) outputs.push_back(options.preview);
+    if (!exe.empty()) outputs.push_back(exe);
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (SameFile(outputs[i], options.input))
             return Fail(outputs[i] + ": would overwrite the input picture");
@@ -106,6 +139,14 @@ int main(int argc, char** argv) {
             return Fail(outputs[i] + ": " + error);
         std::printf("wrote %s (%zu bytes, loads at $%04X)\n", outputs[i].c_str(), bytes.size(),
                     unsigned(BitmapFileLoadAddress(mode, i)));
+    }
+    if (!exe.empty()) {
+        std::vector<std::uint8_t> program;
+        if (!BuildC64Executable(*picture, options.settings, program))
+            return Fail(exe + ": no viewer program for this mode");
+        if (!common::write_file_safely(exe, program, &error)) return Fail(exe + ": " + error);
+        std::printf("wrote %s (%zu bytes, self-displaying: LOAD and RUN)\n", exe.c_str(),
+                    program.size());
     }
     if (!options.preview.empty()) {
         const common::RgbImage preview = PreviewOf(*picture);
