@@ -1,0 +1,107 @@
+// glint64-convert --exe: the self-displaying program next to the bitmap
+// files, made of the viewer and exactly the bytes of those files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "common/file_io.h"
+#include "glint64/output/viewers/resource.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct ProgramRun {
+    int code;
+    std::string out;
+};
+
+ProgramRun RunConvert(const std::vector<std::string>& args) {
+    std::string command = "'" GLINT64_CONVERT "'";
+    for (const auto& a : args) command += " '" + a + "'";
+    command += " 2>&1";
+    ProgramRun r{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+    const int status = pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class ConvertExe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "glint64exe.XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+    Bytes Read(const char* name) const {
+        Bytes b;
+        EXPECT_TRUE(common::read_whole_file(Path(name), b)) << name;
+        return b;
+    }
+    fs::path dir;
+};
+
+TEST_F(ConvertExe, ProgramIsTheViewerFollowedByTheBitmapFiles) {
+    const ProgramRun r = RunConvert({"--mode", "fli-interlaced", "--exe", Path("view.prg"),
+                                     TOOLKIT_SAMPLES_DIR "/chelsea.png", Path("pic.prg")});
+    ASSERT_EQ(r.code, 0) << r.out;
+    const Bytes program = Read("view.prg"), first = Read("pic.prg"), second = Read("pic-2.prg");
+    const auto viewer = glint64::FindBinaryResource("#5017");
+    ASSERT_EQ(program.size(), 34238u);
+    Bytes expected(viewer.begin(), viewer.end());
+    expected.insert(expected.end(), first.begin() + 2, first.end());
+    expected.insert(expected.end(), second.begin() + 2, second.end());
+    EXPECT_TRUE(program == expected);
+}
+
+TEST_F(ConvertExe, PatchesTheChosenColours) {
+    const ProgramRun r = RunConvert({"--mode=multicolour", "--border", "blue", "--background=black",
+                                     "--multi01", "light-red", "--multi10", "grey", "--multi11", "white",
+                                     "--exe=" + Path("view.prg"), TOOLKIT_SAMPLES_DIR "/chelsea.png",
+                                     Path("pic.prg")});
+    ASSERT_EQ(r.code, 0) << r.out;
+    const Bytes program = Read("view.prg");
+    ASSERT_EQ(program.size(), 8241u);
+    EXPECT_EQ(program[39], 6);
+    EXPECT_EQ(program[44], 0);
+    EXPECT_EQ(program[51], 0xAC);
+    EXPECT_EQ(program[65], 1);
+}
+
+TEST_F(ConvertExe, RefusesBadUseAndWritesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{TOOLKIT_SAMPLES_DIR "/chelsea.png", "PIC", "--exe"}, "--exe needs a value"},
+        {{"--exe=", TOOLKIT_SAMPLES_DIR "/chelsea.png", "PIC"}, "--exe needs a value"},
+        {{"--exe", TOOLKIT_SAMPLES_DIR "/chelsea.png", TOOLKIT_SAMPLES_DIR "/chelsea.png", "PIC"},
+         "overwrite the input"},
+        {{"--exe", "PIC", TOOLKIT_SAMPLES_DIR "/chelsea.png", "PIC"}, "two outputs"},
+    };
+    for (Case& c : cases) {
+        for (std::string& a : c.args)
+            if (a == "PIC") a = Path("pic.prg");
+        const ProgramRun r = RunConvert(c.args);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(Path("pic.prg")));
+    }
+}
+
+}  // namespace
