@@ -65,23 +65,24 @@ void DitherLevels(CPictureBuffer& pb) {
         std::int32_t carryB = 0, carryG = 0, carryR = 0;
         for (int k = 0; k < units; ++k) {
             const int x = k * step;
-            const std::int32_t eB = aB[x] + carryB;
-            const std::int32_t eG = aG[x] + carryG;
-            const std::int32_t eR = aR[x] + carryR;
-            aB[x] = eB;
-            aG[x] = eG;
-            aR[x] = eR;
+            // What does not depend on the unit to the left is summed first,
+            // so only the carried right shares are added after it is done.
             std::uint8_t* const px = rowPx + x * 4;
-            std::int32_t b = px[0] + eB, g = px[1] + eG, r = px[2] + eR;
-            std::int32_t total;
+            std::int32_t wB = px[0] + aB[x], wG = px[1] + aG[x], wR = px[2] + aR[x];
+            std::int32_t rest;
             if constexpr (pairs) {
-                b += px[4];
-                g += px[5];
-                r += px[6];
-                total = b + g + r + aB[x + 1] + aG[x + 1] + aR[x + 1];
+                wB += px[4];
+                wG += px[5];
+                wR += px[6];
+                rest = wB + wG + wR + aB[x + 1] + aG[x + 1] + aR[x + 1];
             } else {
-                total = b + g + r;
+                rest = wB + wG + wR;
             }
+            aB[x] += carryB;
+            aG[x] += carryG;
+            aR[x] += carryR;
+            std::int32_t b = wB + carryB, g = wG + carryG, r = wR + carryR;
+            const std::int32_t total = rest + (carryB + carryG + carryR);
             const int l = LevelOfTotal<3 * step>(total);
             PutColour(px, level[l]);
             if constexpr (pairs) PutColour(px + 4, level[l]);
