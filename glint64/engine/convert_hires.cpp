@@ -32,15 +32,16 @@ void CPictureBuffer::ConvertHires(bool dither) {
     // checks; the last 321 take them one by one.
     std::int32_t carryB = 0, carryG = 0, carryR = 0;
     auto convert = [&](int p, auto checked) {
-        const std::int32_t accB = eB[p] + carryB;
-        const std::int32_t accG = eG[p] + carryG;
-        const std::int32_t accR = eR[p] + carryR;
-        eB[p] = accB;
-        eG[p] = accG;
-        eR[p] = accR;
+        // What does not wait for the pixel to the left is summed first, so
+        // only the carried right shares are added after it is done.
         std::uint8_t* const q = px + std::size_t(p) * 4;
-        std::int32_t b = q[0] + accB, g = q[1] + accG, r = q[2] + accR;
-        const bool lit = b + g + r >= 385;
+        const std::int32_t wB = q[0] + eB[p], wG = q[1] + eG[p], wR = q[2] + eR[p];
+        const std::int32_t rest = wB + wG + wR;
+        eB[p] += carryB;
+        eG[p] += carryG;
+        eR[p] += carryR;
+        std::int32_t b = wB + carryB, g = wG + carryG, r = wR + carryR;
+        const bool lit = rest + (carryB + carryG + carryR) >= 385;
         PutColour(q, lit ? on : off);
         const std::int32_t lose = lit ? 255 : 0;
         b -= lose;
