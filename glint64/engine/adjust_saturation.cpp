@@ -199,9 +199,11 @@ void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
     std::uint8_t* q = m_pBits;
     // The slots are spread over a table larger than the fast caches, so the
     // slot of a pixel a little ahead is fetched early.
+    // Only upwards do many pixels miss the first try and need their slot.
     constexpr std::size_t kAhead = 16;
+    const std::size_t fetchUntil = up || maximum ? n : 0;
     for (std::size_t i = 0; i < n; ++i, q += 4) {
-        if (i + kAhead < n) {
+        if (i + kAhead < fetchUntil) {
             const std::uint8_t* a = q + 4 * kAhead;
             __builtin_prefetch(cache + SlotOf(std::uint32_t(a[0]) | std::uint32_t(a[1]) << 8 |
                                               std::uint32_t(a[2]) << 16));
