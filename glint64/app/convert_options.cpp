@@ -46,7 +46,7 @@ bool ParseReal(const std::string& text, double low, double high, double& value) 
 
 // One row per option. `value` names the argument in the help text (empty for
 // a flag); `apply` stores it and returns false with `error` set on a bad value.
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     const char* value;
     const char* help;
@@ -65,8 +65,8 @@ bool SetPercent(int& field, int high, const std::string& v, std::string& error, 
     return false;
 }
 
-const std::vector<OptionSpec>& Options() {
-    static const std::vector<OptionSpec> table = {
+const std::vector<OptionEntry>& Options() {
+    static const std::vector<OptionEntry> table = {
         {"mode", "MODE",
          "hires, multicolour, multicolour-interlaced, fli or fli-interlaced (default hires)",
          [](ConvertOptions& o, const std::string& v, std::string& e) {
@@ -241,14 +241,14 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
             name.resize(eq);
             inlineValue = true;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionEntry* option = nullptr;
         for (const auto& o : Options())
-            if (name == o.name) spec = &o;
-        if (!spec) {
+            if (name == o.name) option = &o;
+        if (!option) {
             error = "unknown option '--" + name + "'";
             return false;
         }
-        const bool takesValue = spec->value[0] != '\0';
+        const bool takesValue = option->value[0] != '\0';
         if (takesValue && !inlineValue) {
             if (i + 1 >= args.size()) {
                 error = "--" + name + " needs a value";
@@ -259,7 +259,7 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
             error = "--" + name + " takes no value";
             return false;
         }
-        if (!spec->apply(out, value, error)) return false;
+        if (!option->apply(out, value, error)) return false;
     }
     if (out.help) return true;
     if (files.size() != 2) {

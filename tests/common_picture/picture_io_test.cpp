@@ -196,7 +196,7 @@ TEST(PictureIo, JpegColourAndGreyDecodeCloseToSource) {
 }
 
 // ---- BMP fixtures assembled byte by byte.
-struct BmpSpec {
+struct BmpLayout {
     int width, height;  // height < 0: top-down
     int bpp;
     std::uint32_t compression = 0;
@@ -209,7 +209,7 @@ void put32(Bytes& b, std::size_t at, std::uint32_t v) {
 
 // Pixel (x, y) (y from the top) is colour (x*40, y*60, x+y) in 24/32-bit files;
 // 8-bit files use index (x+y)%palette with palette entry i = (i*50, 255-i, 7).
-Bytes make_bmp(const BmpSpec& s) {
+Bytes make_bmp(const BmpLayout& s) {
     const int h = std::abs(s.height);
     const std::size_t stride = ((std::size_t(s.width) * s.bpp + 31) / 32) * 4;
     const std::size_t pal = std::size_t(s.palette_entries) * 4;
@@ -245,7 +245,7 @@ Bytes make_bmp(const BmpSpec& s) {
 }
 
 TEST(PictureIo, BmpLayoutsDecode) {
-    const BmpSpec cases[] = {
+    const BmpLayout cases[] = {
         {3, 2, 24}, {3, -2, 24}, {5, 3, 32}, {5, -3, 32}, {3, 2, 8, 0, 4}, {5, -2, 8, 0, 256},
     };
     for (const auto& s : cases) {
