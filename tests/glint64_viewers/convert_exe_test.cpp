@@ -2,6 +2,8 @@
 // files, made of the viewer and exactly the bytes of those files.
 #include <gtest/gtest.h>
 
+#include "support/run_program.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,19 +26,10 @@ struct ProgramRun {
     std::string out;
 };
 
+// Runs glint64-convert with standard output and standard error captured.
 ProgramRun RunConvert(const std::vector<std::string>& args) {
-    std::string command = "'" GLINT64_CONVERT "'";
-    for (const auto& a : args) command += " '" + a + "'";
-    command += " 2>&1";
-    ProgramRun r{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-    const int status = pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    const auto r = testsupport::run_program(GLINT64_CONVERT, args, {}, true);
+    return {r.exit_code, r.out};
 }
 
 class ConvertExe : public ::testing::Test {

@@ -1,5 +1,5 @@
 // hdrstrip, run as a program, and the decimal number rule of both utilities.
-#include "d64/run_program.h"
+#include "support/run_program.h"
 
 #include "tools/utils/decimal_number.h"
 

@@ -1,5 +1,5 @@
 // shapegrab, run as a program on memory dumps made in the test.
-#include "d64/run_program.h"
+#include "support/run_program.h"
 
 #include <gtest/gtest.h>
 

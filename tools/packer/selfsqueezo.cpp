@@ -16,6 +16,7 @@
 #include "run_program.h"
 #include "safe_output.h"
 
+#include "command_line.h"
 #include "common/cmdline.h"
 
 #include <cstdio>
@@ -29,11 +30,6 @@ namespace {
 void usage() {
     std::puts("Packs a .prg file and adds depacker");
     std::puts("Usage: selfsqueezo <inprg> <outprg> <startadr>");
-}
-
-void print_dot() {
-    std::fputs(".", stdout);
-    std::fflush(stdout);
 }
 
 // A hexadecimal start address, optionally behind "0x" or "$", that fits in
@@ -66,17 +62,7 @@ std::string hex4(std::size_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (common::is_help_request(argv[i])) {
-            usage();
-            std::puts("Use /b switch for the best (slower) packing");
-            return 0;
-        }
-    }
-    if (argc < 4) {
-        usage();
-        return 1;
-    }
+    if (auto code = packer::check_packer_usage(argc, argv, 3, usage)) return *code;
     bool best = false;
     for (int i = 1; i < argc; ++i)
         if (common::is_switch(argv[i], 'b')) best = true;
@@ -116,7 +102,7 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> packed;
         packed_size = packer::pack_stream(input.data.data(), input.data.size(), packed,
                                           best ? packer::Parse::Best : packer::Parse::Default,
-                                          print_dot);
+                                          packer::print_dot);
         if (!packed_file.write(packed.data(), packed.size()) || !packed_file.commit()) {
             std::puts("\nCan't write packed data file!");
             return 1;

@@ -9,6 +9,7 @@
 #include "prg_file.h"
 #include "safe_output.h"
 
+#include "command_line.h"
 #include "common/cmdline.h"
 
 #include <cstdio>
@@ -23,25 +24,10 @@ void usage() {
     std::puts("Use /r switch for raw data (no start address)");
 }
 
-void print_dot() {
-    std::fputs(".", stdout);
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (common::is_help_request(argv[i])) {
-            usage();
-            std::puts("Use /b switch for the best (slower) packing");
-            return 0;
-        }
-    }
-    if (argc < 3) {
-        usage();
-        return 1;
-    }
+    if (auto code = packer::check_packer_usage(argc, argv, 2, usage)) return *code;
     bool raw = false;
     bool best = false;
     for (int i = 1; i < argc; ++i) {
@@ -73,7 +59,7 @@ int main(int argc, char** argv) {
         }
         packed_size = packer::pack_stream(input.data.data(), input.data.size(), bytes,
                                           best ? packer::Parse::Best : packer::Parse::Default,
-                                          print_dot);
+                                          packer::print_dot);
         if (!output.write(bytes.data(), bytes.size()) || !output.commit()) {
             std::puts("\nCan't write destination!");
             return 1;

@@ -46,14 +46,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && common::is_help_request(argv[1])) {
-        usage();
-        return 0;
-    }
-    if (argc < 3) {
-        usage();
-        return 1;
-    }
+    if (auto code = common::check_usage(argc, argv, 2, usage)) return *code;
     const std::string in_name = argv[1];
     const std::string out_name = argv[2];
 

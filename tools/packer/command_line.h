@@ -1,0 +1,36 @@
+// What squeezo and selfsqueezo share on their command lines: "--help"
+// anywhere prints the usage text and the note on the /b switch, and the
+// progress dot that both print while packing.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+
+#include "common/cmdline.h"
+
+namespace packer {
+
+// Returns the exit code when the tool should stop here: 0 after "--help",
+// 1 after too few arguments (fewer than `needed` after the program name).
+inline std::optional<int> check_packer_usage(int argc, char** argv, int needed, void (*usage)()) {
+    for (int i = 1; i < argc; ++i) {
+        if (common::is_help_request(argv[i])) {
+            usage();
+            std::puts("Use /b switch for the best (slower) packing");
+            return 0;
+        }
+    }
+    if (argc - 1 < needed) {
+        usage();
+        return 1;
+    }
+    return std::nullopt;
+}
+
+// One progress dot, shown at once.
+inline void print_dot() {
+    std::fputs(".", stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace packer
