@@ -118,36 +118,7 @@ move    lda SRC_TOP,y
         dex
         bne move
 
-        lda #MEM_DEFAULT
-        sta CPU_PORT
-        lda #$0B                ; screen blank while setting up
-        sta VIC_CONTROL1
-        lda #$FF
-waitff  cmp VIC_RASTER
-        bne waitff
-
-; Raster interrupt at line $24 through the hardware IRQ vector; CIA 1
-; timer interrupts off.
-        lda #<irq
-        sta IRQ_VECTOR
-        lda #>irq
-        sta IRQ_VECTOR+1
-        lda #$7F
-        sta CIA1_ICR
-        lda CIA1_ICR            ; clears what CIA 1 had pending
-        lda #$01
-        sta VIC_IRQ_MASK
-        sta VIC_IRQ_FLAGS
-        lda #IRQ_LINE
-        sta VIC_RASTER
-
-; KERNAL and BASIC out, I/O in; RESTORE (NMI) does nothing.
-        lda #MEM_IO_ONLY
-        sta CPU_PORT
-        lda #<nmi
-        sta NMI_VECTOR
-        lda #>nmi
-        sta NMI_VECTOR+1
+        include "fli_setup.inc"
 
 ; Multicolour, video bank 1, colours from the block, no sprites.
         lda #$D8
@@ -166,46 +137,8 @@ waitff  cmp VIC_RASTER
         sta VIC_SPRITES_ON
         sta EXIT_FLAG
 
-; Line tables (200 lines): line x gets the screen x AND 7 and the Y scroll that makes
-; it a bad line.
-        ldx #0
-tables  txa
-        and #7
-        tay
-        lda d011_rows,y
-        sta D011_TABLE,x
-        lda d018_rows,y
-        sta D018_TABLE,x
-        inx
-        cpx #LINES
-        bne tables
+        include "fli_run.inc"
 
-        ldx #0
-colours lda FLI_COLOURS,x
-        sta COLOUR_RAM,x
-        lda FLI_COLOURS+$100,x
-        sta COLOUR_RAM+$100,x
-        lda FLI_COLOURS+$200,x
-        sta COLOUR_RAM+$200,x
-        lda FLI_COLOURS+$300,x
-        sta COLOUR_RAM+$300,x
-        inx
-        bne colours
-
-        lda #$01
-        sta VIC_IRQ_FLAGS
-        cli
-idle    lda EXIT_FLAG
-        beq idle
-
-        sei
-        lda #MEM_DEFAULT
-        sta CPU_PORT
-        lda #0
-        sta IO1
-        jmp (RESET_VECTOR)
-
-nmi     rti
 
 ; Raster interrupt, every frame at line $24: the other field.
 irq     sta SAVE_A
