@@ -19,7 +19,7 @@
 #include "nearest_colour.h"
 #include "palette.h"
 #include "picture_buffer.h"
-#include "row_diffusion.h"
+#include "share_table.h"
 
 #include <algorithm>
 #include <bit>
@@ -179,40 +179,147 @@ void Repaint(CPictureBuffer& pb) {
     for (int p = 0; p < CPictureBuffer::Pixels; ++p, px += 4) PutColour(px, C64Palette[pb.m_index[p]]);
 }
 
-// In both FLI modes only units left of x = 318 pass error to the right and
-// up-right: in plain FLI that is every unit but the last; in interlaced FLI
-// column 318 passes nothing to its right either, so a pixel of the last
-// column receives error only from the pixel straight below it.
-constexpr int kLastSender = W - 2;
+// The error carried from a unit to the next one of its row.
+struct Carry {
+    std::int32_t b = 0, g = 0, r = 0;
+};
+
+// The dithered palette mapping of both FLI modes: units of `step` pixels
+// (two in plain FLI, one in interlaced FLI), the target of a unit the average
+// of its pixels (or the pixel itself) plus its accumulator entry, the unit's
+// colour number stored at each of its pixels.
+//
+// Nothing crosses a row end in these modes: units at x >= 318 pass nothing
+// right or up-right, so in plain FLI only the last unit of a row is silent
+// and in interlaced FLI column 318 passes nothing to its right either (a
+// pixel of the last column gets error only from the pixel below it). A unit
+// of the row above needs only the units up to one column to its right in the
+// row below, so two rows are converted side by side, the upper one two units
+// behind: their chains from unit to unit (carried error, target, nearest
+// colour, error, right share) are independent and the processor overlaps
+// them. Each entry receives the same shares as when the units are converted
+// one by one in buffer order, so colours and accumulators are the same.
+template <int step>
+void DitherToPalette(CPictureBuffer& pb) {
+    constexpr int units = W / step;
+    constexpr int kLastSender = W - 2;  // units at x >= 318 send nothing right or up-right
+    const CNearestColourSearch& search = NearestColourSearch();
+    const CShareTable& table = CShareTable::Get();
+    const CShareEntries::Entry* const share = CShareEntries::Get().At();
+    std::int32_t red[16], green[16], blue[16];
+    for (int n = 0; n < 16; ++n) {
+        red[n] = RedOf(C64Palette[n]);
+        green[n] = GreenOf(C64Palette[n]);
+        blue[n] = BlueOf(C64Palette[n]);
+    }
+    const std::uint8_t* const bits = pb.m_pBits;
+    std::uint8_t* const index = pb.m_index;
+    std::int32_t* const accB = pb.m_errB;
+    std::int32_t* const accG = pb.m_errG;
+    std::int32_t* const accR = pb.m_errR;
+    // The top row sends nothing up; its up shares go here and are dropped.
+    std::int32_t dropped[3][W] = {};
+
+    // Converts unit k of the row at buffer position `base`, whose up shares
+    // go to up[0..2] (blue, green, red entries of the row above).
+    auto convert = [&](int base, std::int32_t* const* up, int k, Carry& carry) __attribute__((always_inline)) {
+        const int x = k * step;
+        const int p = base + x;
+        const std::uint8_t* const px = bits + std::size_t(p) * 4;
+        // What does not wait for the unit to the left first.
+        std::int32_t b = accB[p], g = accG[p], r = accR[p];
+        if constexpr (step == 2) {
+            b += (px[0] + px[4]) / 2;
+            g += (px[1] + px[5]) / 2;
+            r += (px[2] + px[6]) / 2;
+        } else {
+            b += px[0];
+            g += px[1];
+            r += px[2];
+        }
+        accB[p] += carry.b;
+        accG[p] += carry.g;
+        accR[p] += carry.r;
+        b += carry.b;
+        g += carry.g;
+        r += carry.r;
+        const int n = search.Nearest(r, g, b);
+        index[p] = std::uint8_t(n);
+        if constexpr (step == 2) index[p + 1] = std::uint8_t(n);
+        b -= blue[n];
+        g -= green[n];
+        r -= red[n];
+        std::int32_t ulB, ulG, ulR, uB, uG, uR, urB, urG, urR;
+        if (CShareEntries::InWindow(b, g, r)) [[likely]] {
+            const CShareEntries::Entry& sB = share[b];
+            const CShareEntries::Entry& sG = share[g];
+            const CShareEntries::Entry& sR = share[r];
+            carry = {sB.right, sG.right, sR.right};
+            ulB = sB.upLeft, ulG = sG.upLeft, ulR = sR.upLeft;
+            uB = sB.up, uG = sG.up, uR = sR.up;
+            urB = sB.upRight, urG = sG.upRight, urR = sR.upRight;
+        } else {
+            const Shares sB = table.Of(b), sG = table.Of(g), sR = table.Of(r);
+            carry = {sB.right, sG.right, sR.right};
+            ulB = sB.upLeft, ulG = sG.upLeft, ulR = sR.upLeft;
+            uB = sB.up, uG = sG.up, uR = sR.up;
+            urB = sB.upRight, urG = sG.upRight, urR = sR.upRight;
+        }
+        if (k > 0) {
+            up[0][x - step] += ulB;
+            up[1][x - step] += ulG;
+            up[2][x - step] += ulR;
+        }
+        up[0][x] += uB;
+        up[1][x] += uG;
+        up[2][x] += uR;
+        if (x < kLastSender) {
+            up[0][x + step] += urB;
+            up[1][x + step] += urG;
+            up[2][x + step] += urR;
+        } else {
+            carry = {};
+        }
+    };
+
+    for (int lower = 0; lower < H; lower += 2) {
+        const int upper = lower + 1;
+        const int lowBase = lower * W, highBase = upper * W;
+        std::int32_t* const lowUp[3] = {accB + highBase, accG + highBase, accR + highBase};
+        std::int32_t* const highUp[3] = {
+            upper + 1 < H ? accB + highBase + W : dropped[0],
+            upper + 1 < H ? accG + highBase + W : dropped[1],
+            upper + 1 < H ? accR + highBase + W : dropped[2],
+        };
+        Carry low, high;
+        convert(lowBase, lowUp, 0, low);
+        convert(lowBase, lowUp, 1, low);
+        for (int k = 2; k < units; ++k) {
+            convert(lowBase, lowUp, k, low);
+            convert(highBase, highUp, k - 2, high);
+        }
+        convert(highBase, highUp, units - 2, high);
+        convert(highBase, highUp, units - 1, high);
+    }
+}
 
 }  // namespace
 
 void CPictureBuffer::ConvertFli(bool dither, bool optimiseBorder) {
     // 1. Map every unit to the palette: without dithering only the units
     // right of the three border columns, with dithering all of them.
-    const CNearestColourTable& nearest = NearestColourTable();
+    const CNearestColourSearch& search = NearestColourSearch();
     if (!dither) {
         for (int y = H - 1; y >= 0; --y)
             for (int x = 8 * kFirstColumn; x < W; x += 2) {
                 const int p = Pos(x, y);
                 const std::uint8_t* px = m_pBits + std::size_t(p) * 4;
-                const int n = nearest.Find((px[2] + px[6]) / 2, (px[1] + px[5]) / 2, (px[0] + px[4]) / 2);
+                const int n = search.NearestInRange((px[2] + px[6]) / 2, (px[1] + px[5]) / 2, (px[0] + px[4]) / 2);
                 m_index[p] = m_index[p + 1] = std::uint8_t(n);
             }
     } else {
         PrepareAccumulators();
-        const std::uint8_t* const bits = m_pBits;
-        std::uint8_t* const index = m_index;
-        DiffuseRows(*this, 2, kLastSender, [&](int, int, int p, std::int32_t eB, std::int32_t eG, std::int32_t eR) {
-            const std::uint8_t* px = bits + std::size_t(p) * 4;
-            const int b = (px[0] + px[4]) / 2 + eB;
-            const int g = (px[1] + px[5]) / 2 + eG;
-            const int r = (px[2] + px[6]) / 2 + eR;
-            const int n = nearest.Find(r, g, b);
-            index[p] = index[p + 1] = std::uint8_t(n);
-            const COLORVALUE c = C64Palette[n];
-            return UnitError{b - BlueOf(c), g - GreenOf(c), r - RedOf(c)};
-        });
+        DitherToPalette<2>(*this);
     }
     FieldView f{*this, 0};
     // 2.-3. Background by vote, or the border colour.
@@ -239,26 +346,17 @@ void CPictureBuffer::ConvertFli(bool dither, bool optimiseBorder) {
 void CPictureBuffer::ConvertFliInterlaced(bool dither, bool optimiseBorder) {
     // 1. Map every pixel to the palette; the colour number stays at the
     // pixel's own position.
-    const CNearestColourTable& nearest = NearestColourTable();
+    const CNearestColourSearch& search = NearestColourSearch();
     if (!dither) {
         for (int y = H - 1; y >= 0; --y)
             for (int x = 8 * kFirstColumn; x < W; ++x) {
                 const int p = Pos(x, y);
                 const std::uint8_t* px = m_pBits + std::size_t(p) * 4;
-                m_index[p] = std::uint8_t(nearest.Find(px[2], px[1], px[0]));
+                m_index[p] = std::uint8_t(search.NearestInRange(px[2], px[1], px[0]));
             }
     } else {
         PrepareAccumulators();
-        const std::uint8_t* const bits = m_pBits;
-        std::uint8_t* const index = m_index;
-        DiffuseRows(*this, 1, kLastSender, [&](int, int, int p, std::int32_t eB, std::int32_t eG, std::int32_t eR) {
-            const std::uint8_t* px = bits + std::size_t(p) * 4;
-            const int b = px[0] + eB, g = px[1] + eG, r = px[2] + eR;
-            const int n = nearest.Find(r, g, b);
-            index[p] = std::uint8_t(n);
-            const COLORVALUE c = C64Palette[n];
-            return UnitError{b - BlueOf(c), g - GreenOf(c), r - RedOf(c)};
-        });
+        DitherToPalette<1>(*this);
     }
     const FieldView fields[2] = {{*this, 0}, {*this, 1}};
     // 2. One background vote over both fields (field 1 counts into the same

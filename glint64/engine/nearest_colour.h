@@ -1,72 +1,82 @@
-// Fast exact nearest palette colour for the per-pixel matching of FLI.
+// Exact nearest palette colour with no branch on the picture, for the
+// per-pixel matching of the FLI modes.
 //
-// Colour space is cut into cubes, and for each cube a bit set lists the
-// palette colours that can be nearest to some point inside it: colour n is
-// listed when its smallest possible distance to the cube is no larger than
-// the largest possible distance of the best other colour. The true nearest
-// colour of any point in the cube is always listed, so searching the listed
-// colours in number order with the same tie rule gives exactly
-// NearestColour's answer while measuring two or three distances instead of
-// sixteen.
+// The squared distance of palette colour P(n) to a target t is
+// |P(n)|^2 - 2 P(n).t + |t|^2, and the last term is the same for every
+// colour. So the nearest colour is the one with the smallest
 //
-// A fine grid (cubes of 16 from -256 to 511 per channel, where most cubes
-// have a single candidate) covers the targets
-// of plain matching and most dithered ones; a coarse grid (cubes of 128 from
-// -1536 to 2047) catches those that carried error pushes further out; targets
-// beyond both go to NearestColour itself.
+//     key(n) = 16 (|P(n)|^2 - 2 P(n).t) + n,
+//
+// where the factor 16 leaves the low four bits to the colour number: of two
+// colours at equal distance the lower number has the smaller key, which is
+// NearestColour's tie rule. The key is linear in the target, so four keys come
+// from two 16-bit multiply-add instructions and one addition, and the answer
+// is the low four bits of the smallest of the sixteen keys. The time taken is
+// the same for every target, and the dithered conversions, whose next target
+// waits for this answer, keep a short chain from unit to unit.
+//
+// The target components must lie within -32768..32767 (InRange): then every
+// product fits 16 x 16 bits and every key 32 bits (|32 R r| <= 267,386,880,
+// three of them plus 16 |P|^2 + 15 stay below 2^31). Targets beyond that,
+// possible only after extreme carried error, go to NearestColour.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <vector>
 
 #include "palette.h"
 
-class CNearestColourTable {
-public:
-    CNearestColourTable();
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-    int Find(int r, int g, int b) const {
-        unsigned set = m_fine.Candidates(r, g, b);
-        if (!set) set = m_coarse.Candidates(r, g, b);
-        if (!set) return NearestColour(r, g, b);
-        int best = std::countr_zero(set);
-        if (!(set & (set - 1))) return best;  // the only candidate
-        std::int32_t bestDistance = Distance(best, r, g, b);
-        for (set &= set - 1; set; set &= set - 1) {
-            const int n = std::countr_zero(set);
-            const std::int32_t d = Distance(n, r, g, b);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = n;
-            }
-        }
-        return best;
+class CNearestColourSearch {
+public:
+    CNearestColourSearch();
+
+    // True when all three components fit the key arithmetic.
+    static bool InRange(int r, int g, int b) {
+        return ((std::uint32_t(r + 32768) | std::uint32_t(g + 32768) | std::uint32_t(b + 32768)) >> 16) == 0;
+    }
+
+    // The nearest colour of a target that is InRange; exactly NearestColour.
+    int NearestInRange(int r, int g, int b) const {
+#if defined(__SSE2__)
+        // (r, g) and (b, 0) as 16-bit pairs in every 32-bit lane.
+        const __m128i rg = _mm_set1_epi32(int((std::uint32_t(r) & 0xffff) | std::uint32_t(g) << 16));
+        const __m128i b0 = _mm_set1_epi32(int(std::uint32_t(b) & 0xffff));
+        __m128i key[4];
+        for (int q = 0; q < 4; ++q)
+            key[q] = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, m_weightRG[q]), _mm_madd_epi16(b0, m_weightB[q])),
+                                   m_base[q]);
+        __m128i least = Min(Min(key[0], key[1]), Min(key[2], key[3]));
+        least = Min(least, _mm_shuffle_epi32(least, 0x4E));
+        least = Min(least, _mm_shuffle_epi32(least, 0xB1));
+        return _mm_cvtsi128_si32(least) & 15;
+#else
+        return NearestColour(r, g, b);
+#endif
+    }
+
+    // NearestColour for any target.
+    int Nearest(int r, int g, int b) const {
+        if (InRange(r, g, b)) [[likely]]
+            return NearestInRange(r, g, b);
+        return NearestColour(r, g, b);
     }
 
 private:
-    // One grid of cubes of 2^shift starting at `low` on every channel.
-    struct Grid {
-        int low = 0, shift = 0, cubes = 0;
-        std::vector<std::uint16_t> sets;
-        void Build(int low, int shift, int cubes, const CNearestColourTable& palette);
-        // The candidate set of the cube holding the target, 0 outside the grid.
-        unsigned Candidates(int r, int g, int b) const {
-            const unsigned ir = unsigned(r - low) >> shift;
-            const unsigned ig = unsigned(g - low) >> shift;
-            const unsigned ib = unsigned(b - low) >> shift;
-            if ((ir | ig | ib) >= unsigned(cubes)) return 0;
-            return sets[(ir * cubes + ig) * cubes + ib];
-        }
-    };
-
-    std::int32_t Distance(int n, int r, int g, int b) const {
-        const std::int32_t dr = m_red[n] - r, dg = m_green[n] - g, db = m_blue[n] - b;
-        return dr * dr + dg * dg + db * db;
+#if defined(__SSE2__)
+    // Signed 32-bit minimum of each lane (the plain x86-64 instruction set has
+    // no single instruction for it).
+    static __m128i Min(__m128i a, __m128i b) {
+        const __m128i aGreater = _mm_cmpgt_epi32(a, b);
+        return _mm_xor_si128(a, _mm_and_si128(_mm_xor_si128(a, b), aGreater));
     }
-    std::int32_t m_red[16], m_green[16], m_blue[16];
-    Grid m_fine, m_coarse;
+    // Colours 4q .. 4q + 3: (-32 R, -32 G) and (-32 B, 0) as 16-bit pairs,
+    // and 16 |P|^2 + n.
+    __m128i m_weightRG[4], m_weightB[4], m_base[4];
+#endif
 };
 
-// The table, built on first use.
-const CNearestColourTable& NearestColourTable();
+// The search, set up on first use.
+const CNearestColourSearch& NearestColourSearch();

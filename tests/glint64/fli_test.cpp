@@ -97,20 +97,45 @@ void ReferenceFliMapping(CPictureBuffer& pb, bool interlaced) {
     }
 }
 
+// Three conversions in a row, so each starts from what the previous one left
+// in the bottom row; the pixels between them are the repainted picture, as in
+// the live view. The carried error reaches from none to far beyond the
+// 16-bit range of the fast nearest-colour search and the window of the share
+// entries, so the general paths are compared as well.
 TEST(Glint64Fli, DitheredMappingEqualsTheTranscription) {
     auto photo = PhotoPicture();
-    for (bool interlaced : {false, true}) {
-        SCOPED_TRACE(interlaced);
-        auto fast = std::make_unique<CPictureBuffer>(), slow = std::make_unique<CPictureBuffer>();
-        CopyState(*photo, *fast);
-        for (int p = 0; p < 320; ++p) fast->m_errG[p] = (p * 53) % 401 - 200;  // carried error
-        CopyState(*fast, *slow);
-        fast->Convert(interlaced ? ModeFliInterlaced : ModeFli, true, false, true);
-        ReferenceFliMapping(*slow, interlaced);
-        ASSERT_EQ(std::memcmp(fast->m_errB, slow->m_errB, 256000), 0);
-        ASSERT_EQ(std::memcmp(fast->m_errG, slow->m_errG, 256000), 0);
-        ASSERT_EQ(std::memcmp(fast->m_errR, slow->m_errR, 256000), 0);
-    }
+    std::mt19937 rng(11);
+    auto noise = MakePicture([&](int, int) { return Rgb{int(rng() % 256), int(rng() % 256), int(rng() % 256)}; });
+    struct Case {
+        const char* name;
+        const CPictureBuffer* picture;
+        int carried;  // the bottom row's entries start within +-carried
+    } cases[] = {
+        {"photo, no carried error", photo.get(), 0},
+        {"photo, moderate carried error", photo.get(), 400},
+        {"noise, moderate carried error", noise.get(), 400},
+        {"noise, error beyond the share window", noise.get(), 40000},
+        {"noise, targets beyond 16 bits", noise.get(), 400000},
+    };
+    for (const Case& c : cases)
+        for (bool interlaced : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (interlaced ? ", IFLI" : ", FLI"));
+            auto fast = std::make_unique<CPictureBuffer>(), slow = std::make_unique<CPictureBuffer>();
+            CopyState(*c.picture, *fast);
+            for (std::int32_t* acc : {fast->m_errB, fast->m_errG, fast->m_errR})
+                for (int p = 0; p < 64000; ++p)
+                    acc[p] = c.carried ? int(rng() % (2u * c.carried + 1)) - c.carried : 0;
+            CopyState(*fast, *slow);
+            for (int pass = 0; pass < 3; ++pass) {
+                SCOPED_TRACE(pass);
+                fast->Convert(interlaced ? ModeFliInterlaced : ModeFli, true, false, pass % 2 == 0);
+                ReferenceFliMapping(*slow, interlaced);
+                ASSERT_EQ(std::memcmp(fast->m_errB, slow->m_errB, 256000), 0);
+                ASSERT_EQ(std::memcmp(fast->m_errG, slow->m_errG, 256000), 0);
+                ASSERT_EQ(std::memcmp(fast->m_errR, slow->m_errR, 256000), 0);
+                std::memcpy(slow->m_pBits, fast->m_pBits, 256000);
+            }
+        }
 }
 
 TEST(Glint64Fli, UniformLightBlue) {

@@ -47,9 +47,10 @@ TEST(Glint64Palette, NearestCandidateKeepsListOrderOnTies) {
     EXPECT_EQ(NearestCandidate(12, tie, 2), 12);
 }
 
-// The lookup table must give exactly the plain search's answer: on a lattice
-// that hits both edges of every cube, on random targets, and far outside.
-TEST(Glint64Palette, LookupTableEqualsTheFullSearch) {
+// The key search must give exactly the plain search's answer: on a lattice
+// around the palette's own components (ties and near-ties), on random
+// targets near and far, at the edges of its 16-bit range and beyond it.
+TEST(Glint64Palette, KeySearchEqualsTheFullSearch) {
     auto reference = [](long long r, long long g, long long b) {
         int best = 0;
         long long bestDistance = -1;
@@ -61,7 +62,7 @@ TEST(Glint64Palette, LookupTableEqualsTheFullSearch) {
         }
         return best;
     };
-    const CNearestColourTable& table = NearestColourTable();
+    const CNearestColourSearch& search = NearestColourSearch();
     std::vector<int> lattice;
     for (int v = -260; v <= 516; v += 32) {
         lattice.push_back(v);
@@ -70,16 +71,35 @@ TEST(Glint64Palette, LookupTableEqualsTheFullSearch) {
     }
     for (int r : lattice)
         for (int g : lattice)
-            for (int b : lattice) ASSERT_EQ(table.Find(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+            for (int b : lattice) ASSERT_EQ(search.Nearest(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+    // Midpoints between palette colours are where ties and off-by-one keys
+    // would show.
+    for (int m = 0; m < 16; ++m)
+        for (int n = 0; n < 16; ++n)
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dg = -1; dg <= 1; ++dg) {
+                    const int r = (RedOf(C64Palette[m]) + RedOf(C64Palette[n])) / 2 + dr;
+                    const int g = (GreenOf(C64Palette[m]) + GreenOf(C64Palette[n])) / 2 + dg;
+                    const int b = (BlueOf(C64Palette[m]) + BlueOf(C64Palette[n])) / 2;
+                    ASSERT_EQ(search.Nearest(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+                }
     std::mt19937 rng(3);
     for (int i = 0; i < 300000; ++i) {
-        const int span = i % 2 ? 900 : 4000;
-        const int r = int(rng() % span) - span / 3, g = int(rng() % span) - span / 3, b = int(rng() % span) - span / 3;
-        ASSERT_EQ(table.Find(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+        const int span = i % 3 == 0 ? 65536 : i % 3 == 1 ? 4000 : 900;
+        const int r = int(rng() % span) - span / 2, g = int(rng() % span) - span / 2, b = int(rng() % span) - span / 2;
+        ASSERT_EQ(search.Nearest(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
     }
-    for (int r : {-100000, -20001, -20000, -1537, -1536, 0, 2047, 2048, 20000, 20001, 1000000})
-        for (int g : {-70000, 5, 70000})
-            ASSERT_EQ(table.Find(r, g, -r), reference(r, g, -r)) << r << "," << g;
+    for (int r : {-100000, -32769, -32768, -32767, -1, 0, 255, 32767, 32768, 100000, 1000000})
+        for (int g : {-70000, -32768, 5, 32767, 70000})
+            for (int b : {-32768, 128, 32767, 40000}) {
+                ASSERT_EQ(search.Nearest(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+                if (CNearestColourSearch::InRange(r, g, b)) {
+                    ASSERT_EQ(search.NearestInRange(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+                }
+            }
+    EXPECT_TRUE(CNearestColourSearch::InRange(-32768, 32767, 0));
+    EXPECT_FALSE(CNearestColourSearch::InRange(-32769, 0, 0));
+    EXPECT_FALSE(CNearestColourSearch::InRange(0, 0, 32768));
 }
 
 }  // namespace
