@@ -199,8 +199,17 @@ struct Carry {
 // colour, error, right share) are independent and the processor overlaps
 // them. Each entry receives the same shares as when the units are converted
 // one by one in buffer order, so colours and accumulators are the same.
+//
+// The accumulators are prepared on the way instead of in a pass of their own:
+// the bottom row's entries are halved first; an entry of any other row is
+// first reached by the up-right share of the unit below-left of it, which is
+// stored rather than added (and the right pixel of a double-wide unit, which
+// receives nothing, is cleared with it); the few entries that no up-right
+// share reaches (the first column, and the last one in interlaced FLI) are
+// cleared before their row is reached. So every entry ends as prepared plus
+// its shares, without a separate sweep over the 768 KB of accumulators.
 template <int step>
-void DitherToPalette(CPictureBuffer& pb) {
+__attribute__((always_inline)) inline void DitherToPalette(CPictureBuffer& pb) {
     constexpr int units = W / step;
     constexpr int kLastSender = W - 2;  // units at x >= 318 send nothing right or up-right
     const CNearestColourSearch& search = NearestColourSearch();
@@ -274,13 +283,17 @@ void DitherToPalette(CPictureBuffer& pb) {
         up[1][x] += uG;
         up[2][x] += uR;
         if (x < kLastSender) {
-            up[0][x + step] += urB;
-            up[1][x + step] += urG;
-            up[2][x + step] += urR;
+            up[0][x + step] = urB;
+            up[1][x + step] = urG;
+            up[2][x + step] = urR;
+            if constexpr (step == 2) up[0][x + 3] = up[1][x + 3] = up[2][x + 3] = 0;
         } else {
             carry = {};
         }
     };
+
+    for (std::int32_t* acc : {accB, accG, accR})
+        for (int p = 0; p < W; ++p) acc[p] /= 2;
 
     for (int lower = 0; lower < H; lower += 2) {
         const int upper = lower + 1;
@@ -291,6 +304,8 @@ void DitherToPalette(CPictureBuffer& pb) {
             upper + 1 < H ? accG + highBase + W : dropped[1],
             upper + 1 < H ? accR + highBase + W : dropped[2],
         };
+        for (std::int32_t* const* up : {lowUp, highUp})
+            for (int c = 0; c < 3; ++c) up[c][0] = up[c][1] = up[c][W - 1] = 0;
         Carry low, high;
         convert(lowBase, lowUp, 0, low);
         convert(lowBase, lowUp, 1, low);
@@ -302,6 +317,17 @@ void DitherToPalette(CPictureBuffer& pb) {
         convert(highBase, highUp, units - 1, high);
     }
 }
+
+// The mapping is the hot loop of both modes; on processors with AVX2 a copy
+// compiled for them runs (a shorter nearest-colour search), elsewhere the
+// plain x86-64 one. Both give the same results.
+#if defined(__x86_64__) && defined(__linux__)
+#define GLINT64_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define GLINT64_VECTOR_CLONES
+#endif
+GLINT64_VECTOR_CLONES void DitherUnitsToPalette(CPictureBuffer& pb) { DitherToPalette<2>(pb); }
+GLINT64_VECTOR_CLONES void DitherPixelsToPalette(CPictureBuffer& pb) { DitherToPalette<1>(pb); }
 
 }  // namespace
 
@@ -318,8 +344,7 @@ void CPictureBuffer::ConvertFli(bool dither, bool optimiseBorder) {
                 m_index[p] = m_index[p + 1] = std::uint8_t(n);
             }
     } else {
-        PrepareAccumulators();
-        DitherToPalette<2>(*this);
+        DitherUnitsToPalette(*this);  // prepares the accumulators itself
     }
     FieldView f{*this, 0};
     // 2.-3. Background by vote, or the border colour.
@@ -355,8 +380,7 @@ void CPictureBuffer::ConvertFliInterlaced(bool dither, bool optimiseBorder) {
                 m_index[p] = std::uint8_t(search.NearestInRange(px[2], px[1], px[0]));
             }
     } else {
-        PrepareAccumulators();
-        DitherToPalette<1>(*this);
+        DitherPixelsToPalette(*this);  // prepares the accumulators itself
     }
     const FieldView fields[2] = {{*this, 0}, {*this, 1}};
     // 2. One background vote over both fields (field 1 counts into the same

@@ -66,11 +66,13 @@ public:
 
 private:
 #if defined(__SSE2__)
-    // Signed 32-bit minimum of each lane (the plain x86-64 instruction set has
-    // no single instruction for it).
+    // Signed 32-bit minimum of each lane. Written as a vector expression, so
+    // that code compiled for a processor with a minimum instruction uses it
+    // and plain x86-64 code compares and selects.
     static __m128i Min(__m128i a, __m128i b) {
-        const __m128i aGreater = _mm_cmpgt_epi32(a, b);
-        return _mm_xor_si128(a, _mm_and_si128(_mm_xor_si128(a, b), aGreater));
+        typedef std::int32_t Lanes __attribute__((vector_size(16)));
+        const Lanes x = Lanes(a), y = Lanes(b);
+        return __m128i(x < y ? x : y);
     }
     // Colours 4q .. 4q + 3: (-32 R, -32 G) and (-32 B, 0) as 16-bit pairs,
     // and 16 |P|^2 + n.
