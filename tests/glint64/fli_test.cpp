@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
@@ -69,8 +70,9 @@ TEST(Glint64Fli, DecodedBlocksEqualTheRepaintedPicture) {
 
 // The dithered palette mapping of both FLI modes transcribed step by step:
 // every unit in buffer order, nearest colour by the plain search, each share
-// added as it is made. After a conversion the accumulators hold exactly what
-// the mapping spread, so they must match.
+// added as it is made, the colour number stored at the unit's pixels. After a
+// conversion the accumulators hold exactly what the mapping spread, so they
+// must match.
 void ReferenceFliMapping(CPictureBuffer& pb, bool interlaced) {
     std::int32_t* acc[3] = {pb.m_errB, pb.m_errG, pb.m_errR};
     for (auto* a : acc) {
@@ -84,6 +86,7 @@ void ReferenceFliMapping(CPictureBuffer& pb, bool interlaced) {
         int t[3];
         for (int ch = 0; ch < 3; ++ch) t[ch] = (interlaced ? px[ch] : (px[ch] + px[ch + 4]) / 2) + acc[ch][p];
         const int n = NearestColour(t[2], t[1], t[0]);
+        for (int i = 0; i < step; ++i) pb.m_index[p + i] = std::uint8_t(n);
         const int comp[3] = {BlueOf(C64Palette[n]), GreenOf(C64Palette[n]), RedOf(C64Palette[n])};
         for (int ch = 0; ch < 3; ++ch) {
             const int e = t[ch] - comp[ch];
@@ -136,6 +139,176 @@ TEST(Glint64Fli, DitheredMappingEqualsTheTranscription) {
                 std::memcpy(slow->m_pBits, fast->m_pBits, 256000);
             }
         }
+}
+
+// The rest of both FLI conversions transcribed step by step, with sixteen
+// vote counters cleared for every vote, from the colour numbers of the
+// mapping to the packed blocks and the repainted picture.
+void ReferenceFliAnalysis(CPictureBuffer& pb, bool interlaced, bool optimise) {
+    const int fields = interlaced ? 2 : 1;
+    auto pos = [](int x, int y) { return (199 - y) * 320 + x; };
+    auto unit = [&](int field, int C, int y, int j) -> int { return pb.m_index[pos(8 * C + 2 * j + field, y)]; };
+    auto colours = [&](int field, int C, int y, int exclude) {
+        std::vector<int> found;
+        for (int j = 0; j < 4; ++j) {
+            const int u = unit(field, C, y, j);
+            if (u != exclude && std::find(found.begin(), found.end(), u) == found.end()) found.push_back(u);
+        }
+        return found;
+    };
+    auto mostVoted = [](const int votes[16]) {
+        int best = 0;
+        for (int n = 0; n < 16; ++n)
+            if (votes[n] > votes[best]) best = n;
+        return best;
+    };
+    int votes[16] = {};
+    for (int field = 0; field < fields; ++field)
+        for (int y = 0; y < 200; ++y)
+            for (int C = 3; C < 40; ++C) {
+                const auto found = colours(field, C, y, -1);
+                if (found.size() >= 3)
+                    for (int n : found) votes[n] += found.size() == 4 ? 2 : 1;
+            }
+    const int background = optimise ? mostVoted(votes) : ColourNumberOf(pb.m_clrD020);
+    pb.m_fliBackground = std::uint8_t(background);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (x < 24 || y >= 196) pb.m_index[pos(x, y)] = std::uint8_t(background);
+    for (int field = 0; field < fields; ++field)
+        for (int y = 0; y < 200; ++y)
+            for (int C = 3; C < 40; ++C)
+                pb.m_distinct[field][y][C - 3] = std::uint8_t(colours(field, C, y, background).size());
+    for (int R = 0; R < 25; ++R)
+        for (int C = 3; C < 40; ++C) {
+            std::fill(votes, votes + 16, 0);
+            for (int L = 0; L < 8; ++L)
+                for (int field = 0; field < fields; ++field) {
+                    const auto found = colours(field, C, 8 * R + L, background);
+                    if (found.size() >= 3)
+                        for (int n : found) ++votes[n];
+                }
+            pb.m_cellColour[R][C] = std::uint8_t(mostVoted(votes));
+        }
+    for (int field = 0; field < fields; ++field)
+        for (int y = 0; y < 200; ++y) {
+            const int R = y / 8, L = y % 8;
+            for (int C = 0; C < 40; ++C) {
+                int c10 = 0, c01 = 0, bits = 0;
+                const int cell = pb.m_cellColour[R][C];
+                if (C >= 3) {
+                    std::fill(votes, votes + 16, 0);
+                    for (int j = 0; j < 4; ++j)
+                        if (unit(field, C, y, j) != background && unit(field, C, y, j) != cell) ++votes[unit(field, C, y, j)];
+                    c10 = mostVoted(votes);
+                    std::fill(votes, votes + 16, 0);
+                    for (int j = 0; j < 4; ++j) {
+                        const int u = unit(field, C, y, j);
+                        if (u != background && u != cell && u != c10) ++votes[u];
+                    }
+                    c01 = mostVoted(votes);
+                    pb.m_lineColour10[y][C] = std::uint8_t(c10);
+                    pb.m_lineColour01[y][C] = std::uint8_t(c01);
+                    const int candidates[4] = {background, cell, c10, c01};
+                    for (int j = 0; j < 4; ++j) {
+                        int u = unit(field, C, y, j);
+                        if (std::find(candidates, candidates + 4, u) == candidates + 4) {
+                            const COLORVALUE a = C64Palette[u];
+                            long best = -1;
+                            for (int k : candidates) {
+                                const COLORVALUE b = C64Palette[k];
+                                const long dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
+                                const long d = dr * dr + dg * dg + db * db;
+                                if (best < 0 || d < best) best = d, u = k;
+                            }
+                            const int x = 8 * C + 2 * j + field;
+                            pb.m_index[pos(x, y)] = std::uint8_t(u);
+                            if (!interlaced) pb.m_index[pos(x + 1, y)] = std::uint8_t(u);
+                        }
+                        const int pair = u == background ? 0 : u == cell ? 3 : u == c01 ? 1 : 2;
+                        bits = bits << 2 | pair;
+                    }
+                }
+                pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] = std::uint8_t(bits);
+                pb.m_fliScreen[field][L][R * 40 + C] = std::uint8_t(16 * (c01 % 16) + c10 % 16);
+                pb.m_fliColour[R * 40 + C] = std::uint8_t(cell);
+            }
+        }
+    for (int p = 0; p < 64000; ++p) {
+        const COLORVALUE c = C64Palette[pb.m_index[p]];
+        pb.m_pBits[p * 4] = std::uint8_t(BlueOf(c));
+        pb.m_pBits[p * 4 + 1] = std::uint8_t(GreenOf(c));
+        pb.m_pBits[p * 4 + 2] = std::uint8_t(RedOf(c));
+    }
+}
+
+// The whole conversion against the transcription, on pictures that make the
+// votes work: a photograph, noise, and cell lines drawn from a few palette
+// colours (many lines with three or four colours, many tied votes). Each
+// case runs a sequence of conversions on one picture buffer, so carried
+// error, a plain FLI conversion after an interlaced one and both settings of
+// the border option come in.
+TEST(Glint64Fli, ConversionEqualsTheTranscription) {
+    auto photo = PhotoPicture();
+    std::mt19937 rng(5);
+    auto noise = MakePicture([&](int, int) { return Rgb{int(rng() % 256), int(rng() % 256), int(rng() % 256)}; });
+    int few[5];
+    auto fewColours = MakePicture([&](int x, int y) {
+        if (x % 8 == 0 && (y % 3 == 0 || x == 0))
+            for (int& n : few) n = int(rng() % 16);
+        const COLORVALUE c = C64Palette[few[rng() % 5]];
+        return Rgb{RedOf(c), GreenOf(c), BlueOf(c)};
+    });
+    struct Step {
+        int mode;
+        bool dither, optimise;
+    };
+    const std::vector<Step> sequence = {
+        {ModeFliInterlaced, false, true}, {ModeFli, false, false}, {ModeFliInterlaced, true, false},
+        {ModeFli, true, true},            {ModeFli, true, false},  {ModeFliInterlaced, true, true},
+    };
+    for (const CPictureBuffer* source : {photo.get(), noise.get(), fewColours.get()}) {
+        auto fast = std::make_unique<CPictureBuffer>(), slow = std::make_unique<CPictureBuffer>();
+        CopyState(*source, *fast);
+        CopyState(*source, *slow);
+        for (std::size_t i = 0; i < sequence.size(); ++i) {
+            const Step& step = sequence[i];
+            const bool interlaced = step.mode == ModeFliInterlaced;
+            SCOPED_TRACE(::testing::Message() << (source == photo.get() ? "photo" : source == noise.get() ? "noise" : "few colours")
+                                              << ", conversion " << i);
+            const int border = int(rng() % 16);
+            fast->m_clrD020 = slow->m_clrD020 = C64Palette[border];
+            std::memcpy(slow->m_pBits, source->m_pBits, 256000);
+            std::memcpy(fast->m_pBits, source->m_pBits, 256000);
+            fast->Convert(step.mode, step.dither, false, step.optimise);
+            if (step.dither) {
+                ReferenceFliMapping(*slow, interlaced);
+            } else {
+                for (int p = 0; p < 64000; p += interlaced ? 1 : 2) {
+                    if (p % 320 < 24) continue;
+                    const std::uint8_t* px = slow->m_pBits + p * 4;
+                    const int n = interlaced ? NearestColour(px[2], px[1], px[0])
+                                             : NearestColour((px[2] + px[6]) / 2, (px[1] + px[5]) / 2, (px[0] + px[4]) / 2);
+                    slow->m_index[p] = std::uint8_t(n);
+                    if (!interlaced) slow->m_index[p + 1] = std::uint8_t(n);
+                }
+            }
+            ReferenceFliAnalysis(*slow, interlaced, step.optimise);
+            ASSERT_EQ(fast->m_fliBackground, slow->m_fliBackground);
+            ASSERT_EQ(std::memcmp(fast->m_pBits, slow->m_pBits, 256000), 0);
+            ASSERT_EQ(std::memcmp(fast->m_index, slow->m_index, sizeof fast->m_index), 0);
+            ASSERT_EQ(std::memcmp(fast->m_fliBitmap, slow->m_fliBitmap, sizeof fast->m_fliBitmap), 0);
+            ASSERT_EQ(std::memcmp(fast->m_fliScreen, slow->m_fliScreen, sizeof fast->m_fliScreen), 0);
+            ASSERT_EQ(std::memcmp(fast->m_fliColour, slow->m_fliColour, sizeof fast->m_fliColour), 0);
+            ASSERT_EQ(std::memcmp(fast->m_cellColour, slow->m_cellColour, sizeof fast->m_cellColour), 0);
+            ASSERT_EQ(std::memcmp(fast->m_lineColour10, slow->m_lineColour10, sizeof fast->m_lineColour10), 0);
+            ASSERT_EQ(std::memcmp(fast->m_lineColour01, slow->m_lineColour01, sizeof fast->m_lineColour01), 0);
+            ASSERT_EQ(std::memcmp(fast->m_distinct, slow->m_distinct, interlaced ? sizeof fast->m_distinct : sizeof fast->m_distinct[0]), 0);
+            ASSERT_EQ(std::memcmp(fast->m_errB, slow->m_errB, 256000), 0);
+            ASSERT_EQ(std::memcmp(fast->m_errG, slow->m_errG, 256000), 0);
+            ASSERT_EQ(std::memcmp(fast->m_errR, slow->m_errR, 256000), 0);
+        }
+    }
 }
 
 TEST(Glint64Fli, UniformLightBlue) {
