@@ -42,74 +42,129 @@ inline int CountColours(unsigned set) {
     return kNibble[set & 15] + kNibble[(set >> 4) & 15] + kNibble[(set >> 8) & 15] + kNibble[(set >> 12) & 15];
 }
 
-// The most frequent of `n` (up to four) unit colours, each unit one vote; the
-// lowest number on equal votes, 0 when there are none. The same answer as
-// counting votes for all sixteen colours.
-inline int MostVotedOf(const int* units, int n) {
-    int best = 0, bestVotes = 0;
-    for (int i = 0; i < n; ++i) {
-        int votes = 0;
-        for (int j = 0; j < n; ++j) votes += units[j] == units[i];
-        if (votes > bestVotes || (votes == bestVotes && units[i] < best)) {
-            best = units[i];
-            bestVotes = votes;
+// Sixteen vote counters, one 16-bit lane per colour, that take the votes of a
+// whole bit set of colours at once, with no branch on the colours. 16 bits
+// are enough: the most votes one colour can get is two from every cell line
+// of both fields, 2 x 2 x 37 x 200 = 29,600.
+class CVoteCounters {
+public:
+    // One vote for every colour of the bit set.
+    void Add(unsigned set) {
+        const Lanes s = Lanes{} + std::int16_t(set);
+        // A lane whose colour is in the set compares equal, which is -1.
+        m_low -= Lanes((s & kLowBits) == kLowBits);
+        m_high -= Lanes((s & kHighBits) == kHighBits);
+    }
+    // The colour with the most votes, the lowest number on equal votes, 0
+    // when there are none.
+    int MostVoted() const {
+        // Votes and colour in one key: more votes first, then the lower
+        // number (the key holds 15 - n).
+        std::int32_t best = 0;
+        for (int n = 0; n < 8; ++n) {
+            best = std::max(best, std::int32_t(m_low[n]) * 16 + 15 - n);
+            best = std::max(best, std::int32_t(m_high[n]) * 16 + 7 - n);
+        }
+        return 15 - (best & 15);
+    }
+    // The counts as plain numbers (for the work array of the picture).
+    void CopyTo(int votes[16]) const {
+        for (int n = 0; n < 8; ++n) {
+            votes[n] = m_low[n];
+            votes[n + 8] = m_high[n];
         }
     }
-    return best;
-}
 
-// The colour of the most votes; the lowest number on equal votes, 0 with none.
-int MostVoted(const int votes[16]) {
-    int best = 0;
-    for (int n = 1; n < 16; ++n)
-        if (votes[n] > votes[best]) best = n;
-    return best;
-}
-
-// The four units of cell line (C, y) in a field: x = 8C + 2j + offset.
-struct FieldView {
-    CPictureBuffer& pb;
-    int offset;  // 0, or 1 for field 1 of interlaced FLI
-    int Unit(int C, int y, int j) const { return pb.m_index[Pos(8 * C + 2 * j + offset, y)]; }
-    // Bit set of the colours of the cell line's units.
-    unsigned Colours(int C, int y) const {
-        const std::uint8_t* p = pb.m_index + Pos(8 * C + offset, y);
-        return 1u << p[0] | 1u << p[2] | 1u << p[4] | 1u << p[6];
-    }
+private:
+    typedef std::int16_t Lanes __attribute__((vector_size(16)));
+    static constexpr Lanes kLowBits = {1, 2, 4, 8, 16, 32, 64, 128};
+    static constexpr Lanes kHighBits = {0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, std::int16_t(-0x8000)};
+    Lanes m_low = {}, m_high = {};
 };
 
-// Distinct counts of all cell lines of columns 3..39 of a field, leaving out
-// the colours of `exclude` (a bit set).
-void CountDistinct(const FieldView& f, int field, unsigned exclude) {
-    for (int y = 0; y < H; ++y)
-        for (int C = kFirstColumn; C < 40; ++C)
-            f.pb.m_distinct[field][y][C - kFirstColumn] =
-                std::uint8_t(CountColours(f.Colours(C, y) & ~exclude));
+// Bit sets of the colours of every cell line of columns 3..39, per field.
+using LineColours = std::uint16_t[2][H][40 - kFirstColumn];
+
+// The four units of cell line (C, y) in a field: x = 8C + 2j + offset.
+inline unsigned UnitColours(const std::uint8_t* index, int C, int y, int offset) {
+    const std::uint8_t* p = index + Pos(8 * C + offset, y);
+    return 1u << p[0] | 1u << p[2] | 1u << p[4] | 1u << p[6];
 }
 
-// Background votes of a field: two votes to each colour of a line with four
-// colours, one to each colour of a line with three.
-void VoteBackground(const FieldView& f, int field, int votes[16]) {
-    for (int y = 0; y < H; ++y)
-        for (int C = kFirstColumn; C < 40; ++C) {
-            const int count = f.pb.m_distinct[field][y][C - kFirstColumn];
-            if (count < 3) continue;
-            const int weight = count == 4 ? 2 : 1;
-            for (unsigned set = f.Colours(C, y); set; set &= set - 1)
-                votes[std::countr_zero(set)] += weight;
+// The most frequent colour of up to four votes, given as the sets of the
+// colours with at least one, two, three and four votes; the lowest number on
+// equal votes, 0 with no votes. Selected without branches: which of them wins
+// is as unpredictable as the picture.
+inline int MostVotedOfLevels(unsigned one, unsigned two, unsigned three, unsigned four) {
+    unsigned pick = one;
+    pick = two ? two : pick;
+    pick = three ? three : pick;
+    pick = four ? four : pick;
+    return std::countr_zero(pick | 0x10000u) & 15;
+}
+
+// Line colours, remap and pack of one field, once the background and the cell
+// colours are known. `wide` is true for plain FLI, whose units are two
+// pixels; `offset` is 1 for field 1 of interlaced FLI.
+void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int background) {
+    const unsigned backgroundBit = 1u << background;
+    for (int y = 0; y < H; ++y) {
+        const int R = y / 8, L = y % 8;
+        // Columns 0..2 are all background: bitmap 0, and their line colours
+        // were never chosen, so screen 0.
+        for (int C = 0; C < kFirstColumn; ++C) {
+            pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] = 0;
+            pb.m_fliScreen[field][L][R * 40 + C] = 0;
         }
-}
-
-// Colour-RAM votes of one cell in one field: each line with three or four
-// colours besides the background gives one vote to each of them.
-void VoteCellColour(const FieldView& f, int field, int C, int R, int background, int votes[16]) {
-    for (int L = 0; L < 8; ++L) {
-        const int y = 8 * R + L;
-        const int count = f.pb.m_distinct[field][y][C - kFirstColumn];
-        if (count < 3) continue;
-        for (unsigned set = f.Colours(C, y) & ~(1u << background); set; set &= set - 1)
-            ++votes[std::countr_zero(set)];
+        std::uint8_t* const line = pb.m_index + Pos(0, y);
+        for (int C = kFirstColumn; C < 40; ++C) {
+            const int cell = pb.m_cellColour[R][C];
+            std::uint8_t* const unit = line + 8 * C + offset;  // units at unit[0], [2], [4], [6]
+            // The %10 colour is the most voted of the units that are neither
+            // background nor cell colour, the %01 colour the most voted of
+            // those left over. Votes are counted as the sets of colours with
+            // at least one, two, three and four of them.
+            const unsigned voters = ~(backgroundBit | 1u << cell);
+            unsigned one = 0, two = 0, three = 0, four = 0;
+            for (int j = 0; j < 4; ++j) {
+                const unsigned v = (1u << unit[2 * j]) & voters;
+                four |= three & v;
+                three |= two & v;
+                two |= one & v;
+                one |= v;
+            }
+            const int c10 = MostVotedOfLevels(one, two, three, four);
+            const unsigned rest = ~(1u << c10);
+            const int c01 = MostVotedOfLevels(one & rest, two & rest, three & rest, four & rest);
+            pb.m_lineColour10[y][C] = std::uint8_t(c10);
+            pb.m_lineColour01[y][C] = std::uint8_t(c01);
+            // Remap the units whose colour is none of the four (rare once the
+            // votes are done), to the nearest of background, cell colour, %10
+            // and %01, the earlier on equal distance.
+            const unsigned shown = backgroundBit | 1u << cell | 1u << c10 | 1u << c01;
+            if ((1u << unit[0] | 1u << unit[2] | 1u << unit[4] | 1u << unit[6]) & ~shown) {
+                const int candidates[4] = {background, cell, c10, c01};
+                for (int j = 0; j < 4; ++j)
+                    if (!(1u << unit[2 * j] & shown)) {
+                        const std::uint8_t colour = std::uint8_t(NearestCandidate(unit[2 * j], candidates, 4));
+                        unit[2 * j] = colour;
+                        if (wide) unit[2 * j + 1] = colour;
+                    }
+            }
+            // Pack: %00 background, else %11 cell colour, else %01, else %10,
+            // tested in that order; written so that each later test overrides.
+            std::uint8_t pair[16];
+            pair[c10] = 2;
+            pair[c01] = 1;
+            pair[cell] = 3;
+            pair[background] = 0;
+            pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] =
+                std::uint8_t(pair[unit[0]] << 6 | pair[unit[2]] << 4 | pair[unit[4]] << 2 | pair[unit[6]]);
+            pb.m_fliScreen[field][L][R * 40 + C] = std::uint8_t(16 * (c01 % 16) + c10 % 16);
+        }
     }
+    for (int R = 0; R < 25; ++R)
+        for (int C = 0; C < 40; ++C) pb.m_fliColour[R * 40 + C] = pb.m_cellColour[R][C];
 }
 
 // Gives every pixel of the left three character columns and of the bottom
@@ -122,56 +177,67 @@ void FillBorder(CPictureBuffer& pb, int background) {
     }
 }
 
-// Steps shared by both modes once the background and cell colours are known:
-// the line-colour votes, the remap and the pack of one field. `wide` is true
-// for plain FLI, whose units are two pixels.
-void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int background) {
-    for (int y = 0; y < H; ++y) {
-        const int R = y / 8, L = y % 8;
-        // Columns 0..2 are all background: bitmap 0, and their line colours
-        // were never chosen, so screen 0.
-        for (int C = 0; C < kFirstColumn; ++C) {
-            pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] = 0;
-            pb.m_fliScreen[field][L][R * 40 + C] = 0;
-        }
-        std::uint8_t* line = pb.m_index + Pos(0, y);
-        for (int C = kFirstColumn; C < 40; ++C) {
-            const int cell = pb.m_cellColour[R][C];
-            std::uint8_t* unit = line + 8 * C + offset;  // units at unit[0], [2], [4], [6]
-            // Line colours: %10 by the votes of the units that are neither
-            // background nor cell colour, %01 by those left over.
-            int voters[4], n = 0;
-            for (int j = 0; j < 4; ++j) {
-                const int u = unit[2 * j];
-                if (u != background && u != cell) voters[n++] = u;
-            }
-            const int c10 = MostVotedOf(voters, n);
-            int m = 0;
-            for (int i = 0; i < n; ++i)
-                if (voters[i] != c10) voters[m++] = voters[i];
-            const int c01 = MostVotedOf(voters, m);
-            pb.m_lineColour10[y][C] = std::uint8_t(c10);
-            pb.m_lineColour01[y][C] = std::uint8_t(c01);
-            // Remap what does not fit, then pack: %00 background, %11 cell
-            // colour, %01 and %10 the line colours, tested in that order.
-            const int candidates[4] = {background, cell, c10, c01};
-            std::uint8_t bits = 0;
-            for (int j = 0; j < 4; ++j) {
-                int colour = unit[2 * j];
-                if (colour != background && colour != cell && colour != c10 && colour != c01) {
-                    colour = NearestCandidate(colour, candidates, 4);
-                    unit[2 * j] = std::uint8_t(colour);
-                    if (wide) unit[2 * j + 1] = std::uint8_t(colour);
+void Repaint(CPictureBuffer& pb);
+
+// Everything after the mapping, for `fields` fields (1 for plain FLI, 2 for
+// interlaced FLI): background vote, fill, colour-RAM vote, and per field the
+// line colours, remap and pack; then the repaint.
+//
+// The colour set of every cell line is taken once. The fill changes no cell
+// line of columns 3..39 above line 196 and turns the lines from 196 on into
+// background only, so the counts without the background follow from the same
+// sets.
+void Analyse(CPictureBuffer& pb, int fields, bool optimiseBorder) {
+    LineColours colours;
+    for (int field = 0; field < fields; ++field)
+        for (int y = 0; y < H; ++y)
+            for (int C = kFirstColumn; C < 40; ++C)
+                colours[field][y][C - kFirstColumn] = std::uint16_t(UnitColours(pb.m_index, C, y, field));
+    // Background vote: two votes to each colour of a line with four colours,
+    // one to each colour of a line with three; over both fields in
+    // interlaced FLI. Without the border option the border colour is used.
+    int background;
+    if (optimiseBorder) {
+        CVoteCounters votes;
+        for (int field = 0; field < fields; ++field)
+            for (int y = 0; y < H; ++y)
+                for (int C = 0; C < 40 - kFirstColumn; ++C) {
+                    const unsigned set = colours[field][y][C];
+                    const int count = CountColours(set);
+                    votes.Add(count >= 3 ? set : 0);
+                    votes.Add(count == 4 ? set : 0);
                 }
-                const int pair = colour == background ? 0 : colour == cell ? 3 : colour == c01 ? 1 : 2;
-                bits = std::uint8_t(bits << 2 | pair);
-            }
-            pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] = bits;
-            pb.m_fliScreen[field][L][R * 40 + C] = std::uint8_t(16 * (c01 % 16) + c10 % 16);
-        }
+        background = votes.MostVoted();
+    } else {
+        background = ColourNumberOf(pb.m_clrD020);
     }
+    pb.m_fliBackground = std::uint8_t(background);
+    FillBorder(pb, background);
+    // Distinct counts without the background.
+    const unsigned others = ~(1u << background);
+    for (int field = 0; field < fields; ++field)
+        for (int y = 0; y < H; ++y)
+            for (int C = 0; C < 40 - kFirstColumn; ++C) {
+                if (y >= kFilledFrom) colours[field][y][C] = std::uint16_t(1u << background);
+                pb.m_distinct[field][y][C] = std::uint8_t(CountColours(colours[field][y][C] & others));
+            }
+    // Colour-RAM vote per cell: every field line with three or four colours
+    // besides the background gives one vote to each of them.
     for (int R = 0; R < 25; ++R)
-        for (int C = 0; C < 40; ++C) pb.m_fliColour[R * 40 + C] = pb.m_cellColour[R][C];
+        for (int C = kFirstColumn; C < 40; ++C) {
+            CVoteCounters votes;
+            for (int L = 0; L < 8; ++L)
+                for (int field = 0; field < fields; ++field) {
+                    const int y = 8 * R + L;
+                    votes.Add(pb.m_distinct[field][y][C - kFirstColumn] >= 3 ? colours[field][y][C - kFirstColumn] & others
+                                                                              : 0);
+                }
+            pb.m_cellColour[R][C] = std::uint8_t(votes.MostVoted());
+            if (R == 24 && C == 39) votes.CopyTo(pb.m_votes[0]);
+        }
+    // Each field chooses its own line colours, remaps and packs.
+    for (int field = 0; field < fields; ++field) FinishField(pb, field, field, fields == 1, background);
+    Repaint(pb);
 }
 
 void Repaint(CPictureBuffer& pb) {
@@ -346,26 +412,8 @@ void CPictureBuffer::ConvertFli(bool dither, bool optimiseBorder) {
     } else {
         DitherUnitsToPalette(*this);  // prepares the accumulators itself
     }
-    FieldView f{*this, 0};
-    // 2.-3. Background by vote, or the border colour.
-    CountDistinct(f, 0, 0);
-    int* votes = m_votes[0];
-    std::fill(votes, votes + 16, 0);
-    VoteBackground(f, 0, votes);
-    const int background = optimiseBorder ? MostVoted(votes) : ColourNumberOf(m_clrD020);
-    m_fliBackground = std::uint8_t(background);
-    // 4.-6. Fill, recount without the background, colour-RAM vote.
-    FillBorder(*this, background);
-    CountDistinct(f, 0, 1u << background);
-    for (int R = 0; R < 25; ++R)
-        for (int C = kFirstColumn; C < 40; ++C) {
-            std::fill(votes, votes + 16, 0);
-            VoteCellColour(f, 0, C, R, background, votes);
-            m_cellColour[R][C] = std::uint8_t(MostVoted(votes));
-        }
-    // 7.-10. Line colours, remap, pack; 11. repaint.
-    FinishField(*this, 0, 0, true, background);
-    Repaint(*this);
+    // 2.-11. Votes, fill, remap, pack and repaint.
+    Analyse(*this, 1, optimiseBorder);
 }
 
 void CPictureBuffer::ConvertFliInterlaced(bool dither, bool optimiseBorder) {
@@ -382,31 +430,7 @@ void CPictureBuffer::ConvertFliInterlaced(bool dither, bool optimiseBorder) {
     } else {
         DitherPixelsToPalette(*this);  // prepares the accumulators itself
     }
-    const FieldView fields[2] = {{*this, 0}, {*this, 1}};
-    // 2. One background vote over both fields (field 1 counts into the same
-    // counters).
-    int* votes = m_votes[0];
-    std::fill(votes, votes + 16, 0);
-    for (int field = 0; field < 2; ++field) {
-        CountDistinct(fields[field], field, 0);
-        VoteBackground(fields[field], field, votes);
-    }
-    const int background = optimiseBorder ? MostVoted(votes) : ColourNumberOf(m_clrD020);
-    m_fliBackground = std::uint8_t(background);
-    // 3.-5. Fill, recount both fields without the background, one colour-RAM
-    // vote over the sixteen field lines of each cell.
-    FillBorder(*this, background);
-    for (int field = 0; field < 2; ++field) CountDistinct(fields[field], field, 1u << background);
-    for (int R = 0; R < 25; ++R)
-        for (int C = kFirstColumn; C < 40; ++C) {
-            std::fill(votes, votes + 16, 0);
-            VoteCellColour(fields[0], 0, C, R, background, votes);
-            VoteCellColour(fields[1], 1, C, R, background, votes);
-            m_cellColour[R][C] = std::uint8_t(MostVoted(votes));
-        }
-    // 6.-7. Each field chooses its own line colours, remaps and packs.
-    FinishField(*this, 0, 0, false, background);
-    FinishField(*this, 1, 1, false, background);
-    // 8. Repaint both fields.
-    Repaint(*this);
+    // 2.-8. Votes over both fields, fill, each field's line colours, remap
+    // and pack, repaint.
+    Analyse(*this, 2, optimiseBorder);
 }
