@@ -35,11 +35,12 @@ constexpr int kFilledFrom = 196;  // first of the bottom lines given the backgro
 
 inline int Pos(int x, int y) { return (H - 1 - y) * W + x; }
 
-// Number of colours in a bit set of up to 16 colours (generic x86-64 has no
-// population-count instruction, and this runs for every cell line).
+// Number of colours in the colour set of a cell line, which has at most four
+// (one per unit): each step clears the lowest colour, and no table or
+// population-count instruction is needed.
 inline int CountColours(unsigned set) {
-    static constexpr std::uint8_t kNibble[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-    return kNibble[set & 15] + kNibble[(set >> 4) & 15] + kNibble[(set >> 8) & 15] + kNibble[(set >> 12) & 15];
+    const unsigned second = set & (set - 1), third = second & (second - 1), fourth = third & (third - 1);
+    return int(set != 0) + int(second != 0) + int(third != 0) + int(fourth != 0);
 }
 
 // Sixteen vote counters, one 16-bit lane per colour, that take the votes of a
@@ -292,17 +293,17 @@ __attribute__((always_inline)) inline void DitherToPalette(CPictureBuffer& pb) {
     std::int32_t* const accB = pb.m_errB;
     std::int32_t* const accG = pb.m_errG;
     std::int32_t* const accR = pb.m_errR;
-    // The top row sends nothing up; its up shares go here and are dropped.
-    std::int32_t dropped[3][W] = {};
-
-    // Converts unit k of the row at buffer position `base`, whose up shares
-    // go to up[0..2] (blue, green, red entries of the row above).
-    auto convert = [&](int base, std::int32_t* const* up, int k, Carry& carry) __attribute__((always_inline)) {
+    // Converts unit k of the row at buffer position `base`; with `sendsUp`
+    // its up shares go to the row above (the top row sends none). The entries
+    // of the row above are the same arrays one row on, and the colour number
+    // is stored last, so no entry has to be read again after it.
+    auto convert = [&]<bool sendsUp>(int base, int k, Carry& carry) __attribute__((always_inline)) {
         const int x = k * step;
         const int p = base + x;
         const std::uint8_t* const px = bits + std::size_t(p) * 4;
         // What does not wait for the unit to the left first.
-        std::int32_t b = accB[p], g = accG[p], r = accR[p];
+        const std::int32_t eB = accB[p], eG = accG[p], eR = accR[p];
+        std::int32_t b = eB, g = eG, r = eR;
         if constexpr (step == 2) {
             b += (px[0] + px[4]) / 2;
             g += (px[1] + px[5]) / 2;
@@ -312,15 +313,13 @@ __attribute__((always_inline)) inline void DitherToPalette(CPictureBuffer& pb) {
             g += px[1];
             r += px[2];
         }
-        accB[p] += carry.b;
-        accG[p] += carry.g;
-        accR[p] += carry.r;
+        accB[p] = eB + carry.b;
+        accG[p] = eG + carry.g;
+        accR[p] = eR + carry.r;
         b += carry.b;
         g += carry.g;
         r += carry.r;
         const int n = search.Nearest(r, g, b);
-        index[p] = std::uint8_t(n);
-        if constexpr (step == 2) index[p + 1] = std::uint8_t(n);
         b -= blue[n];
         g -= green[n];
         r -= red[n];
@@ -340,48 +339,53 @@ __attribute__((always_inline)) inline void DitherToPalette(CPictureBuffer& pb) {
             uB = sB.up, uG = sG.up, uR = sR.up;
             urB = sB.upRight, urG = sG.upRight, urR = sR.upRight;
         }
-        if (k > 0) {
-            up[0][x - step] += ulB;
-            up[1][x - step] += ulG;
-            up[2][x - step] += ulR;
+        const bool sendsRight = x < kLastSender;
+        if constexpr (sendsUp) {
+            const int above = p + W;
+            if (k > 0) {
+                accB[above - step] += ulB;
+                accG[above - step] += ulG;
+                accR[above - step] += ulR;
+            }
+            accB[above] += uB;
+            accG[above] += uG;
+            accR[above] += uR;
+            if (sendsRight) {
+                accB[above + step] = urB;
+                accG[above + step] = urG;
+                accR[above + step] = urR;
+                if constexpr (step == 2) accB[above + 3] = accG[above + 3] = accR[above + 3] = 0;
+            }
         }
-        up[0][x] += uB;
-        up[1][x] += uG;
-        up[2][x] += uR;
-        if (x < kLastSender) {
-            up[0][x + step] = urB;
-            up[1][x + step] = urG;
-            up[2][x + step] = urR;
-            if constexpr (step == 2) up[0][x + 3] = up[1][x + 3] = up[2][x + 3] = 0;
-        } else {
-            carry = {};
-        }
+        if (!sendsRight) carry = {};
+        index[p] = std::uint8_t(n);
+        if constexpr (step == 2) index[p + 1] = std::uint8_t(n);
     };
 
     for (std::int32_t* acc : {accB, accG, accR})
         for (int p = 0; p < W; ++p) acc[p] /= 2;
 
-    for (int lower = 0; lower < H; lower += 2) {
-        const int upper = lower + 1;
-        const int lowBase = lower * W, highBase = upper * W;
-        std::int32_t* const lowUp[3] = {accB + highBase, accG + highBase, accR + highBase};
-        std::int32_t* const highUp[3] = {
-            upper + 1 < H ? accB + highBase + W : dropped[0],
-            upper + 1 < H ? accG + highBase + W : dropped[1],
-            upper + 1 < H ? accR + highBase + W : dropped[2],
-        };
-        for (std::int32_t* const* up : {lowUp, highUp})
-            for (int c = 0; c < 3; ++c) up[c][0] = up[c][1] = up[c][W - 1] = 0;
-        Carry low, high;
-        convert(lowBase, lowUp, 0, low);
-        convert(lowBase, lowUp, 1, low);
-        for (int k = 2; k < units; ++k) {
-            convert(lowBase, lowUp, k, low);
-            convert(highBase, highUp, k - 2, high);
+    // Rows in pairs, the upper one two units behind; the top row sends
+    // nothing up. Before a pair, the entries of the rows it sends to that no
+    // up-right share reaches are cleared.
+    auto convertPair = [&]<bool upperSendsUp>(int lower) __attribute__((always_inline)) {
+        const int lowBase = lower * W, highBase = lowBase + W;
+        for (std::int32_t* acc : {accB, accG, accR}) {
+            acc[highBase] = acc[highBase + 1] = acc[highBase + W - 1] = 0;
+            if (upperSendsUp) acc[highBase + W] = acc[highBase + W + 1] = acc[highBase + 2 * W - 1] = 0;
         }
-        convert(highBase, highUp, units - 2, high);
-        convert(highBase, highUp, units - 1, high);
-    }
+        Carry low, high;
+        convert.template operator()<true>(lowBase, 0, low);
+        convert.template operator()<true>(lowBase, 1, low);
+        for (int k = 2; k < units; ++k) {
+            convert.template operator()<true>(lowBase, k, low);
+            convert.template operator()<upperSendsUp>(highBase, k - 2, high);
+        }
+        convert.template operator()<upperSendsUp>(highBase, units - 2, high);
+        convert.template operator()<upperSendsUp>(highBase, units - 1, high);
+    };
+    for (int lower = 0; lower < H - 2; lower += 2) convertPair.template operator()<true>(lower);
+    convertPair.template operator()<false>(H - 2);
 }
 
 // The mapping is the hot loop of both modes; on processors with AVX2 a copy
