@@ -271,9 +271,9 @@ struct Carry {
 // the bottom row's entries are halved first; an entry of any other row is
 // first reached by the up-right share of the unit below-left of it, which is
 // stored rather than added (and the right pixel of a double-wide unit, which
-// receives nothing, is cleared with it); the few entries that no up-right
-// share reaches (the first column, and the last one in interlaced FLI) are
-// cleared before their row is reached. So every entry ends as prepared plus
+// receives nothing, is cleared with it); the entries that no up-right share
+// reaches (those of the first unit, and of the last column in interlaced FLI)
+// are cleared before their row is reached. So every entry ends as prepared plus
 // its shares, without a separate sweep over the 768 KB of accumulators.
 template <int step>
 __attribute__((always_inline)) inline void DitherToPalette(CPictureBuffer& pb) {
