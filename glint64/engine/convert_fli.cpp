@@ -390,11 +390,14 @@ __attribute__((always_inline)) inline void DitherToPalette(CPictureBuffer& pb) {
 
 // The mapping is the hot loop of both modes; on processors with AVX2 a copy
 // compiled for them runs (a shorter nearest-colour search), elsewhere the
-// plain x86-64 one. Both give the same results.
+// plain x86-64 one. Both give the same results; a build can define
+// GLINT64_VECTOR_CLONES as empty to have only the plain one (and test it).
+#ifndef GLINT64_VECTOR_CLONES
 #if defined(__x86_64__) && defined(__linux__)
 #define GLINT64_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define GLINT64_VECTOR_CLONES
+#endif
 #endif
 GLINT64_VECTOR_CLONES void DitherUnitsToPalette(CPictureBuffer& pb) { DitherToPalette<2>(pb); }
 GLINT64_VECTOR_CLONES void DitherPixelsToPalette(CPictureBuffer& pb) { DitherToPalette<1>(pb); }
