@@ -125,15 +125,20 @@ void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int backg
             // background nor cell colour, the %01 colour the most voted of
             // those left over. Votes are counted as the sets of colours with
             // at least one, two, three and four of them.
+            const unsigned u0 = 1u << unit[0], u1 = 1u << unit[2], u2 = 1u << unit[4], u3 = 1u << unit[6];
             const unsigned voters = ~(backgroundBit | 1u << cell);
             unsigned one = 0, two = 0, three = 0, four = 0;
-            for (int j = 0; j < 4; ++j) {
-                const unsigned v = (1u << unit[2 * j]) & voters;
+            auto vote = [&](unsigned u) {
+                const unsigned v = u & voters;
                 four |= three & v;
                 three |= two & v;
                 two |= one & v;
                 one |= v;
-            }
+            };
+            vote(u0);
+            vote(u1);
+            vote(u2);
+            vote(u3);
             const int c10 = MostVotedOfLevels(one, two, three, four);
             const unsigned rest = ~(1u << c10);
             const int c01 = MostVotedOfLevels(one & rest, two & rest, three & rest, four & rest);
@@ -143,7 +148,7 @@ void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int backg
             // votes are done), to the nearest of background, cell colour, %10
             // and %01, the earlier on equal distance.
             const unsigned shown = backgroundBit | 1u << cell | 1u << c10 | 1u << c01;
-            if ((1u << unit[0] | 1u << unit[2] | 1u << unit[4] | 1u << unit[6]) & ~shown) {
+            if ((u0 | u1 | u2 | u3) & ~shown) {
                 const int candidates[4] = {background, cell, c10, c01};
                 for (int j = 0; j < 4; ++j)
                     if (!(1u << unit[2 * j] & shown)) {
