@@ -208,10 +208,12 @@ void Analyse(CPictureBuffer& pb, int fields, bool optimiseBorder) {
         for (int field = 0; field < fields; ++field)
             for (int y = 0; y < H; ++y)
                 for (int C = 0; C < 40 - kFirstColumn; ++C) {
+                    // Clearing the lowest colour twice leaves a colour when
+                    // there are three or more, three times when there are four.
                     const unsigned set = colours[field][y][C];
-                    const int count = CountColours(set);
-                    votes.Add(count >= 3 ? set : 0);
-                    votes.Add(count == 4 ? set : 0);
+                    const unsigned second = set & (set - 1), third = second & (second - 1);
+                    votes.Add(third ? set : 0);
+                    votes.Add(third & (third - 1) ? set : 0);
                 }
         background = votes.MostVoted();
     } else {
