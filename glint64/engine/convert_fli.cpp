@@ -286,6 +286,9 @@ template <int step>
 __attribute__((always_inline)) inline void DitherToPalette(CPictureBuffer& pb) {
     constexpr int units = W / step;
     constexpr int kLastSender = W - 2;  // units at x >= 318 send nothing right or up-right
+    constexpr int kCommonBits = 13;
+    constexpr std::int32_t kCommonSpan = 1 << (kCommonBits - 1);
+    static_assert(kCommonSpan + 255 <= CShareEntries::kSpan && kCommonSpan <= 32768);
     const CNearestColourSearch& search = NearestColourSearch();
     const CShareTable& table = CShareTable::Get();
     const CShareEntries::Entry* const share = CShareEntries::Get().At();
@@ -326,12 +329,18 @@ __attribute__((always_inline)) inline void DitherToPalette(CPictureBuffer& pb) {
         b += carry.b;
         g += carry.g;
         r += carry.r;
-        const int n = search.Nearest(r, g, b);
+        // One test for the common case: targets within -4096..4095 suit the
+        // key search, and their errors (the target less a component of
+        // 0..255) lie in the window of the share entries.
+        const bool common =
+            ((std::uint32_t(r + kCommonSpan) | std::uint32_t(g + kCommonSpan) | std::uint32_t(b + kCommonSpan)) >>
+             kCommonBits) == 0;
+        const int n = common ? search.NearestInRange(r, g, b) : search.Nearest(r, g, b);
         b -= blue[n];
         g -= green[n];
         r -= red[n];
         std::int32_t ulB, ulG, ulR, uB, uG, uR, urB, urG, urR;
-        if (CShareEntries::InWindow(b, g, r)) [[likely]] {
+        if (common) [[likely]] {
             const CShareEntries::Entry& sB = share[b];
             const CShareEntries::Entry& sG = share[g];
             const CShareEntries::Entry& sR = share[r];
