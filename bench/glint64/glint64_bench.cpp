@@ -80,6 +80,58 @@ void BM_SaturationAfterChange(benchmark::State& state) {
 }
 BENCHMARK(BM_SaturationAfterChange)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+// A different picture on every pass (the photograph and its mirror image
+// alternately) at the same settings: no pixel can reuse what an earlier
+// pass found for its position, so every pixel that does not fit is searched.
+void BM_SaturationNewPicture(benchmark::State& state) {
+    const int percent = int(state.range(0));
+    const bool maximum = state.range(1) != 0;
+    Photo& p = photo();
+    std::vector<std::uint8_t> mirrored(p.grabbed.size());
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            std::memcpy(&mirrored[(y * 320 + x) * 4], &p.grabbed[(y * 320 + 319 - x) * 4], 4);
+    int pass = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(p.picture->m_pBits, (pass++ & 1) ? mirrored.data() : p.grabbed.data(), mirrored.size());
+        state.ResumeTiming();
+        p.picture->ApplySaturation(percent, maximum);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SaturationNewPicture)
+    ->ArgNames({"percent", "max"})
+    ->Args({150, 0})
+    ->Args({300, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The first pass that meets the photograph's colours: a pass at other
+// step sizes (outside the timing) makes every kept result stale, so every
+// pixel that does not fit is searched.
+void BM_SaturationFirstSearch(benchmark::State& state) {
+    const int percent = int(state.range(0));
+    const bool maximum = state.range(1) != 0;
+    const int other = percent <= 200 ? 300 : 150;
+    Photo& p = photo();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.Restore();
+        p.picture->ApplySaturation(other, false);
+        p.Restore();
+        state.ResumeTiming();
+        p.picture->ApplySaturation(percent, maximum);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SaturationFirstSearch)
+    ->ArgNames({"percent", "max"})
+    ->Args({150, 0})
+    ->Args({300, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_MaxSaturation(benchmark::State& state) {
     Run(state, [](CPictureBuffer& pb) { pb.ApplySaturation(100, true); });
 }

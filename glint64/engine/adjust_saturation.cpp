@@ -6,17 +6,37 @@
 //
 // The search is a walk over the factors 1.0, 1.0 + step, 1.0 + step + step, ...
 // (each one the previous plus the step, in double arithmetic) that stops at
-// the first factor that does not fit. Nearly grey pixels fit for hundreds of
-// steps, so the walk upwards starts at the last factor that is known to fit:
-// the scaled channel never lies 4/3 or more from the straight line
-// c + (m - 1) * (c - s / 3), so wherever that line stays well inside 0..255
-// every factor fits (SafeFactor). Factors are taken from a table of the same
-// running sums, so the walk visits exactly the same doubles as it would from
-// 1.0.
+// the first factor that does not fit. Walking it step by step costs far too
+// much for a live view, so the pass finds the same stopping points another way:
+//
+// - For m >= 1 only the largest and the smallest channel can leave 0..255,
+//   and with t = trunc(c * m) for the sorted channels (mx, md, mn), the pixel
+//   fits exactly when
+//       U = 765 - s - 2 t(mx) + t(md) + t(mn) >= 0   (largest stays <= 255)
+//       V = t(mx) + t(md) - 2 t(mn) - s - 3 < 0      (smallest stays >= 0)
+//   which needs no division.
+// - With u = m - 1, 2 t(mx) - t(md) - t(mn) - (2 mx - md - mn) lies within 2
+//   of (2 mx - md - mn) * u, and likewise for the other test. So every factor
+//   below a bound uFit certainly fits and every factor above uFail certainly
+//   does not; only the few steps in between are scaled exactly, in order, and
+//   the first that fails is the stopping point.
+// - Eight pixels go through this at once in vector registers. The factors are
+//   read from tables of the same running sums the walk would produce, so each
+//   tried factor is the very double the walk would try. A pixel whose
+//   uncertain stretch holds more steps than the vector code tries (nearly grey
+//   pixels, mostly) is walked one by one, starting at the last factor known to
+//   fit.
 #include "picture_buffer.h"
+
+// The vector types below never cross a function boundary that other code
+// sees, so the note about their calling convention does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -127,7 +147,374 @@ Pixel Search(int B, int G, int R, int s, bool upward, double coarse, double fine
     return p;
 }
 
+// The factors of the walk for one pair of step sizes, described so that the
+// vector search can compute them instead of looking each one up.
+//
+// Adding a step to a double m in [2^e, 2^(e+1)) adds the step rounded to the
+// spacing of doubles there, the same amount every time while the sum stays
+// below 2^(e+1) (no step here lies exactly halfway between two multiples of
+// a spacing, so the rounding never depends on m). So the coarse factors are
+// base[e] + (k - start[e]) * inc[e] for each power-of-two range e, and a fine
+// walk from m0 is m0 + i * g with g = (m0 + fine) - m0, continued the same
+// way from the first sum past a power of two (FineSlot). The constructor checks both against the real running
+// sums; should they ever differ, the pass walks every pixel step by step.
+constexpr int kFineSlots = 16;        // fine steps the vector search follows
+constexpr double kTableSpan = 128.0;  // factors 1 .. 1 + kTableSpan are computed
+constexpr int kRanges = 8;            // [1, 2), [2, 4), ... [128, 256)
+
+struct StepSums {
+    double coarse = 0, fine = 0;
+    int last = 0;                     // coarse factors 0..last are described
+    std::int32_t start[kRanges] = {};  // first coarse index in each range
+    double base[kRanges] = {};         // its factor
+    double inc[kRanges] = {};          // what each coarse step adds there
+    bool exact = true;                 // the description matched the running sums
+
+    StepSums(double c, double f) : coarse(c), fine(f) {
+        last = int(std::ceil(kTableSpan / c));
+        std::vector<double> sums(std::size_t(last) + 2);
+        sums[0] = 1.0;
+        for (std::size_t k = 1; k < sums.size(); ++k) sums[k] = sums[k - 1] + c;
+        int range = 0;
+        for (int r = 0; r < kRanges; ++r) start[r] = last + 1;
+        for (int k = 0; k <= last; ++k) {
+            const double m = sums[std::size_t(k)];
+            while (range + 1 < kRanges && m >= std::ldexp(1.0, range + 1)) {
+                ++range;
+                start[range] = k;
+                base[range] = m;
+                inc[range] = sums[std::size_t(k) + 1] - m;
+            }
+            if (k == 0) start[0] = 0, base[0] = m, inc[0] = sums[1] - m;
+            if (m != base[range] + double(k - start[range]) * inc[range]) exact = false;
+            // The fine walk that follows a coarse walk stopped at factor k
+            // (which is never factor 0).
+            if (k == 0) continue;
+            const double m0 = m - c;
+            double n = m0;
+            for (int i = 1; i < kFineSlots; ++i)
+                if ((n = n + f) != FineSlot(m0, f, i)) exact = false;
+        }
+    }
+
+    // Slot i of the fine walk from m0, as the vector search computes it:
+    // m0 + i * gLo below the next power of two X, and from the first slot x
+    // at or above X on, that slot (one real addition) plus (i - x) * gHi.
+    static double FineSlot(double m0, double f, int i) {
+        const double X = std::ldexp(1.0, std::ilogb(m0) + 1);
+        const double gLo = (m0 + f) - m0;
+        int x = int(std::clamp((X - m0) * (1.0 / f) - 0.01, 0.0, double(kFineSlots))) + 1;
+        if (!(m0 + x * gLo >= X)) ++x;
+        const double anchor = (m0 + (x - 1) * gLo) + f;
+        const double gHi = (anchor + f) - anchor;
+        return i < x ? m0 + i * gLo : anchor + (i - x) * gHi;
+    }
+};
+
+const StepSums& SumsOf(double coarse) {
+    static const StepSums s01(0.1, 0.01), s02(0.2, 0.02), s05(0.5, 0.05);
+    return coarse == 0.5 ? s05 : coarse == 0.2 ? s02 : s01;
+}
+
+// Search results by colour, for pixels whose position holds a colour it did
+// not hold before (a picture that moves keeps its colours). A slot holds the
+// generation of the walk it belongs to, the colour and the result; a new
+// generation makes every slot stale at once.
+struct ColourResults {
+    static constexpr int kBits = 18;
+    std::uint64_t* slots;
+    std::uint64_t generation;  // 1 .. 0xFFFF
+
+    static std::uint32_t SlotOf(std::uint32_t colour) { return (colour * 0x9E3779B1u) >> (32 - kBits); }
+    bool Find(std::uint32_t colour, std::uint32_t& result) const {
+        const std::uint64_t slot = slots[SlotOf(colour)];
+        if (slot >> 24 != (generation << 24 | colour)) return false;
+        result = std::uint32_t(slot & 0xFFFFFF);
+        return true;
+    }
+    void Fetch(std::uint32_t colour) const { __builtin_prefetch(slots + SlotOf(colour)); }
+    void Keep(std::uint32_t colour, std::uint32_t result) const {
+        slots[SlotOf(colour)] = (generation << 24 | colour) << 24 | result;
+    }
+};
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define SATURATION_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define SATURATION_CLONES
+#endif
+
+constexpr int kLanes = 8;
+constexpr int kGroups = 4;
+constexpr std::size_t kChunk = 1024;  // pixels per call of the vector pass
+constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;  // no colour has byte 3 set here
+typedef double VecD __attribute__((vector_size(8 * kLanes)));
+typedef std::int64_t VecL __attribute__((vector_size(8 * kLanes)));
+typedef std::int32_t VecI __attribute__((vector_size(4 * kLanes)));
+typedef std::uint32_t VecU __attribute__((vector_size(4 * kLanes)));
+
+// Runs the pass over `count` pixels (a multiple of kLanes, at most kChunk) at q. Pixels that
+// need a longer walk than the vector search follows are left as they are and
+// their indices stored in `pending`; returns how many there are.
+SATURATION_CLONES
+std::size_t SaturateLanes(std::uint8_t* q, std::size_t count, double factor, bool maximum,
+                          const StepSums& sums, std::uint32_t* knownColour, std::uint32_t* knownResult,
+                          const ColourResults& byColour, std::uint32_t* pending) {
+    const bool up = factor >= 1.0;
+    const double coarse = sums.coarse, fine = sums.fine;
+    const double coarseInv = 1.0 / coarse, fineInv = 1.0 / fine;
+    const std::int32_t last = sums.last;
+    // The bounds are widened by far more than the rounding of the products
+    // and of the running sums can move them.
+    constexpr double kEps = 1e-6;
+
+    auto toD = [](VecI v) { return __builtin_convertvector(v, VecD); };
+    auto toI = [](VecD v) { return __builtin_convertvector(v, VecI); };  // truncates
+    auto minI = [](VecI a, VecI b) { return a < b ? a : b; };
+    auto maxI = [](VecI a, VecI b) { return a > b ? a : b; };
+    auto minD = [](VecD a, VecD b) { return a < b ? a : b; };
+    auto maxD = [](VecD a, VecD b) { return a > b ? a : b; };
+    auto floorD = [&](VecD v) { return toD(toI(v)); };  // v >= 0
+    const VecD one = VecD{} + 1.0;
+    const double lastD = last;
+    auto clampD = [](VecD v, double lo, double hi) {
+        v = v > lo ? v : lo;
+        return v < hi ? v : hi;
+    };
+    auto any = [](auto mask) {
+        std::uint64_t w[sizeof mask / 8];
+        std::memcpy(w, &mask, sizeof w);
+        std::uint64_t all = 0;
+        for (std::uint64_t x : w) all |= x;
+        return all != 0;
+    };
+    // Coarse factor k (0..last, a whole number) of the walk, from the
+    // description of the power-of-two range it lies in.
+    auto coarseFactor = [&](VecD k) {
+        VecD start = VecD{} + sums.start[0], base = VecD{} + sums.base[0], inc = VecD{} + sums.inc[0];
+        for (int r = 1; r < kRanges; ++r) {
+            const VecL in = k >= double(sums.start[r]);
+            start = in ? sums.start[r] : start;
+            base = in ? sums.base[r] : base;
+            inc = in ? sums.inc[r] : inc;
+        }
+        return base + (k - start) * inc;
+    };
+    // The pixel scaled by m (any sign), as the walk scales it. The sum's
+    // change is divided by 3 truncating toward zero: moved half a unit away
+    // from zero, its third lies at least 1/6 from any whole number, far more
+    // than multiplying by a rounded 1/3 can err.
+    auto scale = [&](VecD m, VecD b, VecD g, VecD r, VecI s, VecI& ob, VecI& og, VecI& orr) {
+        const VecI tb = toI(b * m), tg = toI(g * m), tr = toI(r * m);
+        const VecD change = toD(s - tb - tg - tr);
+        const VecI d = toI((change + (change < 0.0 ? -0.5 : 0.5)) * (1.0 / 3.0));
+        ob = tb + d, og = tg + d, orr = tr + d;
+    };
+
+    auto pack = [](const std::uint8_t* p) {
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+    };
+    auto store = [](std::uint8_t* p, std::uint32_t result) {
+        p[0] = std::uint8_t(result), p[1] = std::uint8_t(result >> 8), p[2] = std::uint8_t(result >> 16);
+    };
+
+    // First the try at the requested factor and the results kept for each
+    // position, eight pixels at a time; the pixels left over are queued.
+    std::uint32_t queue[kChunk];
+    std::size_t queued = 0;
+    for (std::size_t base = 0; base < count; base += kLanes) {
+        std::uint8_t* p = q + base * 4;
+        VecU px;
+        std::memcpy(&px, p, sizeof px);
+        const VecI B = VecI(px & 0xFF), G = VecI((px >> 8) & 0xFF), R = VecI((px >> 16) & 0xFF);
+        VecI ob = B, og = G, orr = R, need;
+        if (maximum) {
+            // Grey pixels keep their value at any factor; every other one
+            // is searched.
+            need = ~((B == G) & (G == R));
+        } else {
+            VecD f = {};
+            f += factor;
+            scale(f, toD(B), toD(G), toD(R), B + G + R, ob, og, orr);
+            need = VecI((VecU(ob) > 255u) | (VecU(og) > 255u) | (VecU(orr) > 255u));
+        }
+        if (any(need)) {
+            // A pixel whose colour was searched at this position before
+            // takes the result kept there.
+            VecU cachedColour, cachedResult;
+            std::memcpy(&cachedColour, knownColour + base, sizeof cachedColour);
+            std::memcpy(&cachedResult, knownResult + base, sizeof cachedResult);
+            const VecI hit = need & VecI(cachedColour == (px & 0xFFFFFFu));
+            ob = hit ? VecI(cachedResult & 0xFF) : ob;
+            og = hit ? VecI((cachedResult >> 8) & 0xFF) : og;
+            orr = hit ? VecI((cachedResult >> 16) & 0xFF) : orr;
+            need &= ~hit;
+            // The others stay as they are until their search.
+            ob = need ? B : ob, og = need ? G : og, orr = need ? R : orr;
+            if (any(need))
+                for (int l = 0; l < kLanes; ++l)
+                    if (need[l]) queue[queued++] = std::uint32_t(base + l);
+        }
+        const VecU out = VecU(ob) | VecU(og) << 8 | VecU(orr) << 16 | (px & 0xFF000000u);
+        std::memcpy(p, &out, sizeof out);
+    }
+
+    // Then the results kept by colour. The table is larger than the fast
+    // caches, so the slot of a pixel a little ahead is fetched early.
+    std::size_t toSearch = 0;
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t j = 0; j < queued; ++j) {
+        if (j + kAhead < queued) byColour.Fetch(pack(q + std::size_t(queue[j + kAhead]) * 4));
+        const std::uint32_t at = queue[j];
+        const std::uint32_t colour = pack(q + std::size_t(at) * 4);
+        std::uint32_t found;
+        if (byColour.Find(colour, found)) {
+            store(q + std::size_t(at) * 4, found);
+            knownColour[at] = colour, knownResult[at] = found;
+        } else {
+            queue[toSearch++] = at;
+        }
+    }
+    if (!up) {
+        // Only a factor below 0 can need a downward walk; the plain walk
+        // does those.
+        std::memcpy(pending, queue, toSearch * sizeof *queue);
+        return toSearch;
+    }
+
+    // The search, for the queued pixels only, several groups of eight at a
+    // time: their work is independent, so the core overlaps their long
+    // chains of dependent steps.
+    struct Group {
+        VecI s, active;
+        VecD Bd, Gd, Rd, mnD, mdD, mxD;
+        VecD uFit, m0, jf, n, mFinal;
+        VecL open, done;
+    };
+    // True where the pixel scaled by m leaves 0..255 (m >= 1): u < 0 or v >= 0.
+    auto fails = [&](const Group& g, VecD m) {
+        const VecI tx = toI(g.mxD * m), tm = toI(g.mdD * m), tn = toI(g.mnD * m);
+        const VecI u = tm + tn - 2 * tx + (765 - g.s);
+        const VecI v = tx + tm - 2 * tn - (g.s + 3);
+        return __builtin_convertvector((u | ~v) < 0, VecL);
+    };
+    std::size_t pendingCount = 0;
+    for (std::size_t first = 0; first < toSearch; first += kLanes * kGroups) {
+        Group gr[kGroups];
+        for (int k = 0; k < kGroups; ++k) {
+            Group& g = gr[k];
+            VecI B = {}, G = {}, R = {};
+            for (int l = 0; l < kLanes; ++l) {
+                const std::size_t j = first + k * kLanes + l;
+                g.active[l] = j < toSearch ? -1 : 0;
+                if (j < toSearch) {
+                    const std::uint8_t* p = q + std::size_t(queue[j]) * 4;
+                    B[l] = p[0], G[l] = p[1], R[l] = p[2];
+                }
+            }
+            g.s = B + G + R;
+            g.Bd = toD(B), g.Gd = toD(G), g.Rd = toD(R);
+            // Whole numbers are exact in doubles, so the search keeps its
+            // counts and indices there and needs few conversions.
+            g.mnD = minD(g.Bd, minD(g.Gd, g.Rd)), g.mxD = maxD(g.Bd, maxD(g.Gd, g.Rd));
+            g.mdD = (g.Bd + g.Gd + g.Rd) - g.mnD - g.mxD;
+            // Bounds for u = m - 1 (grey and empty lanes get harmless values).
+            const VecD A = 2.0 * g.mxD - g.mdD - g.mnD, C = g.mxD + g.mdD - 2.0 * g.mnD;
+            const VecD k1 = 766.0 - 3.0 * g.mxD, k2 = 3.0 * g.mnD + 3.0;
+            const VecD Ad = maxD(A, one), Cd = maxD(C, one);
+            const VecD rAC = 1.0 / (Ad * Cd), rA = Cd * rAC, rC = Ad * rAC;
+            g.uFit = minD((k1 - (2.0 + kEps)) * rA, (k2 - (2.0 + kEps)) * rC);
+            const VecD uFail = minD((k1 + (2.0 + kEps)) * rA, (k2 + (2.0 + kEps)) * rC);
+
+            // Coarse: factors 1..kf certainly fit, ke certainly fails.
+            const VecD kf = floorD(clampD(g.uFit * coarseInv - kEps, 0.0, lastD));
+            const VecD keRaw = floorD(clampD(uFail * coarseInv + kEps, 0.0, lastD)) + 1.0;
+            const VecL coarseKnown = keRaw <= lastD;
+            const VecD ke = minD(keRaw, one * lastD);
+            // The factors after c1 are the walk's own sums: one more coarse
+            // step each.
+            const VecD c1 = minD(kf + 1.0, ke);
+            const VecD m1 = coarseFactor(c1), m2 = m1 + coarse, m3 = m2 + coarse;
+            const VecL fail1 = fails(g, m1);
+            const VecL fail2 = fails(g, m2) & (c1 < ke);
+            const VecD mk = fail1 ? m1 : (fail2 ? m2 : (ke == c1 ? m1 : (ke == c1 + 1.0 ? m2 : m3)));
+            const VecL coarseDone = fail1 | fail2 | (kf + 3.0 >= ke);
+
+            // Fine: the walk itself, from m0 = (factor kstar) - coarse,
+            // adding the fine step as the walk does. Slots up to jf
+            // certainly fit, so each pixel adds its way there first and
+            // scales only from slot jf + 1 on.
+            g.open = __builtin_convertvector(g.active, VecL) & coarseKnown & coarseDone;
+            g.m0 = mk - coarse;
+            g.jf = floorD(clampD((g.uFit - (g.m0 - 1.0)) * fineInv - kEps, 0.0, kFineSlots - 1.0));
+            g.n = g.m0, g.mFinal = g.m0, g.done = VecL{};
+        }
+        for (int slot = 1; slot < kFineSlots; ++slot) {
+            VecL more = {};
+            for (Group& g : gr) {
+                const VecL before = g.jf >= double(slot);
+                g.n = before ? g.n + fine : g.n;
+                more |= before;
+            }
+            if (!any(more)) break;
+        }
+        for (int w = 1; w < kFineSlots; ++w) {
+            VecL left = {};
+            for (Group& g : gr) {
+                g.n = g.n + fine;
+                const VecL fail = fails(g, g.n) & ~g.done & (g.jf + double(w) < double(kFineSlots));
+                g.mFinal = fail ? g.n - fine : g.mFinal;
+                g.done |= fail;
+                left |= g.open & ~g.done;
+            }
+            if (!any(left)) break;
+        }
+        for (int k = 0; k < kGroups; ++k) {
+            Group& g = gr[k];
+            VecI sb, sg, sr;
+            scale(g.mFinal, g.Bd, g.Gd, g.Rd, g.s, sb, sg, sr);
+            // Stored as bytes the way the walk's results are.
+            const VecI zero = {}, full = zero + 255;
+            const VecU result = VecU(minI(maxI(sb, zero), full)) | VecU(minI(maxI(sg, zero), full)) << 8 |
+                                VecU(minI(maxI(sr, zero), full)) << 16;
+            const VecL resolved = g.open & g.done;
+            for (int l = 0; l < kLanes; ++l) {
+                if (!g.active[l]) continue;
+                const std::uint32_t at = queue[first + k * kLanes + l];
+                if (!resolved[l]) {
+                    pending[pendingCount++] = at;
+                    continue;
+                }
+                std::uint8_t* p = q + std::size_t(at) * 4;
+                knownColour[at] = pack(p), knownResult[at] = result[l];
+                byColour.Keep(knownColour[at], result[l]);
+                store(p, result[l]);
+            }
+        }
+    }
+    return pendingCount;
+}
+
 inline std::uint8_t ToByte(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
+
+inline void Store(std::uint8_t* q, const Pixel& p) {
+    q[0] = ToByte(p.b);
+    q[1] = ToByte(p.g);
+    q[2] = ToByte(p.r);
+}
+
+// One pixel the straightforward way: the first try at the requested factor,
+// or the walk.
+void SaturateOne(std::uint8_t* q, double factor, bool maximum, double coarse, double fine) {
+    const int B = q[0], G = q[1], R = q[2];
+    const int s = B + G + R;
+    Pixel p;
+    if (maximum && !(B == G && G == R))
+        p = Search(B, G, R, s, true, 0.5, 0.05);
+    else if (!Scale(B, G, R, s, factor, p))
+        p = Search(B, G, R, s, factor >= 1.0, coarse, fine);
+    Store(q, p);
+}
 
 }  // namespace
 
@@ -146,80 +533,51 @@ void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
         std::memset(m_errR, 0, sizeof(std::int32_t) * Pixels);
         return;
     }
-    // Search results by colour: a slot holds the settings generation, the
-    // colour and the result. A result depends only on the colour, the percent
-    // and the maximum flag, so slots stay valid from pass to pass until those
-    // change; a new generation number then makes every slot stale, and the
-    // table is cleared only when the numbers wrap.
-    constexpr int kCacheBits = 18;
-    if (!m_saturationCache) {
-        m_saturationCache.reset(new std::uint64_t[std::size_t(1) << kCacheBits]());
-        m_saturationPass = 0;
-    }
-    if (m_saturationPass == 0 || percent != m_saturationPercent || maximum != m_saturationMaximum) {
-        if (++m_saturationPass == 0) {
-            std::fill(m_saturationCache.get(), m_saturationCache.get() + (std::size_t(1) << kCacheBits), 0);
-            m_saturationPass = 1;
-        }
-        m_saturationPercent = percent;
-        m_saturationMaximum = maximum;
-    }
-    const std::uint64_t tag = std::uint64_t(m_saturationPass) << 56;
-    std::uint64_t* cache = m_saturationCache.get();
-    auto SlotOf = [](std::uint32_t colour) { return (colour * 0x9E3779B1u) >> (32 - kCacheBits); };
-    auto cachedSearch = [&](int B, int G, int R, int s, bool upward, double c, double f) {
-        const std::uint32_t colour = std::uint32_t(B) | std::uint32_t(G) << 8 | std::uint32_t(R) << 16;
-        const std::uint64_t key = tag | std::uint64_t(colour) << 24;
-        std::uint64_t& slot = cache[SlotOf(colour)];
-        if ((slot & ~std::uint64_t(0xFFFFFF)) == key)
-            return Pixel{int(slot & 0xFF), int((slot >> 8) & 0xFF), int((slot >> 16) & 0xFF)};
-        Pixel p = Search(B, G, R, s, upward, c, f);
-        slot = key | std::uint64_t(ToByte(p.b)) | std::uint64_t(ToByte(p.g)) << 8 |
-               std::uint64_t(ToByte(p.r)) << 16;
-        return p;
-    };
-    double coarse = percent <= 200 ? 0.1 : 0.2;
-    double fine = percent <= 200 ? 0.01 : 0.02;
+    // In the maximum setting every search uses 0.5 and 0.05 (grey pixels,
+    // the only ones tried at the requested factor, always fit and never
+    // search).
+    const double coarse = maximum ? 0.5 : percent <= 200 ? 0.1 : 0.2;
+    const double fine = maximum ? 0.05 : percent <= 200 ? 0.01 : 0.02;
     const double factor = percent / 100.0;
-    const bool up = factor >= 1.0;
-    // The products of the requested factor with every byte value, truncated
-    // as Scale truncates them, so the first try of each pixel is three table
-    // reads instead of three multiplications.
-    std::int64_t scaled[256];
-    for (int c = 0; c < 256; ++c) scaled[c] = std::int64_t(c * factor);
-    auto scaleByFactor = [&](int B, int G, int R, int s, Pixel& out) {
-        const std::int64_t b = scaled[B], g = scaled[G], r = scaled[R];
-        const std::int64_t d = (s - b - g - r) / 3;
-        const std::int64_t ob = b + d, og = g + d, orr = r + d;
-        // Only a fitting result is used; one that does not fit goes to the
-        // search, which gives the pixel its own.
-        out = {int(ob & 0x1ff), int(og & 0x1ff), int(orr & 0x1ff)};
-        return (std::uint64_t(ob) | std::uint64_t(og) | std::uint64_t(orr)) <= 255;
-    };
-    std::uint8_t* q = m_pBits;
-    // The slots are spread over a table larger than the fast caches, so the
-    // slot of a pixel a little ahead is fetched early.
-    // Only upwards do many pixels miss the first try and need their slot.
-    constexpr std::size_t kAhead = 16;
-    const std::size_t fetchUntil = up || maximum ? n : 0;
-    for (std::size_t i = 0; i < n; ++i, q += 4) {
-        if (i + kAhead < fetchUntil) {
-            const std::uint8_t* a = q + 4 * kAhead;
-            __builtin_prefetch(cache + SlotOf(std::uint32_t(a[0]) | std::uint32_t(a[1]) << 8 |
-                                              std::uint32_t(a[2]) << 16));
+    std::size_t i = 0;
+    // The vector search keeps the products of a factor and a byte in 32 bits;
+    // settings the slider cannot reach take the plain walk.
+    if (SumsOf(coarse).exact && (maximum || (percent > 0 && percent <= 100 * int(kTableSpan)))) {
+        // The walk never looks at the requested factor, only at the steps
+        // and the direction, so its results stay valid while those do: a
+        // drag of the slider mostly changes only which pixels fit at once.
+        // They are kept per position with the colour they belong to.
+        const int walk = maximum ? 1 : factor < 1.0 ? 2 : percent <= 200 ? 3 : 4;
+        if (m_saturationColour.size() != n || walk != m_saturationWalk) {
+            m_saturationColour.assign(n, kNoColour);
+            m_saturationResult.assign(n, 0);
         }
-        const int B = q[0], G = q[1], R = q[2];
-        const int s = B + G + R;
-        Pixel p;
-        if (maximum && !(B == G && G == R)) {
-            coarse = 0.5;
-            fine = 0.05;
-            p = cachedSearch(B, G, R, s, true, coarse, fine);
-        } else if (!scaleByFactor(B, G, R, s, p)) {
-            p = cachedSearch(B, G, R, s, up, coarse, fine);
+        if (m_saturationByColour.empty()) m_saturationByColour.assign(std::size_t(1) << ColourResults::kBits, 0);
+        if (walk != m_saturationWalk) {
+            if (++m_saturationGeneration > 0xFFFF) {
+                std::fill(m_saturationByColour.begin(), m_saturationByColour.end(), 0);
+                m_saturationGeneration = 1;
+            }
+            m_saturationWalk = walk;
         }
-        q[0] = ToByte(p.b);
-        q[1] = ToByte(p.g);
-        q[2] = ToByte(p.r);
+        const ColourResults byColour{m_saturationByColour.data(), m_saturationGeneration};
+        const StepSums& sums = SumsOf(coarse);
+        constexpr std::size_t kBlock = kLanes;
+        std::uint32_t pending[kChunk];
+        for (; i + kBlock <= n; i += std::min(kChunk, (n - i) / kBlock * kBlock)) {
+            const std::size_t count = std::min(kChunk, (n - i) / kBlock * kBlock);
+            std::uint8_t* q = m_pBits + i * 4;
+            std::uint32_t* colour = m_saturationColour.data() + i;
+            std::uint32_t* result = m_saturationResult.data() + i;
+            const std::size_t left = SaturateLanes(q, count, factor, maximum, sums, colour, result, byColour, pending);
+            for (std::size_t k = 0; k < left; ++k) {
+                std::uint8_t* p = q + std::size_t(pending[k]) * 4;
+                colour[pending[k]] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+                SaturateOne(p, factor, maximum, coarse, fine);
+                result[pending[k]] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+                byColour.Keep(colour[pending[k]], result[pending[k]]);
+            }
+        }
     }
+    for (std::uint8_t* q = m_pBits + i * 4; i < n; ++i, q += 4) SaturateOne(q, factor, maximum, coarse, fine);
 }

@@ -107,16 +107,17 @@ public:
     std::uint8_t m_lineColour01[200][40] = {};     // %01 colour per picture line and column
 
 private:
-    // Not part of the picture: results of the saturation search by colour,
-    // tagged with the generation of settings (percent and maximum) that found
-    // them. A result depends on nothing but the colour and those settings, so
-    // it stays valid over every repaint until the settings change
-    // (photographs repeat colours, the live view repeats pictures, and the
-    // search is the slow part of the saturation pass).
-    std::unique_ptr<std::uint64_t[]> m_saturationCache;
-    std::uint8_t m_saturationPass = 0;
-    int m_saturationPercent = 0;
-    bool m_saturationMaximum = false;
+    // Not part of the picture: results of the saturation search, kept per
+    // position together with the colour they were found for. The search
+    // depends on nothing but the colour and its step sizes (not on the
+    // requested percent), so a result stays valid over repaints and slider
+    // moves until the colour at that position or the steps change. Results
+    // are also kept by colour, for pictures whose colours move.
+    std::vector<std::uint32_t> m_saturationColour;  // B | G << 8 | R << 16, or all ones
+    std::vector<std::uint32_t> m_saturationResult;  // the searched pixel, same packing
+    std::vector<std::uint64_t> m_saturationByColour;  // generation, colour, result
+    std::uint64_t m_saturationGeneration = 0;        // of the results by colour
+    int m_saturationWalk = 0;                        // which steps the results belong to
 
     void Invert();
     void PrepareAccumulators();
