@@ -3,14 +3,98 @@
 //
 // Dithered, the picture is treated as one run of 64,000 pixels in buffer
 // order: the right share of a row's last pixel lands on the first pixel of
-// the row above, and nothing checks row ends. All four shares of an error
-// come from one 16-bit table entry (errors outside its window, only after
-// extreme carried error, take the general lookup).
-#include "error_diffusion.h"
+// the row above, the up-left share of a row's first pixel on the last pixel
+// of its own row and the up-right share of a row's last pixel on the first
+// pixel two rows up. Rows are converted in the three passes of
+// brightness_rows.h, with those three crossings added where they land.
+#include "brightness_rows.h"
 #include "picture_buffer.h"
-#include "share_table.h"
 
-#include <type_traits>
+#include <algorithm>
+
+namespace {
+
+using namespace brightness;
+constexpr int W = CPictureBuffer::Width;
+
+// The table chain over pixels [from, to): carries the right shares from
+// pixel to pixel and records each pixel's incoming share. Both possible
+// shares of a pixel (lit or not) are read before the level is known, so the
+// next carry follows one table read and one conditional move after the
+// last; the choice between them depends on dithered levels, which no branch
+// predictor can guess.
+void HiresTableChain(const Channels& w, const std::int32_t* rest, Channels& carry, int from, int to,
+                     std::int64_t& cB, std::int64_t& cG, std::int64_t& cR) {
+    const std::int16_t* const right = RightShares();
+    if (from >= to) return;
+#if defined(__x86_64__)
+    static_assert(sizeof(carry.b) == 1280 && sizeof(w.b) == 1280);
+    std::int64_t x = from, sum, entry, share, litShare;
+    asm volatile(
+        "1:\n\t"
+        "lea (%[cB],%[cG]), %[sum]\n\t"
+        "mov %k[cB], (%[carry],%[x],4)\n\t"
+        "mov %k[cG], 1280(%[carry],%[x],4)\n\t"
+        "mov %k[cR], 2560(%[carry],%[x],4)\n\t"
+        "add %[cR], %[sum]\n\t"
+        "add (%[rest],%[x],4), %k[sum]\n\t"
+        "cmp $384, %k[sum]\n\t"
+        "movslq (%[w],%[x],4), %[entry]\n\t"
+        "lea (%[right],%[entry],2), %[entry]\n\t"
+        "movswq (%[entry],%[cB],2), %[share]\n\t"
+        "movswq -510(%[entry],%[cB],2), %[litShare]\n\t"
+        "cmovg %[litShare], %[share]\n\t"
+        "mov %[share], %[cB]\n\t"
+        "movslq 1280(%[w],%[x],4), %[entry]\n\t"
+        "lea (%[right],%[entry],2), %[entry]\n\t"
+        "movswq (%[entry],%[cG],2), %[share]\n\t"
+        "movswq -510(%[entry],%[cG],2), %[litShare]\n\t"
+        "cmovg %[litShare], %[share]\n\t"
+        "mov %[share], %[cG]\n\t"
+        "movslq 2560(%[w],%[x],4), %[entry]\n\t"
+        "lea (%[right],%[entry],2), %[entry]\n\t"
+        "movswq (%[entry],%[cR],2), %[share]\n\t"
+        "movswq -510(%[entry],%[cR],2), %[litShare]\n\t"
+        "cmovg %[litShare], %[share]\n\t"
+        "mov %[share], %[cR]\n\t"
+        "add $1, %[x]\n\t"
+        "cmp %[to], %[x]\n\t"
+        "jl 1b\n\t"
+        : [x] "+r"(x), [cB] "+r"(cB), [cG] "+r"(cG), [cR] "+r"(cR), [sum] "=&r"(sum), [entry] "=&r"(entry),
+          [share] "=&r"(share), [litShare] "=&r"(litShare)
+        : [w] "r"(&w), [rest] "r"(rest), [carry] "r"(&carry), [right] "r"(right), [to] "r"(std::int64_t(to))
+        : "cc", "memory");
+#else
+    for (int x = from; x < to; ++x) {
+        carry.b[x] = std::int32_t(cB);
+        carry.g[x] = std::int32_t(cG);
+        carry.r[x] = std::int32_t(cR);
+        const std::int64_t lose = rest[x] + cB + cG + cR >= 385 ? 255 : 0;
+        cB = right[w.b[x] + cB - lose];
+        cG = right[w.g[x] + cG - lose];
+        cR = right[w.r[x] + cR - lose];
+    }
+#endif
+}
+
+// The same chain computing every share, for rows whose errors may leave the
+// table's window.
+void HiresComputedChain(const Channels& w, const std::int32_t* rest, Channels& carry, int from, int to,
+                        std::int64_t& cB, std::int64_t& cG, std::int64_t& cR) {
+    for (int x = from; x < to; ++x) {
+        carry.b[x] = std::int32_t(cB);
+        carry.g[x] = std::int32_t(cG);
+        carry.r[x] = std::int32_t(cR);
+        const std::int32_t lose = rest[x] + cB + cG + cR >= 385 ? 255 : 0;
+        cB = Share(w.b[x] + std::int32_t(cB) - lose, kShareRight);
+        cG = Share(w.g[x] + std::int32_t(cG) - lose, kShareRight);
+        cR = Share(w.r[x] + std::int32_t(cR) - lose, kShareRight);
+    }
+}
+
+std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
+
+}  // namespace
 
 void CPictureBuffer::ConvertHires(bool dither) {
     std::uint8_t* px = m_pBits;
@@ -19,64 +103,51 @@ void CPictureBuffer::ConvertHires(bool dither) {
             PutColour(px, px[0] + px[1] + px[2] >= 385 ? m_clrD800 : m_clrD021);
         return;
     }
-    PrepareAccumulators();
-    const CShareTable& table = CShareTable::Get();
-    const CShareEntries::Entry* const share = CShareEntries::Get().At();
-    std::int32_t* const eB = m_errB;
-    std::int32_t* const eG = m_errG;
-    std::int32_t* const eR = m_errR;
-    const COLORVALUE on = m_clrD800, off = m_clrD021;
-    // The right share travels in a register to the next pixel, which stores
-    // it with the rest of its entry; the up shares are added in place. The
-    // pixels whose up-right share still lands inside the picture need no
-    // checks; the last 321 take them one by one.
-    std::int32_t carryB = 0, carryG = 0, carryR = 0;
-    auto convert = [&](int p, auto checked) {
-        // What does not wait for the pixel to the left is summed first, so
-        // only the carried right shares are added after it is done.
-        std::uint8_t* const q = px + std::size_t(p) * 4;
-        const std::int32_t wB = q[0] + eB[p], wG = q[1] + eG[p], wR = q[2] + eR[p];
-        const std::int32_t rest = wB + wG + wR;
-        eB[p] += carryB;
-        eG[p] += carryG;
-        eR[p] += carryR;
-        std::int32_t b = wB + carryB, g = wG + carryG, r = wR + carryR;
-        const bool lit = rest + (carryB + carryG + carryR) >= 385;
-        PutColour(q, lit ? on : off);
-        const std::int32_t lose = lit ? 255 : 0;
-        b -= lose;
-        g -= lose;
-        r -= lose;
-        Shares sB, sG, sR;
-        if (CShareEntries::InWindow(b, g, r)) [[likely]] {
-            const CShareEntries::Entry& xB = share[b];
-            const CShareEntries::Entry& xG = share[g];
-            const CShareEntries::Entry& xR = share[r];
-            sB = {xB.right, xB.upLeft, xB.up, xB.upRight};
-            sG = {xG.right, xG.upLeft, xG.up, xG.upRight};
-            sR = {xR.right, xR.upLeft, xR.up, xR.upRight};
+    const std::uint32_t colours[4] = {PixelBytes(m_clrD021), PixelBytes(m_clrD800), 0, 0};
+    // Per row: the entries received before the chain, bytes plus entries,
+    // their sum, the incoming right shares, lit or not, and the errors.
+    Channels in, w, carry, err;
+    std::int32_t rest[W], lit[W];
+    // The bottom row starts with half of what it held; nothing else carries.
+    for (int x = 0; x < W; ++x) in.b[x] = m_errB[x] / 2, in.g[x] = m_errG[x] / 2, in.r[x] = m_errR[x] / 2;
+    // Up-right shares of the last pixel of the row below, for the first
+    // pixel two rows up.
+    std::int32_t twoUpB = 0, twoUpG = 0, twoUpR = 0;
+    std::int64_t cB = 0, cG = 0, cR = 0;
+    for (int row = 0; row < Height; ++row) {
+        std::uint32_t* const pixels = RowPixels(m_pBits, row);
+        const std::int32_t largest = PrepareUnits(pixels, 1, in, 0, W, w, rest, 0);
+        // The first pixel's up-left share lands on the last pixel during the
+        // chain: at most 31/163 of an error, a margin of 195/1024.
+        const std::int64_t carried = std::max({Magnitude(cB), Magnitude(cG), Magnitude(cR)});
+        const bool table = TableFits(largest, carried, 255, 195);
+        if (table) {
+            HiresTableChain(w, rest, carry, 0, 1, cB, cG, cR);
         } else {
-            sB = table.Of(b), sG = table.Of(g), sR = table.Of(r);
+            HiresComputedChain(w, rest, carry, 0, 1, cB, cG, cR);
         }
-        carryB = sB.right, carryG = sG.right, carryR = sR.right;
-        if (!decltype(checked)::value || p + 319 < Pixels) {
-            eB[p + 319] += sB.upLeft;
-            eG[p + 319] += sG.upLeft;
-            eR[p + 319] += sR.upLeft;
+        // The first pixel's up-left share, for the last pixel of its row.
+        const std::int32_t lose0 = rest[0] + carry.b[0] + carry.g[0] + carry.r[0] >= 385 ? 255 : 0;
+        const std::int32_t sB = Share(w.b[0] + carry.b[0] - lose0, kShareUpLeft);
+        const std::int32_t sG = Share(w.g[0] + carry.g[0] - lose0, kShareUpLeft);
+        const std::int32_t sR = Share(w.r[0] + carry.r[0] - lose0, kShareUpLeft);
+        in.b[W - 1] += sB, in.g[W - 1] += sG, in.r[W - 1] += sR;
+        w.b[W - 1] += sB, w.g[W - 1] += sG, w.r[W - 1] += sR;
+        rest[W - 1] += sB + sG + sR;
+        if (table) {
+            HiresTableChain(w, rest, carry, 1, W, cB, cG, cR);
+        } else {
+            HiresComputedChain(w, rest, carry, 1, W, cB, cG, cR);
         }
-        if (!decltype(checked)::value || p + 320 < Pixels) {
-            eB[p + 320] += sB.up;
-            eG[p + 320] += sG.up;
-            eR[p + 320] += sR.up;
-        }
-        if (!decltype(checked)::value || p + 321 < Pixels) {
-            eB[p + 321] += sB.upRight;
-            eG[p + 321] += sG.upRight;
-            eR[p + 321] += sR.upRight;
-        }
-    };
-    int p = 0;
-    for (; p + 321 < Pixels; ++p) convert(p, std::false_type{});
-    for (; p < Pixels; ++p) convert(p, std::true_type{});
-    // The last pixel's right share falls outside the picture.
+        HiresLevels(rest, carry, W, lit);
+        FinishUnits(in, w, carry, lit, 0, W, 255, err, m_errB + row * W, m_errG + row * W, m_errR + row * W, 1,
+                    colours, pixels);
+        if (row + 1 == Height) break;  // the top row sends nothing up
+        // Within the table's window every error is small.
+        UpShares(err, W, 0, W, in, table);
+        in.b[0] += twoUpB, in.g[0] += twoUpG, in.r[0] += twoUpR;
+        twoUpB = Share(err.b[W - 1], kShareUpRight);
+        twoUpG = Share(err.g[W - 1], kShareUpRight);
+        twoUpR = Share(err.r[W - 1], kShareUpRight);
+    }
 }

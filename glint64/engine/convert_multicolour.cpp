@@ -6,118 +6,269 @@
 // colour of the pair; interlaced multicolour uses the same levels per single
 // pixel, and the writer later splits it into an even-column and an
 // odd-column picture.
-#include "error_diffusion.h"
+#include "brightness_rows.h"
 #include "picture_buffer.h"
-#include "share_table.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 
 namespace {
+
+using namespace brightness;
 
 // Level 0..3 of a brightness: below 64, 128, 192 or above. Counted without
 // branches, since dithering makes neighbouring levels unpredictable.
 inline int LevelOf(std::int32_t v) { return int(v >= 64) + int(v >= 128) + int(v >= 192); }
 
-// The level of the brightness total / n, truncated toward zero, straight
-// from the total: total / n >= 64k exactly when total >= 64kn (k = 1..3), so
-// the dithered conversions skip the division on their chain from one unit to
-// the next.
-template <int n>
-inline int LevelOfTotal(std::int32_t total) {
-    return int(total >= 64 * n) + int(total >= 128 * n) + int(total >= 192 * n);
+// Dithered, a unit's brightness is the sum over its channels (and entries)
+// divided by 3 or 6, truncated toward zero; it reaches 64k exactly when the
+// sum reaches 64k times the divisor, so the chain compares the sum itself
+// with `step` = 64 * divisor, 2 * step and 3 * step.
+//
+// Rows depend on the row below only through the up shares, so two rows are
+// converted side by side, the upper one at least two chunks behind: its
+// chunk j needs the errors of the lower row up to the first unit of chunk
+// j + 1. Their two chains are independent and run interleaved in one loop,
+// so each one's steps fill the other's waits.
+// Units per chunk: a fifth of a row, so that two rows overlap by most of
+// their length.
+template <bool pairs>
+constexpr int kChunk = pairs ? 32 : 64;
+
+// The sums carry this bias during the chain, so that the level is counted
+// with unsigned comparisons (borrow flags) that need no extra register.
+constexpr std::int32_t kSumBias = 1 << 30;
+
+// One row in conversion. The chain reaches its parts through one pointer,
+// so they sit at fixed distances from each other.
+struct alignas(64) LevelRow {
+    Channels w;                  // each unit's own part: bytes plus received entries
+    std::int32_t sum[kWidth];    // the sum of the three parts, plus kSumBias
+    Channels carry;              // the right share carried into each unit
+    std::int32_t level[kWidth];  // the level of each unit
+    Channels in;                 // entries received from the row below
+    Channels err;                // each unit's error
+    int row = -1;                // the row converted, or beyond the picture
+    int next = 0;                // units converted so far
+    bool small = true;           // every error so far within kSmallError
+    std::int64_t cB = 0, cG = 0, cR = 0;  // the carry into unit `next`
+};
+static_assert(offsetof(LevelRow, sum) == 3840 && offsetof(LevelRow, carry) == 5120 &&
+              offsetof(LevelRow, level) == 8960);
+
+// One unit of the table chain, for the row at `p` (its arrays already
+// offset to the chunk's first unit) and carries cB, cG, cR. The level is
+// counted with three borrow-subtractions while the table read is under way;
+// one read per channel gives the shares of all four levels, and the level
+// picks one.
+#define LEVEL_STEP(p, cB, cG, cR)                          \
+    "lea (%[" cB "],%[" cG "]), %[e]\n\t"                  \
+    "mov 3840(%[" p "],%[x],4), %k[t]\n\t"                 \
+    "mov %k[" cB "], 5120(%[" p "],%[x],4)\n\t"            \
+    "mov %k[" cG "], 6400(%[" p "],%[x],4)\n\t"            \
+    "mov %k[" cR "], 7680(%[" p "],%[x],4)\n\t"            \
+    "add %k[" cR "], %k[t]\n\t"                            \
+    "add %k[e], %k[t]\n\t"                                 \
+    "xor %k[l], %k[l]\n\t"                                 \
+    "cmp %[th1], %k[t]\n\t"                                \
+    "sbb $-1, %k[l]\n\t"                                   \
+    "cmp %[th2], %k[t]\n\t"                                \
+    "sbb $-1, %k[l]\n\t"                                   \
+    "cmp %[th3], %k[t]\n\t"                                \
+    "sbb $-1, %k[l]\n\t"                                   \
+    "mov %k[l], 8960(%[" p "],%[x],4)\n\t"                 \
+    "shl $4, %k[l]\n\t"                                    \
+    "movslq (%[" p "],%[x],4), %[e]\n\t"                   \
+    "lea (%[shares],%[e],8), %[e]\n\t"                     \
+    "mov (%[e],%[" cB "],8), %[f]\n\t"                     \
+    "shrx %[l], %[f], %[f]\n\t"                            \
+    "movswq %w[f], %[" cB "]\n\t"                          \
+    "movslq 1280(%[" p "],%[x],4), %[e]\n\t"               \
+    "lea (%[shares],%[e],8), %[e]\n\t"                     \
+    "mov (%[e],%[" cG "],8), %[f]\n\t"                     \
+    "shrx %[l], %[f], %[f]\n\t"                            \
+    "movswq %w[f], %[" cG "]\n\t"                          \
+    "movslq 2560(%[" p "],%[x],4), %[e]\n\t"               \
+    "lea (%[shares],%[e],8), %[e]\n\t"                     \
+    "mov (%[e],%[" cR "],8), %[f]\n\t"                     \
+    "shrx %[l], %[f], %[f]\n\t"                            \
+    "movswq %w[f], %[" cR "]\n\t"
+
+// The table chain over units [from, from + n) of one row.
+template <int step, int nominal>
+void LevelTableChain(LevelRow& r, int from, int n) {
+    const std::uint64_t* const shares = LevelShares(nominal);
+#if defined(__x86_64__)
+    static_assert(sizeof(Channels) == 3840);
+    char* const p = reinterpret_cast<char*>(&r) + 4 * std::ptrdiff_t(from);
+    std::int64_t x = 0, t, e, f, l, cB = r.cB, cG = r.cG, cR = r.cR;
+    asm volatile("1:\n\t" LEVEL_STEP("p", "cB", "cG", "cR") "add $1, %[x]\n\t"
+                 "cmp %[n], %[x]\n\t"
+                 "jl 1b\n\t"
+                 : [x] "+r"(x), [cB] "+r"(cB), [cG] "+r"(cG), [cR] "+r"(cR), [t] "=&r"(t), [e] "=&r"(e),
+                   [f] "=&r"(f), [l] "=&r"(l)
+                 : [p] "r"(p), [shares] "r"(shares), [n] "r"(std::int64_t(n)),
+                   [th1] "i"(kSumBias + step), [th2] "i"(kSumBias + 2 * step), [th3] "i"(kSumBias + 3 * step)
+                 : "cc", "memory");
+    r.cB = cB, r.cG = cG, r.cR = cR;
+#else
+    for (int x = from; x < from + n; ++x) {
+        r.carry.b[x] = std::int32_t(r.cB);
+        r.carry.g[x] = std::int32_t(r.cG);
+        r.carry.r[x] = std::int32_t(r.cR);
+        const std::int64_t t = std::int64_t(r.sum[x]) - kSumBias + r.cB + r.cG + r.cR;
+        const int l = int(t >= step) + int(t >= 2 * step) + int(t >= 3 * step);
+        r.level[x] = l;
+        r.cB = std::int16_t(shares[r.w.b[x] + r.cB] >> (16 * l));
+        r.cG = std::int16_t(shares[r.w.g[x] + r.cG] >> (16 * l));
+        r.cR = std::int16_t(shares[r.w.r[x] + r.cR] >> (16 * l));
+    }
+#endif
 }
 
+// The table chains of two rows at once, n units of each, interleaved.
+template <int step, int nominal, int n>
+void DualLevelTableChain(LevelRow& a, int fromA, LevelRow& b, int fromB) {
+#if defined(__x86_64__)
+    const std::uint64_t* const shares = LevelShares(nominal);
+    char* const pa = reinterpret_cast<char*>(&a) + 4 * std::ptrdiff_t(fromA);
+    char* const pb = reinterpret_cast<char*>(&b) + 4 * std::ptrdiff_t(fromB);
+    std::int64_t x = 0, t, e, f, l;
+    std::int64_t aB = a.cB, aG = a.cG, aR = a.cR, bB = b.cB, bG = b.cG, bR = b.cR;
+    asm volatile("1:\n\t" LEVEL_STEP("pa", "aB", "aG", "aR") LEVEL_STEP("pb", "bB", "bG", "bR")
+                 "add $1, %[x]\n\t"
+                 "cmp %[n], %[x]\n\t"
+                 "jl 1b\n\t"
+                 : [x] "+r"(x), [aB] "+r"(aB), [aG] "+r"(aG), [aR] "+r"(aR), [bB] "+r"(bB), [bG] "+r"(bG),
+                   [bR] "+r"(bR), [t] "=&r"(t), [e] "=&r"(e), [f] "=&r"(f), [l] "=&r"(l)
+                 : [pa] "r"(pa), [pb] "r"(pb), [shares] "r"(shares), [n] "i"(n),
+                   [th1] "i"(kSumBias + step), [th2] "i"(kSumBias + 2 * step), [th3] "i"(kSumBias + 3 * step)
+                 : "cc", "memory");
+    a.cB = aB, a.cG = aG, a.cR = aR;
+    b.cB = bB, b.cG = bG, b.cR = bR;
+#else
+    LevelTableChain<step, nominal>(a, fromA, n);
+    LevelTableChain<step, nominal>(b, fromB, n);
+#endif
+}
+#undef LEVEL_STEP
 
-// The dithered brightness conversion, row by row from the bottom, each row
-// from the left. Units are single pixels, or with `pairs` double-wide pairs
-// whose right pixel's entries are read but never written. A unit's right
-// share travels in a register to the next unit, which stores it with the
-// rest of its entry (the last unit of a row sends none); its up shares are
-// added to the entries of the row above at once. Every entry receives the
-// same integers as when each share is added in place, so pixels and
-// accumulators are the same, but the chain from one unit to the next is
-// short: no store and reload between neighbours, no division for the level
-// and all four shares of an error from one table entry (errors outside the
-// entries' window, only after extreme carried error, take the general
-// lookup).
+// The same chain computing every share, for units whose errors may leave
+// the table's window.
+template <int step, int nominal>
+void LevelComputedChain(LevelRow& r, int from, int n) {
+    std::int32_t cB = std::int32_t(r.cB), cG = std::int32_t(r.cG), cR = std::int32_t(r.cR);
+    for (int x = from; x < from + n; ++x) {
+        r.carry.b[x] = cB;
+        r.carry.g[x] = cG;
+        r.carry.r[x] = cR;
+        const std::int64_t t = std::int64_t(r.sum[x]) - kSumBias + cB + cG + cR;
+        const int l = int(t >= step) + int(t >= 2 * step) + int(t >= 3 * step);
+        r.level[x] = l;
+        cB = Share(r.w.b[x] + cB - l * nominal, kShareRight);
+        cG = Share(r.w.g[x] + cG - l * nominal, kShareRight);
+        cR = Share(r.w.r[x] + cR - l * nominal, kShareRight);
+    }
+    r.cB = cB, r.cG = cG, r.cR = cR;
+}
+
+std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
+
+// The dithered brightness conversion. Units are single pixels, or with
+// `pairs` double-wide pairs whose right pixel's entries are read but never
+// written: they are 0 except what the bottom row kept (halved) from the last
+// conversion, which counts towards the pair's brightness only.
 template <bool pairs>
 void DitherLevels(CPictureBuffer& pb) {
     constexpr int W = CPictureBuffer::Width;
     constexpr int H = CPictureBuffer::Height;
-    constexpr int step = pairs ? 2 : 1;
-    constexpr int units = W / step;
-    constexpr std::int32_t nominalStep = pairs ? 170 : 85;
-    const COLORVALUE level[4] = {pb.m_clrD021, pb.m_clrMulti01, pb.m_clrMulti10, pb.m_clrMulti11};
-    const CShareTable& table = CShareTable::Get();
-    const CShareEntries::Entry* const share = CShareEntries::Get().At();
-    std::int32_t* const accB = pb.m_errB;
-    std::int32_t* const accG = pb.m_errG;
-    std::int32_t* const accR = pb.m_errR;
-    // The top row sends nothing up; its up shares go here and are dropped.
-    std::int32_t dropped[3][W] = {};
-    for (int y = H - 1; y >= 0; --y) {
-        const int base = (H - 1 - y) * W;
-        std::int32_t* const aB = accB + base;
-        std::int32_t* const aG = accG + base;
-        std::int32_t* const aR = accR + base;
-        std::int32_t* const upB = y > 0 ? aB + W : dropped[0];
-        std::int32_t* const upG = y > 0 ? aG + W : dropped[1];
-        std::int32_t* const upR = y > 0 ? aR + W : dropped[2];
-        std::uint8_t* const rowPx = pb.m_pBits + std::size_t(base) * 4;
-        std::int32_t carryB = 0, carryG = 0, carryR = 0;
-        for (int k = 0; k < units; ++k) {
-            const int x = k * step;
-            // What does not depend on the unit to the left is summed first,
-            // so only the carried right shares are added after it is done.
-            std::uint8_t* const px = rowPx + x * 4;
-            std::int32_t wB = px[0] + aB[x], wG = px[1] + aG[x], wR = px[2] + aR[x];
-            std::int32_t rest;
-            if constexpr (pairs) {
-                wB += px[4];
-                wG += px[5];
-                wR += px[6];
-                rest = wB + wG + wR + aB[x + 1] + aG[x + 1] + aR[x + 1];
-            } else {
-                rest = wB + wG + wR;
+    constexpr int width = pairs ? 2 : 1;
+    constexpr int units = W / width;
+    constexpr int step = pairs ? 384 : 192;
+    constexpr int nominal = pairs ? 170 : 85;
+    constexpr int chunk = kChunk<pairs>;
+    static_assert(units % chunk == 0);
+    const std::uint32_t colours[4] = {PixelBytes(pb.m_clrD021), PixelBytes(pb.m_clrMulti01),
+                                      PixelBytes(pb.m_clrMulti10), PixelBytes(pb.m_clrMulti11)};
+    // Rows alternate between the two slots; a row's up shares go into the
+    // other slot's received entries, which the row two below has used by
+    // then (it is ahead).
+    auto slots = std::make_unique<LevelRow[]>(2);
+    // Per row: how many units of the row above have received its up shares.
+    int upReady[H] = {};
+    // The bottom row starts with half of what it held; nothing else carries.
+    for (int k = 0; k < units; ++k) {
+        slots[0].in.b[k] = pb.m_errB[k * width] / 2;
+        slots[0].in.g[k] = pb.m_errG[k * width] / 2;
+        slots[0].in.r[k] = pb.m_errR[k * width] / 2;
+        if constexpr (pairs) {
+            pb.m_errB[2 * k + 1] /= 2;
+            pb.m_errG[2 * k + 1] /= 2;
+            pb.m_errR[2 * k + 1] /= 2;
+        }
+    }
+    auto start = [&](LevelRow& s, int row) {
+        s.row = row;
+        s.next = 0;
+        s.small = true;
+        s.cB = s.cG = s.cR = 0;
+        // A pair's right entries start from zero above the bottom row.
+        if (pairs && row > 0 && row < H)
+            for (std::int32_t* acc : {pb.m_errB, pb.m_errG, pb.m_errR})
+                std::memset(acc + row * W, 0, W * sizeof(std::int32_t));
+    };
+    start(slots[0], 0);
+    start(slots[1], 1);
+    auto ready = [&](const LevelRow& s) {
+        return s.row < H && (s.row == 0 || upReady[s.row - 1] >= std::min(units, s.next + chunk));
+    };
+    for (;;) {
+        LevelRow* active[2];
+        bool fits[2];
+        int count = 0;
+        for (int i = 0; i < 2; ++i) {
+            LevelRow& s = slots[i];
+            if (!ready(s)) continue;
+            const int from = s.next;
+            std::uint32_t* const pixels = RowPixels(pb.m_pBits, s.row);
+            const std::int32_t largest = PrepareUnits(pixels, width, s.in, from, from + chunk, s.w, s.sum, kSumBias);
+            if (pairs && s.row == 0)
+                for (int k = from; k < from + chunk; ++k)
+                    s.sum[k] += pb.m_errB[2 * k + 1] + pb.m_errG[2 * k + 1] + pb.m_errR[2 * k + 1];
+            const std::int64_t carried = std::max({Magnitude(s.cB), Magnitude(s.cG), Magnitude(s.cR)});
+            fits[count] = TableFits(largest, carried, 3 * nominal);
+            active[count++] = &s;
+        }
+        if (count == 0) break;
+        if (count == 2 && fits[0] && fits[1]) {
+            DualLevelTableChain<step, nominal, chunk>(*active[0], active[0]->next, *active[1], active[1]->next);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                if (fits[i])
+                    LevelTableChain<step, nominal>(*active[i], active[i]->next, chunk);
+                else
+                    LevelComputedChain<step, nominal>(*active[i], active[i]->next, chunk);
             }
-            aB[x] += carryB;
-            aG[x] += carryG;
-            aR[x] += carryR;
-            std::int32_t b = wB + carryB, g = wG + carryG, r = wR + carryR;
-            const std::int32_t total = rest + (carryB + carryG + carryR);
-            const int l = LevelOfTotal<3 * step>(total);
-            PutColour(px, level[l]);
-            if constexpr (pairs) PutColour(px + 4, level[l]);
-            b -= l * nominalStep;
-            g -= l * nominalStep;
-            r -= l * nominalStep;
-            std::int32_t ulB, ulG, ulR, uB, uG, uR, urB, urG, urR;
-            if (CShareEntries::InWindow(b, g, r)) [[likely]] {
-                const CShareEntries::Entry& sB = share[b];
-                const CShareEntries::Entry& sG = share[g];
-                const CShareEntries::Entry& sR = share[r];
-                carryB = sB.right, carryG = sG.right, carryR = sR.right;
-                ulB = sB.upLeft, ulG = sG.upLeft, ulR = sR.upLeft;
-                uB = sB.up, uG = sG.up, uR = sR.up;
-                urB = sB.upRight, urG = sG.upRight, urR = sR.upRight;
-            } else {
-                const Shares sB = table.Of(b), sG = table.Of(g), sR = table.Of(r);
-                carryB = sB.right, carryG = sG.right, carryR = sR.right;
-                ulB = sB.upLeft, ulG = sG.upLeft, ulR = sR.upLeft;
-                uB = sB.up, uG = sG.up, uR = sR.up;
-                urB = sB.upRight, urG = sG.upRight, urR = sR.upRight;
+        }
+        for (int i = 0; i < count; ++i) {
+            LevelRow& s = *active[i];
+            const int from = s.next, to = from + chunk;
+            const int row = s.row;
+            FinishUnits(s.in, s.w, s.carry, s.level, from, to, nominal, s.err, pb.m_errB + row * W,
+                        pb.m_errG + row * W, pb.m_errR + row * W, width, colours, RowPixels(pb.m_pBits, row));
+            s.small = s.small && fits[i];
+            s.next = to;
+            if (row + 1 < H) {
+                // Up shares for the units of the row above whose neighbours
+                // below are all done. Within the table's window every error
+                // is small.
+                const int limit = to == units ? units : to - 1;
+                UpShares(s.err, units, upReady[row], limit, slots[(row + 1) & 1].in, s.small);
+                upReady[row] = limit;
             }
-            if (k > 0) {
-                upB[x - step] += ulB;
-                upG[x - step] += ulG;
-                upR[x - step] += ulR;
-            }
-            upB[x] += uB;
-            upG[x] += uG;
-            upR[x] += uR;
-            if (k < units - 1) {
-                upB[x + step] += urB;
-                upG[x + step] += urG;
-                upR[x + step] += urR;
-            }
+            if (to == units) start(s, row + 2);
         }
     }
 }
@@ -136,7 +287,6 @@ void CPictureBuffer::ConvertMulticolour(bool dither) {
         }
         return;
     }
-    PrepareAccumulators();
     DitherLevels<true>(*this);
 }
 
@@ -150,6 +300,5 @@ void CPictureBuffer::ConvertMulticolourInterlaced(bool dither) {
         }
         return;
     }
-    PrepareAccumulators();
     DitherLevels<false>(*this);
 }

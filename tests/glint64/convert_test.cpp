@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 
+#include "glint64/engine/brightness_rows.h"
 #include "glint64/engine/share_table.h"
 #include "test_pictures.h"
 
@@ -229,7 +230,7 @@ TEST(Glint64Convert, DitheredBrightnessModesEqualTheTranscriptionOnRandomInput) 
         });
     };
     for (int mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced})
-        for (int carried : {0, 300, 20000, 1000000})
+        for (int carried : {0, 300, 20000, 36000, 1000000})
             for (int kind = 0; kind < 3; ++kind) {
                 SCOPED_TRACE(::testing::Message() << "mode " << mode << " carried " << carried << " kind " << kind);
                 auto fast = randomPicture(kind);
@@ -256,6 +257,23 @@ TEST(Glint64Convert, DitheredBrightnessModesEqualTheTranscriptionOnRandomInput) 
                     std::memcpy(slow->m_pBits, next->m_pBits, 256000);
                 }
             }
+}
+
+// The row passes take shares from single-precision arithmetic where every
+// error is small, and the chains take right shares from tables: both must
+// hold exactly the computed shares.
+TEST(Glint64Convert, FastSharesEqualTheComputedShares) {
+    for (int weight : {kShareUpLeft, kShareUp, kShareUpRight, kShareRight})
+        for (std::int32_t e = -brightness::kSmallError; e <= brightness::kSmallError; ++e)
+            ASSERT_EQ(brightness::ShareBySingle(e, weight), Share(e, weight)) << e << " " << weight;
+    const std::int16_t* right = brightness::RightShares();
+    for (std::int32_t e = -brightness::kSpan; e < brightness::kSpan; ++e) ASSERT_EQ(right[e], Share(e, 69)) << e;
+    for (int n : {85, 170}) {
+        const std::uint64_t* levels = brightness::LevelShares(n);
+        for (std::int32_t v = -brightness::kSpan; v < brightness::kSpan; v += 7)
+            for (int l = 0; l < 4; ++l)
+                ASSERT_EQ(std::int16_t(levels[v] >> (16 * l)), Share(v - l * n, 69)) << v << " " << l;
+    }
 }
 
 TEST(Glint64Convert, ShareTableHoldsTheComputedShares) {

@@ -1,0 +1,132 @@
+// Row passes shared by the dithered brightness modes (hires, multicolour,
+// interlaced multicolour).
+//
+// A dithered row is converted in three passes. The first adds each unit's
+// bytes to the entries it received from the row below; the second walks the
+// row from left to right, the only part where a unit waits for the one before
+// it (through the carried right share); the third writes the colours and the
+// final entries and works out the up shares for the row above. Only the
+// second pass is a chain, and it does nothing but carry the right shares, so
+// the first and third run as straight vector loops.
+//
+// The chain reads the right share of an error from a 16-bit table. Both the
+// share with and the share without the level's nominal value are read before
+// the level is known, so the next unit's carry follows one table read after
+// the unit's own carry. A row takes the table only when a bound on its
+// entries shows that no error can leave the table's window; rows after
+// extreme carried error compute every share instead.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "colour_value.h"
+#include "error_diffusion.h"
+
+namespace brightness {
+
+constexpr int kWidth = 320;
+
+// One value per unit of a row and channel.
+struct alignas(64) Channels {
+    std::int32_t b[kWidth];
+    std::int32_t g[kWidth];
+    std::int32_t r[kWidth];
+};
+
+// Right shares (error * 69 / 163, truncated toward zero) of the errors
+// -kSpan .. kSpan - 1, indexed by the error itself. Saturated colours drive
+// the error of single channels far out (a channel that a brightness mode
+// cannot give its colour is short by up to 170 a pixel, and the diffusion
+// keeps 162/163 of it), so the window is wide; the errors of neighbouring
+// units lie close together, so only a small part of it is in use at a time.
+constexpr std::int32_t kSpan = 65536;
+const std::int16_t* RightShares();
+
+// For the four-level modes: the right shares of a sum v less each of the
+// four nominal values 0, n, 2n and 3n, as four 16-bit fields of one entry
+// (level l in bits 16l .. 16l + 15), for v = -kSpan .. kSpan - 1. One read
+// gives the candidates of every level, and the level, known a little later,
+// picks its field. n is 85 (single pixels) or 170 (pairs).
+const std::uint64_t* LevelShares(int n);
+
+// Whether a row may take its right shares from the table. Every unit of the
+// row has |bytes + entry| <= largest, the share carried into the row is at
+// most `carried` in size and a unit's nominal value at most `nominal`, so an
+// error is at most largest + carry + nominal in size, and each carried share
+// at most 69/163 of that: by induction every carry stays within
+// max(carried, 0.75 * (largest + nominal)), so every error the chain looks up
+// stays within `reach` of the window's middle. `margin` (in 1/1024) widens
+// the bound for an entry that grows during the chain.
+inline bool TableFits(std::int64_t largest, std::int64_t carried, std::int64_t nominal, std::int64_t margin = 0) {
+    const std::int64_t carry = std::max<std::int64_t>(carried, (largest + nominal) * 3 / 4 + 1);
+    const std::int64_t reach = largest + carry + nominal;
+    return reach + reach * margin / 1024 + 1 < kSpan;
+}
+
+// The passes below work on the units [from, to) of a row of units; a unit
+// is one pixel (`width` 1) or a pair of pixels (`width` 2). `pixels` and
+// `entries` point at the row's first pixel and entry.
+
+// Before the chain: each unit's own part per channel, its bytes plus its
+// received entries, and the sum of the three plus `bias`. Returns the
+// largest magnitude of the parts.
+std::int32_t PrepareUnits(const std::uint32_t* pixels, int width, const Channels& in, int from, int to, Channels& w,
+                          std::int32_t* sum, std::int32_t bias);
+
+// Hires levels after the chain, for a whole row: lit (1) where the pixel's
+// sum plus the three carried shares reaches 385.
+void HiresLevels(const std::int32_t* sum, const Channels& carry, int n, std::int32_t* level);
+
+// After the chain: the error of each unit (its own part plus the carried
+// share, less the nominal value of its level), its final entries (what it
+// received from below plus the carried share; a pair's are those of its left
+// pixel) and the colour of its level in its pixels, keeping each pixel's
+// unused byte.
+void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int from,
+                 int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
+                 std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels);
+
+// The up shares that the n units of a row pass to the units [from, to) of
+// the row above: unit k receives 31/163 of the error of unit k + 1, 49/163
+// of unit k's and 13/163 of unit k - 1's, each where that unit exists.
+// `small` says that every error lies within kSmallError, which allows a
+// faster exact method.
+constexpr std::int32_t kSmallError = 262144;
+void UpShares(const Channels& errors, int n, int from, int to, Channels& above, bool small);
+
+// The share error * weight / 163 by single-precision arithmetic: the error
+// times weight / 163 in one fused multiply-add with a bias of 0.003 away from
+// zero, truncated. Exact for every error within kSmallError (checked
+// exhaustively by the tests): the rounding of the product is far smaller
+// than the bias, and a quotient that is not whole lies at least 1/163 from
+// the next whole number.
+std::int32_t ShareBySingle(std::int32_t error, int weight);
+
+// Picks `ifSet` in place of `value` when `set` is true, without a branch:
+// the chain's choices depend on dithered levels, which no branch predictor
+// can guess.
+inline void PickIf(bool set, std::int64_t& value, std::int64_t ifSet) {
+#if defined(__x86_64__)
+    asm("test %[set], %[set]\n\tcmovnz %[ifSet], %[value]"
+        : [value] "+r"(value)
+        : [ifSet] "r"(ifSet), [set] "r"(set)
+        : "cc");
+#else
+    value = set ? ifSet : value;
+#endif
+}
+
+// Pixel bytes as stored for a colour value (blue, green, red, then the
+// unused byte, which the caller keeps).
+constexpr std::uint32_t PixelBytes(COLORVALUE c) {
+    return ((c >> 16) & 0xff) | (c & 0xff00) | ((c & 0xff) << 16);
+}
+
+// The pixels of a row, each read and written as one 32-bit number.
+inline std::uint32_t* RowPixels(std::uint8_t* bits, int row) {
+    return reinterpret_cast<std::uint32_t*>(bits) + std::size_t(row) * kWidth;
+}
+
+}  // namespace brightness
