@@ -24,24 +24,34 @@ const std::int16_t* RightShares() {
 namespace {
 struct LevelShareTable {
     std::vector<std::uint64_t> values;
-    explicit LevelShareTable(int n) : values(2 * std::size_t(kSpan)) {
+    explicit LevelShareTable(int n) : values(kLevelTableBytes / 8 + 2 * std::size_t(kSpan)) {
+        // The level bytes first; a sum's level is 16 times the number of
+        // thresholds (64, 128 and 192 times 3 or 6) it reaches.
+        auto* levels = reinterpret_cast<std::uint8_t*>(values.data());
+        const std::int64_t step = n == 85 ? 192 : 384;
+        for (std::int64_t i = 0; i < kLevelTableBytes; ++i) {
+            const std::int64_t sum = i * 64 - kLevelSumBias;
+            levels[i] = std::uint8_t(16 * (int(sum >= step) + int(sum >= 2 * step) + int(sum >= 3 * step)));
+        }
+        std::uint64_t* const entries = values.data() + kLevelTableBytes / 8;
         for (std::int32_t v = -kSpan; v < kSpan; ++v) {
             std::uint64_t entry = 0;
             for (int l = 0; l < 4; ++l)
                 entry |= std::uint64_t(std::uint16_t(std::int16_t(Share(v - l * n, kShareRight)))) << (16 * l);
-            values[std::size_t(v + kSpan)] = entry;
+            entries[std::size_t(v + kSpan)] = entry;
         }
     }
+    const std::uint64_t* Entries() const { return values.data() + kLevelTableBytes / 8 + kSpan; }
 };
 }  // namespace
 
 const std::uint64_t* LevelShares(int n) {
     if (n == 85) {
         static const LevelShareTable single(85);
-        return single.values.data() + kSpan;
+        return single.Entries();
     }
     static const LevelShareTable pairs(170);
-    return pairs.values.data() + kSpan;
+    return pairs.Entries();
 }
 
 // The passes are plain loops for the compiler's vectoriser, compiled twice:
@@ -110,18 +120,18 @@ ALWAYS_INLINE void HiresLevelsBody(const std::int32_t* __restrict sum, const Cha
 }
 
 ALWAYS_INLINE void FinishBody(const Channels& in, const Channels& w, const Channels& carry,
-                              const std::int32_t* __restrict level, int from, int to, std::int32_t nominal,
+                              const std::int32_t* __restrict level, int shift, int from, int to, std::int32_t nominal,
                               Channels& err, std::int32_t* __restrict entriesB, std::int32_t* __restrict entriesG,
                               std::int32_t* __restrict entriesR, int width, const std::uint32_t colours[4],
                               std::uint32_t* __restrict pixels) {
     for (int k = from; k < to; ++k) {
-        const std::int32_t lose = level[k] * nominal;
+        const std::int32_t lose = (level[k] >> shift) * nominal;
         err.b[k] = w.b[k] + carry.b[k] - lose;
         err.g[k] = w.g[k] + carry.g[k] - lose;
         err.r[k] = w.r[k] + carry.r[k] - lose;
     }
     const std::uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
-#define colourOf(l) ((l) == 0 ? c0 : (l) == 1 ? c1 : (l) == 2 ? c2 : c3)
+#define colourOf(code) ((code) == 0 ? c0 : (code) == (1 << shift) ? c1 : (code) == (2 << shift) ? c2 : c3)
     if (width == 1) {
         for (int k = from; k < to; ++k) {
             entriesB[k] = in.b[k] + carry.b[k];
@@ -182,10 +192,11 @@ BRIGHTNESS_V3 void HiresLevelsV3(const std::int32_t* sum, const Channels& carry,
     HiresLevelsBody(sum, carry, n, level);
 }
 BRIGHTNESS_V3 void FinishV3(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level,
-                            int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB,
+                            int shift, int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB,
                             std::int32_t* entriesG, std::int32_t* entriesR, int width,
                             const std::uint32_t colours[4], std::uint32_t* pixels) {
-    FinishBody(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours, pixels);
+    FinishBody(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours,
+               pixels);
 }
 BRIGHTNESS_V3 void UpSharesV3(const Channels& errors, int n, int from, int to, Channels& above) {
     UpSharesBody<true>(errors, n, from, to, above);
@@ -204,13 +215,14 @@ void HiresLevels(const std::int32_t* sum, const Channels& carry, int n, std::int
     HiresLevelsBody(sum, carry, n, level);
 }
 
-void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int from,
-                 int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
+void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int shift,
+                 int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
                  std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels) {
     if (HasV3())
-        return FinishV3(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours,
-                        pixels);
-    FinishBody(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours, pixels);
+        return FinishV3(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width,
+                        colours, pixels);
+    FinishBody(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours,
+               pixels);
 }
 
 void UpShares(const Channels& errors, int n, int from, int to, Channels& above, bool small) {

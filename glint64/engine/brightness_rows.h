@@ -49,6 +49,15 @@ const std::int16_t* RightShares();
 // (level l in bits 16l .. 16l + 15), for v = -kSpan .. kSpan - 1. One read
 // gives the candidates of every level, and the level, known a little later,
 // picks its field. n is 85 (single pixels) or 170 (pairs).
+//
+// Before the entries, kLevelTableOffset bytes before the entry of v = 0,
+// lie the levels by brightness sum: byte i holds 16 times the level of the
+// sums i * 64 - kLevelSumBias .. i * 64 - kLevelSumBias + 63 (3n times 64,
+// 128 and 192 are whole multiples of 64, so a whole block has one level).
+// It covers sums within kLevelSumBias of 0.
+constexpr std::int64_t kLevelSumBias = std::int64_t(1) << 18;
+constexpr std::int64_t kLevelTableBytes = 2 * kLevelSumBias / 64;
+constexpr std::int64_t kLevelTableOffset = kLevelTableBytes + 8 * std::int64_t(kSpan);
 const std::uint64_t* LevelShares(int n);
 
 // Whether a row may take its right shares from the table. Every unit of the
@@ -80,12 +89,13 @@ std::int32_t PrepareUnits(const std::uint32_t* pixels, int width, const Channels
 void HiresLevels(const std::int32_t* sum, const Channels& carry, int n, std::int32_t* level);
 
 // After the chain: the error of each unit (its own part plus the carried
-// share, less the nominal value of its level), its final entries (what it
+// share, less the nominal value of its level; `level` holds the levels
+// shifted left by `shift`), its final entries (what it
 // received from below plus the carried share; a pair's are those of its left
 // pixel) and the colour of its level in its pixels, keeping each pixel's
 // unused byte.
-void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int from,
-                 int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
+void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int shift,
+                 int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
                  std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels);
 
 // The up shares that the n units of a row pass to the units [from, to) of

@@ -37,9 +37,9 @@ inline int LevelOf(std::int32_t v) { return int(v >= 64) + int(v >= 128) + int(v
 template <bool pairs>
 constexpr int kChunk = pairs ? 32 : 64;
 
-// The sums carry this bias during the chain, so that the level is counted
-// with unsigned comparisons (borrow flags) that need no extra register.
-constexpr std::int32_t kSumBias = 1 << 30;
+// The sums carry this bias during the chain, so that the level table is
+// indexed from 0.
+constexpr std::int32_t kSumBias = std::int32_t(kLevelSumBias);
 
 // One row in conversion. The chain reaches its parts through one pointer,
 // so they sit at fixed distances from each other.
@@ -47,7 +47,7 @@ struct alignas(64) LevelRow {
     Channels w;                  // each unit's own part: bytes plus received entries
     std::int32_t sum[kWidth];    // the sum of the three parts, plus kSumBias
     Channels carry;              // the right share carried into each unit
-    std::int32_t level[kWidth];  // the level of each unit
+    std::int32_t level[kWidth];  // the level of each unit, times 16
     Channels in;                 // entries received from the row below
     Channels err;                // each unit's error
     int row = -1;                // the row converted, or beyond the picture
@@ -59,10 +59,10 @@ static_assert(offsetof(LevelRow, sum) == 3840 && offsetof(LevelRow, carry) == 51
               offsetof(LevelRow, level) == 8960);
 
 // One unit of the table chain, for the row at `p` (its arrays already
-// offset to the chunk's first unit) and carries cB, cG, cR. The level is
-// counted with three borrow-subtractions while the table read is under way;
-// one read per channel gives the shares of all four levels, and the level
-// picks one.
+// offset to the chunk's first unit) and carries cB, cG, cR. The level comes
+// from the level bytes before the shares while the share reads are under
+// way; one read per channel gives the shares of all four levels, and the
+// level picks one.
 #define LEVEL_STEP(p, cB, cG, cR)                          \
     "lea (%[" cB "],%[" cG "]), %[e]\n\t"                  \
     "mov 3840(%[" p "],%[x],4), %k[t]\n\t"                 \
@@ -71,15 +71,9 @@ static_assert(offsetof(LevelRow, sum) == 3840 && offsetof(LevelRow, carry) == 51
     "mov %k[" cR "], 7680(%[" p "],%[x],4)\n\t"            \
     "add %k[" cR "], %k[t]\n\t"                            \
     "add %k[e], %k[t]\n\t"                                 \
-    "xor %k[l], %k[l]\n\t"                                 \
-    "cmp %[th1], %k[t]\n\t"                                \
-    "sbb $-1, %k[l]\n\t"                                   \
-    "cmp %[th2], %k[t]\n\t"                                \
-    "sbb $-1, %k[l]\n\t"                                   \
-    "cmp %[th3], %k[t]\n\t"                                \
-    "sbb $-1, %k[l]\n\t"                                   \
+    "shr $6, %k[t]\n\t"                                    \
+    "movzbl %c[levels](%[shares],%[t]), %k[l]\n\t"         \
     "mov %k[l], 8960(%[" p "],%[x],4)\n\t"                 \
-    "shl $4, %k[l]\n\t"                                    \
     "movslq (%[" p "],%[x],4), %[e]\n\t"                   \
     "lea (%[shares],%[e],8), %[e]\n\t"                     \
     "mov (%[e],%[" cB "],8), %[f]\n\t"                     \
@@ -110,7 +104,7 @@ void LevelTableChain(LevelRow& r, int from, int n) {
                  : [x] "+r"(x), [cB] "+r"(cB), [cG] "+r"(cG), [cR] "+r"(cR), [t] "=&r"(t), [e] "=&r"(e),
                    [f] "=&r"(f), [l] "=&r"(l)
                  : [p] "r"(p), [shares] "r"(shares), [n] "r"(std::int64_t(n)),
-                   [th1] "i"(kSumBias + step), [th2] "i"(kSumBias + 2 * step), [th3] "i"(kSumBias + 3 * step)
+                   [levels] "i"(-kLevelTableOffset)
                  : "cc", "memory");
     r.cB = cB, r.cG = cG, r.cR = cR;
 #else
@@ -120,7 +114,7 @@ void LevelTableChain(LevelRow& r, int from, int n) {
         r.carry.r[x] = std::int32_t(r.cR);
         const std::int64_t t = std::int64_t(r.sum[x]) - kSumBias + r.cB + r.cG + r.cR;
         const int l = int(t >= step) + int(t >= 2 * step) + int(t >= 3 * step);
-        r.level[x] = l;
+        r.level[x] = 16 * l;
         r.cB = std::int16_t(shares[r.w.b[x] + r.cB] >> (16 * l));
         r.cG = std::int16_t(shares[r.w.g[x] + r.cG] >> (16 * l));
         r.cR = std::int16_t(shares[r.w.r[x] + r.cR] >> (16 * l));
@@ -144,7 +138,7 @@ void DualLevelTableChain(LevelRow& a, int fromA, LevelRow& b, int fromB) {
                  : [x] "+r"(x), [aB] "+r"(aB), [aG] "+r"(aG), [aR] "+r"(aR), [bB] "+r"(bB), [bG] "+r"(bG),
                    [bR] "+r"(bR), [t] "=&r"(t), [e] "=&r"(e), [f] "=&r"(f), [l] "=&r"(l)
                  : [pa] "r"(pa), [pb] "r"(pb), [shares] "r"(shares), [n] "i"(n),
-                   [th1] "i"(kSumBias + step), [th2] "i"(kSumBias + 2 * step), [th3] "i"(kSumBias + 3 * step)
+                   [levels] "i"(-kLevelTableOffset)
                  : "cc", "memory");
     a.cB = aB, a.cG = aG, a.cR = aR;
     b.cB = bB, b.cG = bG, b.cR = bR;
@@ -166,7 +160,7 @@ void LevelComputedChain(LevelRow& r, int from, int n) {
         r.carry.r[x] = cR;
         const std::int64_t t = std::int64_t(r.sum[x]) - kSumBias + cB + cG + cR;
         const int l = int(t >= step) + int(t >= 2 * step) + int(t >= 3 * step);
-        r.level[x] = l;
+        r.level[x] = 16 * l;
         cB = Share(r.w.b[x] + cB - l * nominal, kShareRight);
         cG = Share(r.w.g[x] + cG - l * nominal, kShareRight);
         cR = Share(r.w.r[x] + cR - l * nominal, kShareRight);
@@ -233,10 +227,19 @@ void DitherLevels(CPictureBuffer& pb) {
             if (!ready(s)) continue;
             const int from = s.next;
             std::uint32_t* const pixels = RowPixels(pb.m_pBits, s.row);
-            const std::int32_t largest = PrepareUnits(pixels, width, s.in, from, from + chunk, s.w, s.sum, kSumBias);
-            if (pairs && s.row == 0)
-                for (int k = from; k < from + chunk; ++k)
-                    s.sum[k] += pb.m_errB[2 * k + 1] + pb.m_errG[2 * k + 1] + pb.m_errR[2 * k + 1];
+            std::int64_t largest = PrepareUnits(pixels, width, s.in, from, from + chunk, s.w, s.sum, kSumBias);
+            if (pairs && s.row == 0) {
+                // The right entries count towards the sums only; the bound
+                // of the parts is widened by the largest of them, so the
+                // sums stay within the level table.
+                std::int64_t right = 0;
+                for (int k = from; k < from + chunk; ++k) {
+                    const std::int64_t b = pb.m_errB[2 * k + 1], g = pb.m_errG[2 * k + 1], r = pb.m_errR[2 * k + 1];
+                    s.sum[k] = std::int32_t(s.sum[k] + b + g + r);
+                    right = std::max({right, Magnitude(b), Magnitude(g), Magnitude(r)});
+                }
+                largest += right;
+            }
             const std::int64_t carried = std::max({Magnitude(s.cB), Magnitude(s.cG), Magnitude(s.cR)});
             fits[count] = TableFits(largest, carried, 3 * nominal);
             active[count++] = &s;
@@ -256,7 +259,7 @@ void DitherLevels(CPictureBuffer& pb) {
             LevelRow& s = *active[i];
             const int from = s.next, to = from + chunk;
             const int row = s.row;
-            FinishUnits(s.in, s.w, s.carry, s.level, from, to, nominal, s.err, pb.m_errB + row * W,
+            FinishUnits(s.in, s.w, s.carry, s.level, 4, from, to, nominal, s.err, pb.m_errB + row * W,
                         pb.m_errG + row * W, pb.m_errR + row * W, width, colours, RowPixels(pb.m_pBits, row));
             s.small = s.small && fits[i];
             s.next = to;
