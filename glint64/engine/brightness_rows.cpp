@@ -119,39 +119,54 @@ ALWAYS_INLINE void HiresLevelsBody(const std::int32_t* __restrict sum, const Cha
     for (int k = 0; k < n; ++k) level[k] = sum[k] + carry.b[k] + carry.g[k] + carry.r[k] >= 385;
 }
 
-ALWAYS_INLINE void FinishBody(const Channels& in, const Channels& w, const Channels& carry,
-                              const std::int32_t* __restrict level, int shift, int from, int to, std::int32_t nominal,
+template <int shift, int width>
+ALWAYS_INLINE void FinishLoop(const Channels& in, const Channels& w, const Channels& carry,
+                              const std::int32_t* __restrict level, int from, int to, std::int32_t nominal,
                               Channels& err, std::int32_t* __restrict entriesB, std::int32_t* __restrict entriesG,
-                              std::int32_t* __restrict entriesR, int width, const std::uint32_t colours[4],
-                              std::uint32_t* __restrict pixels) {
+                              std::int32_t* __restrict entriesR, const std::uint32_t colours[4],
+                              std::uint32_t* __restrict pixels, std::int32_t keepRight) {
+    const std::uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
     for (int k = from; k < to; ++k) {
-        const std::int32_t lose = (level[k] >> shift) * nominal;
+        const std::int32_t l = level[k] >> shift;
+        const std::int32_t lose = l * nominal;
         err.b[k] = w.b[k] + carry.b[k] - lose;
         err.g[k] = w.g[k] + carry.g[k] - lose;
         err.r[k] = w.r[k] + carry.r[k] - lose;
-    }
-    const std::uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
-#define colourOf(code) ((code) == 0 ? c0 : (code) == (1 << shift) ? c1 : (code) == (2 << shift) ? c2 : c3)
-    if (width == 1) {
-        for (int k = from; k < to; ++k) {
+        const std::uint32_t c = l == 0 ? c0 : l == 1 ? c1 : l == 2 ? c2 : c3;
+        if constexpr (width == 1) {
             entriesB[k] = in.b[k] + carry.b[k];
             entriesG[k] = in.g[k] + carry.g[k];
             entriesR[k] = in.r[k] + carry.r[k];
-        }
-        for (int k = from; k < to; ++k) pixels[k] = (pixels[k] & 0xff000000u) | colourOf(level[k]);
-    } else {
-        for (int k = from; k < to; ++k) {
+            pixels[k] = (pixels[k] & 0xff000000u) | c;
+        } else {
+            // A pair's right entries are kept (the bottom row's halves) or
+            // cleared, whole pairs at a time.
             entriesB[2 * k] = in.b[k] + carry.b[k];
             entriesG[2 * k] = in.g[k] + carry.g[k];
             entriesR[2 * k] = in.r[k] + carry.r[k];
-        }
-        for (int k = from; k < to; ++k) {
-            const std::uint32_t c = colourOf(level[k]);
+            entriesB[2 * k + 1] &= keepRight;
+            entriesG[2 * k + 1] &= keepRight;
+            entriesR[2 * k + 1] &= keepRight;
             pixels[2 * k] = (pixels[2 * k] & 0xff000000u) | c;
             pixels[2 * k + 1] = (pixels[2 * k + 1] & 0xff000000u) | c;
         }
     }
-#undef colourOf
+}
+
+ALWAYS_INLINE void FinishBody(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level,
+                              int shift, int from, int to, std::int32_t nominal, Channels& err,
+                              std::int32_t* entriesB, std::int32_t* entriesG, std::int32_t* entriesR, int width,
+                              const std::uint32_t colours[4], std::uint32_t* pixels, bool keepRight) {
+    const std::int32_t keep = keepRight ? -1 : 0;
+    if (shift == 0 && width == 1)
+        FinishLoop<0, 1>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, colours, pixels,
+                         keep);
+    else if (width == 1)
+        FinishLoop<4, 1>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, colours, pixels,
+                         keep);
+    else
+        FinishLoop<4, 2>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, colours, pixels,
+                         keep);
 }
 
 template <bool single>
@@ -194,9 +209,9 @@ BRIGHTNESS_V3 void HiresLevelsV3(const std::int32_t* sum, const Channels& carry,
 BRIGHTNESS_V3 void FinishV3(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level,
                             int shift, int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB,
                             std::int32_t* entriesG, std::int32_t* entriesR, int width,
-                            const std::uint32_t colours[4], std::uint32_t* pixels) {
+                            const std::uint32_t colours[4], std::uint32_t* pixels, bool keepRight) {
     FinishBody(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours,
-               pixels);
+               pixels, keepRight);
 }
 BRIGHTNESS_V3 void UpSharesV3(const Channels& errors, int n, int from, int to, Channels& above) {
     UpSharesBody<true>(errors, n, from, to, above);
@@ -217,12 +232,13 @@ void HiresLevels(const std::int32_t* sum, const Channels& carry, int n, std::int
 
 void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int shift,
                  int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
-                 std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels) {
+                 std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels,
+                 bool keepRight) {
     if (HasV3())
         return FinishV3(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width,
-                        colours, pixels);
+                        colours, pixels, keepRight);
     FinishBody(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours,
-               pixels);
+               pixels, keepRight);
 }
 
 void UpShares(const Channels& errors, int n, int from, int to, Channels& above, bool small) {

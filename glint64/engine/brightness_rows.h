@@ -92,11 +92,13 @@ void HiresLevels(const std::int32_t* sum, const Channels& carry, int n, std::int
 // share, less the nominal value of its level; `level` holds the levels
 // shifted left by `shift`), its final entries (what it
 // received from below plus the carried share; a pair's are those of its left
-// pixel) and the colour of its level in its pixels, keeping each pixel's
-// unused byte.
+// pixel, and its right pixel's entries are kept with `keepRight` and
+// cleared otherwise) and the colour of its level in its pixels, keeping
+// each pixel's unused byte. Levels shifted by 0 come with width 1 only.
 void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int shift,
                  int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
-                 std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels);
+                 std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels,
+                 bool keepRight);
 
 // The up shares that the n units of a row pass to the units [from, to) of
 // the row above: unit k receives 31/163 of the error of unit k + 1, 49/163

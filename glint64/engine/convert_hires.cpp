@@ -141,7 +141,7 @@ void CPictureBuffer::ConvertHires(bool dither) {
         }
         HiresLevels(rest, carry, W, lit);
         FinishUnits(in, w, carry, lit, 0, 0, W, 255, err, m_errB + row * W, m_errG + row * W, m_errR + row * W, 1,
-                    colours, pixels);
+                    colours, pixels, false);
         if (row + 1 == Height) break;  // the top row sends nothing up
         // Within the table's window every error is small.
         UpShares(err, W, 0, W, in, table);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -208,10 +207,6 @@ void DitherLevels(CPictureBuffer& pb) {
         s.next = 0;
         s.small = true;
         s.cB = s.cG = s.cR = 0;
-        // A pair's right entries start from zero above the bottom row.
-        if (pairs && row > 0 && row < H)
-            for (std::int32_t* acc : {pb.m_errB, pb.m_errG, pb.m_errR})
-                std::memset(acc + row * W, 0, W * sizeof(std::int32_t));
     };
     start(slots[0], 0);
     start(slots[1], 1);
@@ -260,7 +255,8 @@ void DitherLevels(CPictureBuffer& pb) {
             const int from = s.next, to = from + chunk;
             const int row = s.row;
             FinishUnits(s.in, s.w, s.carry, s.level, 4, from, to, nominal, s.err, pb.m_errB + row * W,
-                        pb.m_errG + row * W, pb.m_errR + row * W, width, colours, RowPixels(pb.m_pBits, row));
+                        pb.m_errG + row * W, pb.m_errR + row * W, width, colours, RowPixels(pb.m_pBits, row),
+                        row == 0);
             s.small = s.small && fits[i];
             s.next = to;
             if (row + 1 < H) {
