@@ -269,10 +269,18 @@ TEST(Glint64Convert, FastSharesEqualTheComputedShares) {
     const std::int16_t* right = brightness::RightShares();
     for (std::int32_t e = -brightness::kSpan; e < brightness::kSpan; ++e) ASSERT_EQ(right[e], Share(e, 69)) << e;
     for (int n : {85, 170}) {
-        const std::uint64_t* levels = brightness::LevelShares(n);
+        const std::uint64_t* shares = brightness::LevelShares(n);
         for (std::int32_t v = -brightness::kSpan; v < brightness::kSpan; v += 7)
             for (int l = 0; l < 4; ++l)
-                ASSERT_EQ(std::int16_t(levels[v] >> (16 * l)), Share(v - l * n, 69)) << v << " " << l;
+                ASSERT_EQ(std::int16_t(shares[v] >> (16 * l)), Share(v - l * n, 69)) << v << " " << l;
+        // The level bytes before the shares: 16 times the number of the
+        // thresholds 64, 128 and 192 (times 3 or 6) that a sum reaches.
+        const auto* levels = reinterpret_cast<const std::uint8_t*>(shares) - brightness::kLevelTableOffset;
+        const std::int64_t step = n == 85 ? 192 : 384;
+        for (std::int64_t sum = -brightness::kLevelSumBias; sum < brightness::kLevelSumBias; ++sum) {
+            const int level = int(sum >= step) + int(sum >= 2 * step) + int(sum >= 3 * step);
+            ASSERT_EQ(levels[(sum + brightness::kLevelSumBias) >> 6], 16 * level) << sum;
+        }
     }
 }
 
