@@ -32,12 +32,13 @@ void HiresTableChain(const Channels& w, const std::int32_t* rest, Channels& carr
     std::int64_t x = from, sum, entry, share, litShare;
     asm volatile(
         "1:\n\t"
-        "lea (%[cB],%[cG]), %[sum]\n\t"
+        "lea (%[cB],%[cG]), %[entry]\n\t"
+        "mov (%[rest],%[x],4), %k[sum]\n\t"
         "mov %k[cB], (%[carry],%[x],4)\n\t"
         "mov %k[cG], 1280(%[carry],%[x],4)\n\t"
         "mov %k[cR], 2560(%[carry],%[x],4)\n\t"
-        "add %[cR], %[sum]\n\t"
-        "add (%[rest],%[x],4), %k[sum]\n\t"
+        "add %k[cR], %k[sum]\n\t"
+        "add %k[entry], %k[sum]\n\t"
         "cmp $384, %k[sum]\n\t"
         "movslq (%[w],%[x],4), %[entry]\n\t"
         "lea (%[right],%[entry],2), %[entry]\n\t"
