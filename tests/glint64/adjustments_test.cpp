@@ -220,4 +220,53 @@ TEST(Glint64Adjustments, SaturationEqualsTheStepByStepSearch) {
     }
 }
 
+// Every percent from 0 to 400 in steps of 7 and both sides of each change
+// of step size, with and without the maximum setting, one after the other on
+// the same picture as a dragged slider gives them: random colours, nearly
+// grey ones (the long walks) and the extremes. The pixel count is not a
+// multiple of the vector width, so the last pixels take the plain path.
+TEST(Glint64Adjustments, SaturationEqualsTheWalkAtEveryPercent) {
+    std::vector<Rgb> pixels = {{101, 100, 100}, {1, 0, 0},       {254, 255, 255}, {0, 0, 0},
+                               {255, 255, 255}, {255, 0, 0},     {0, 255, 255},   {128, 127, 128},
+                               {2, 1, 0},       {255, 254, 253}, {100, 100, 101}, {0, 1, 0}};
+    std::mt19937 rng(1234);
+    for (int i = 0; i < 1500; ++i) {
+        pixels.push_back({int(rng() % 256), int(rng() % 256), int(rng() % 256)});
+        const int base = int(rng() % 256);
+        pixels.push_back({base, std::clamp(base + int(rng() % 3) - 1, 0, 255), std::clamp(base + int(rng() % 2), 0, 255)});
+    }
+    pixels.push_back({7, 7, 8});
+    std::vector<std::pair<int, bool>> settings;
+    for (int percent = 0; percent <= 400; percent += 7) settings.push_back({percent, false});
+    for (int percent : {99, 100, 101, 200, 201, 400}) settings.push_back({percent, false});
+    for (int percent : {0, 50, 100, 250, 400}) settings.push_back({percent, true});
+    // The same settings again, backwards, so results kept by the first
+    // round meet every setting.
+    for (std::size_t i = settings.size(); i-- > 0;) settings.push_back(settings[i]);
+
+    auto fast = Row(pixels);
+    const std::vector<std::uint8_t> original(fast->m_pBits, fast->m_pBits + pixels.size() * 4);
+    for (const auto& [percent, maximum] : settings) {
+        std::memcpy(fast->m_pBits, original.data(), original.size());
+        auto slow = Row(pixels);
+        fast->ApplySaturation(percent, maximum);
+        ReferenceSaturation(*slow, percent, maximum);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_EQ(At(*fast, int(i)), At(*slow, int(i)))
+                << percent << (maximum ? " maximum, pixel " : ", pixel ") << pixels[i][0] << "," << pixels[i][1] << ","
+                << pixels[i][2];
+    }
+    // A picture of another size in the same buffer starts afresh.
+    fast->Create(3, 1);
+    const std::vector<Rgb> three = {{200, 150, 100}, {101, 100, 100}, {10, 200, 30}};
+    for (int i = 0; i < 3; ++i) {
+        std::uint8_t* p = fast->m_pBits + i * 4;
+        p[0] = std::uint8_t(three[i][2]), p[1] = std::uint8_t(three[i][1]), p[2] = std::uint8_t(three[i][0]), p[3] = 0x5A;
+    }
+    auto slow = Row(three);
+    fast->ApplySaturation(300, false);
+    ReferenceSaturation(*slow, 300, false);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(At(*fast, i), At(*slow, i));
+}
+
 }  // namespace
