@@ -226,12 +226,9 @@ struct ColourResults {
     std::uint64_t generation;  // 1 .. 0xFFFF
 
     static std::uint32_t SlotOf(std::uint32_t colour) { return (colour * 0x9E3779B1u) >> (32 - kBits); }
-    bool Find(std::uint32_t colour, std::uint32_t& result) const {
-        const std::uint64_t slot = slots[SlotOf(colour)];
-        if (slot >> 24 != (generation << 24 | colour)) return false;
-        result = std::uint32_t(slot & 0xFFFFFF);
-        return true;
-    }
+    // The slot for the colour: generation and colour in bits 24 and up, the
+    // result in bits 0..23.
+    std::uint64_t SlotFor(std::uint32_t colour) const { return slots[SlotOf(colour)]; }
     void Fetch(std::uint32_t colour) const { __builtin_prefetch(slots + SlotOf(colour)); }
     void Keep(std::uint32_t colour, std::uint32_t result) const {
         slots[SlotOf(colour)] = (generation << 24 | colour) << 24 | result;
@@ -352,8 +349,10 @@ std::size_t SaturateLanes(std::uint8_t* q, std::size_t count, double factor, boo
             // The others stay as they are until their search.
             ob = need ? B : ob, og = need ? G : og, orr = need ? R : orr;
             if (any(need))
-                for (int l = 0; l < kLanes; ++l)
-                    if (need[l]) queue[queued++] = std::uint32_t(base + l);
+                for (int l = 0; l < kLanes; ++l) {
+                    queue[queued] = std::uint32_t(base + l);
+                    queued += std::size_t(need[l] & 1);
+                }
         }
         const VecU out = VecU(ob) | VecU(og) << 8 | VecU(orr) << 16 | (px & 0xFF000000u);
         std::memcpy(p, &out, sizeof out);
@@ -365,15 +364,17 @@ std::size_t SaturateLanes(std::uint8_t* q, std::size_t count, double factor, boo
     constexpr std::size_t kAhead = 16;
     for (std::size_t j = 0; j < queued; ++j) {
         if (j + kAhead < queued) byColour.Fetch(pack(q + std::size_t(queue[j + kAhead]) * 4));
+        // Written without branches: whether a colour was found before is
+        // anyone's guess.
         const std::uint32_t at = queue[j];
         const std::uint32_t colour = pack(q + std::size_t(at) * 4);
-        std::uint32_t found;
-        if (byColour.Find(colour, found)) {
-            store(q + std::size_t(at) * 4, found);
-            knownColour[at] = colour, knownResult[at] = found;
-        } else {
-            queue[toSearch++] = at;
-        }
+        const std::uint64_t slot = byColour.SlotFor(colour);
+        const bool found = slot >> 24 == (byColour.generation << 24 | colour);
+        const std::uint32_t value = found ? std::uint32_t(slot & 0xFFFFFF) : colour;
+        store(q + std::size_t(at) * 4, value);
+        knownColour[at] = found ? colour : kNoColour, knownResult[at] = value;
+        queue[toSearch] = at;
+        toSearch += !found;
     }
     if (!up) {
         // Only a factor below 0 can need a downward walk; the plain walk
