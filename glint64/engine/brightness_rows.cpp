@@ -25,19 +25,19 @@ namespace {
 struct LevelShareTable {
     std::vector<std::uint64_t> values;
     explicit LevelShareTable(int n) : values(kLevelTableBytes / 8 + 2 * std::size_t(kSpan)) {
-        // The level bytes first; a sum's level is 16 times the number of
+        // The level selectors first; a sum's level is the number of
         // thresholds (64, 128 and 192 times 3 or 6) it reaches.
-        auto* levels = reinterpret_cast<std::uint8_t*>(values.data());
+        auto* selectors = reinterpret_cast<std::uint16_t*>(values.data());
         const std::int64_t step = n == 85 ? 192 : 384;
-        for (std::int64_t i = 0; i < kLevelTableBytes; ++i) {
+        for (std::int64_t i = 0; i < kLevelTableBytes / 2; ++i) {
             const std::int64_t sum = i * 64 - kLevelSumBias;
-            levels[i] = std::uint8_t(16 * (int(sum >= step) + int(sum >= 2 * step) + int(sum >= 3 * step)));
+            selectors[i] = LevelSelector(int(sum >= step) + int(sum >= 2 * step) + int(sum >= 3 * step));
         }
         std::uint64_t* const entries = values.data() + kLevelTableBytes / 8;
         for (std::int32_t v = -kSpan; v < kSpan; ++v) {
             std::uint64_t entry = 0;
             for (int l = 0; l < 4; ++l)
-                entry |= std::uint64_t(std::uint16_t(std::int16_t(Share(v - l * n, kShareRight)))) << (16 * l);
+                entry |= std::uint64_t(Share(v - l * n, kShareRight) + kShareBias) << (16 * l);
             entries[std::size_t(v + kSpan)] = entry;
         }
     }
@@ -52,6 +52,15 @@ const std::uint64_t* LevelShares(int n) {
     }
     static const LevelShareTable pairs(170);
     return pairs.Entries();
+}
+
+bool HasBitFieldInstructions() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("bmi");
+    return has;
+#else
+    return false;
+#endif
 }
 
 // The passes are plain loops for the compiler's vectoriser, compiled twice:
@@ -127,7 +136,7 @@ ALWAYS_INLINE void FinishLoop(const Channels& in, const Channels& w, const Chann
                               std::uint32_t* __restrict pixels, std::int32_t keepRight) {
     const std::uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
     for (int k = from; k < to; ++k) {
-        const std::int32_t l = level[k] >> shift;
+        const std::int32_t l = (level[k] >> shift) & 3;
         const std::int32_t lose = l * nominal;
         err.b[k] = w.b[k] + carry.b[k] - lose;
         err.g[k] = w.g[k] + carry.g[k] - lose;

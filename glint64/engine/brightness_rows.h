@@ -45,20 +45,29 @@ constexpr std::int32_t kSpan = 65536;
 const std::int16_t* RightShares();
 
 // For the four-level modes: the right shares of a sum v less each of the
-// four nominal values 0, n, 2n and 3n, as four 16-bit fields of one entry
-// (level l in bits 16l .. 16l + 15), for v = -kSpan .. kSpan - 1. One read
-// gives the candidates of every level, and the level, known a little later,
-// picks its field. n is 85 (single pixels) or 170 (pairs).
+// four nominal values 0, n, 2n and 3n, each plus kShareBias, as four 16-bit
+// fields of one entry (level l in bits 16l .. 16l + 15), for v = -kSpan ..
+// kSpan - 1. One read gives the candidates of every level, and the level,
+// known a little later, picks its field; the bias makes the field itself
+// the carried share plus kShareBias, with no sign to extend. n is 85 (single
+// pixels) or 170 (pairs).
 //
 // Before the entries, kLevelTableOffset bytes before the entry of v = 0,
-// lie the levels by brightness sum: byte i holds 16 times the level of the
-// sums i * 64 - kLevelSumBias .. i * 64 - kLevelSumBias + 63 (3n times 64,
-// 128 and 192 are whole multiples of 64, so a whole block has one level).
-// It covers sums within kLevelSumBias of 0.
+// lie the field selectors by brightness sum: 16-bit entry i holds the
+// selector of the level of the sums i * 64 - kLevelSumBias .. i * 64 -
+// kLevelSumBias + 63 (3n times 64, 128 and 192 are whole multiples of 64, so
+// a whole block has one level): 16 times the level in its low byte and the
+// field width 16 in its high byte, as the bit-field extract instruction
+// takes them. It covers sums within kLevelSumBias of 0.
+constexpr std::int32_t kShareBias = 32768;
 constexpr std::int64_t kLevelSumBias = std::int64_t(1) << 18;
-constexpr std::int64_t kLevelTableBytes = 2 * kLevelSumBias / 64;
+constexpr std::int64_t kLevelTableBytes = 2 * (2 * kLevelSumBias / 64);
 constexpr std::int64_t kLevelTableOffset = kLevelTableBytes + 8 * std::int64_t(kSpan);
+constexpr std::uint16_t LevelSelector(int level) { return std::uint16_t(16 * level | 16 << 8); }
 const std::uint64_t* LevelShares(int n);
+
+// Whether the processor has the bit-field instructions of the table chains.
+bool HasBitFieldInstructions();
 
 // Whether a row may take its right shares from the table. Every unit of the
 // row has |bytes + entry| <= largest, the share carried into the row is at

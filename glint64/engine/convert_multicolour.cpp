@@ -36,9 +36,9 @@ inline int LevelOf(std::int32_t v) { return int(v >= 64) + int(v >= 128) + int(v
 template <bool pairs>
 constexpr int kChunk = pairs ? 32 : 64;
 
-// The sums carry this bias during the chain, so that the level table is
-// indexed from 0.
-constexpr std::int32_t kSumBias = std::int32_t(kLevelSumBias);
+// The sums carry this bias during the chain: with the three biased carried
+// shares added, the level table is indexed from 0.
+constexpr std::int32_t kSumBias = std::int32_t(kLevelSumBias) - 3 * kShareBias;
 
 // One row in conversion. The chain reaches its parts through one pointer,
 // so they sit at fixed distances from each other.
@@ -46,7 +46,7 @@ struct alignas(64) LevelRow {
     Channels w;                  // each unit's own part: bytes plus received entries
     std::int32_t sum[kWidth];    // the sum of the three parts, plus kSumBias
     Channels carry;              // the right share carried into each unit
-    std::int32_t level[kWidth];  // the level of each unit, times 16
+    std::int32_t level[kWidth];  // the level of each unit, times 16 (and more bits above)
     Channels in;                 // entries received from the row below
     Channels err;                // each unit's error
     int row = -1;                // the row converted, or beyond the picture
@@ -58,10 +58,10 @@ static_assert(offsetof(LevelRow, sum) == 3840 && offsetof(LevelRow, carry) == 51
               offsetof(LevelRow, level) == 8960);
 
 // One unit of the table chain, for the row at `p` (its arrays already
-// offset to the chunk's first unit) and carries cB, cG, cR. The level comes
-// from the level bytes before the shares while the share reads are under
-// way; one read per channel gives the shares of all four levels, and the
-// level picks one.
+// offset to the chunk's first unit) and biased carries cB, cG, cR. The level
+// comes from the level selectors before the shares while the share reads are
+// under way; one read per channel gives the shares of all four levels, and
+// the level's selector extracts one, already biased for the next read.
 #define LEVEL_STEP(p, cB, cG, cR)                          \
     "lea (%[" cB "],%[" cG "]), %[e]\n\t"                  \
     "mov 3840(%[" p "],%[x],4), %k[t]\n\t"                 \
@@ -71,42 +71,35 @@ static_assert(offsetof(LevelRow, sum) == 3840 && offsetof(LevelRow, carry) == 51
     "add %k[" cR "], %k[t]\n\t"                            \
     "add %k[e], %k[t]\n\t"                                 \
     "shr $6, %k[t]\n\t"                                    \
-    "movzbl %c[levels](%[shares],%[t]), %k[l]\n\t"         \
+    "movzwl %c[levels](%[shares],%[t],2), %k[l]\n\t"       \
     "mov %k[l], 8960(%[" p "],%[x],4)\n\t"                 \
     "movslq (%[" p "],%[x],4), %[e]\n\t"                   \
     "lea (%[shares],%[e],8), %[e]\n\t"                     \
-    "mov (%[e],%[" cB "],8), %[f]\n\t"                     \
-    "shrx %[l], %[f], %[f]\n\t"                            \
-    "movswq %w[f], %[" cB "]\n\t"                          \
+    "mov %c[unbias](%[e],%[" cB "],8), %[f]\n\t"           \
+    "bextr %[l], %[f], %[" cB "]\n\t"                      \
     "movslq 1280(%[" p "],%[x],4), %[e]\n\t"               \
     "lea (%[shares],%[e],8), %[e]\n\t"                     \
-    "mov (%[e],%[" cG "],8), %[f]\n\t"                     \
-    "shrx %[l], %[f], %[f]\n\t"                            \
-    "movswq %w[f], %[" cG "]\n\t"                          \
+    "mov %c[unbias](%[e],%[" cG "],8), %[f]\n\t"           \
+    "bextr %[l], %[f], %[" cG "]\n\t"                      \
     "movslq 2560(%[" p "],%[x],4), %[e]\n\t"               \
     "lea (%[shares],%[e],8), %[e]\n\t"                     \
-    "mov (%[e],%[" cR "],8), %[f]\n\t"                     \
-    "shrx %[l], %[f], %[f]\n\t"                            \
-    "movswq %w[f], %[" cR "]\n\t"
+    "mov %c[unbias](%[e],%[" cR "],8), %[f]\n\t"           \
+    "bextr %[l], %[f], %[" cR "]\n\t"
 
-// The table chain over units [from, from + n) of one row.
+// The carried shares the chains stored, less their bias.
+void Unbias(LevelRow& r, int from, int n) {
+    for (int x = from; x < from + n; ++x) {
+        r.carry.b[x] -= kShareBias;
+        r.carry.g[x] -= kShareBias;
+        r.carry.r[x] -= kShareBias;
+    }
+}
+
+// The table chain over units [from, from + n) of one row, in plain code
+// where the processor lacks the bit-field instructions.
 template <int step, int nominal>
-void LevelTableChain(LevelRow& r, int from, int n) {
+void LevelPlainChain(LevelRow& r, int from, int n) {
     const std::uint64_t* const shares = LevelShares(nominal);
-#if defined(__x86_64__)
-    static_assert(sizeof(Channels) == 3840);
-    char* const p = reinterpret_cast<char*>(&r) + 4 * std::ptrdiff_t(from);
-    std::int64_t x = 0, t, e, f, l, cB = r.cB, cG = r.cG, cR = r.cR;
-    asm volatile("1:\n\t" LEVEL_STEP("p", "cB", "cG", "cR") "add $1, %[x]\n\t"
-                 "cmp %[n], %[x]\n\t"
-                 "jl 1b\n\t"
-                 : [x] "+r"(x), [cB] "+r"(cB), [cG] "+r"(cG), [cR] "+r"(cR), [t] "=&r"(t), [e] "=&r"(e),
-                   [f] "=&r"(f), [l] "=&r"(l)
-                 : [p] "r"(p), [shares] "r"(shares), [n] "r"(std::int64_t(n)),
-                   [levels] "i"(-kLevelTableOffset)
-                 : "cc", "memory");
-    r.cB = cB, r.cG = cG, r.cR = cR;
-#else
     for (int x = from; x < from + n; ++x) {
         r.carry.b[x] = std::int32_t(r.cB);
         r.carry.g[x] = std::int32_t(r.cG);
@@ -114,10 +107,34 @@ void LevelTableChain(LevelRow& r, int from, int n) {
         const std::int64_t t = std::int64_t(r.sum[x]) - kSumBias + r.cB + r.cG + r.cR;
         const int l = int(t >= step) + int(t >= 2 * step) + int(t >= 3 * step);
         r.level[x] = 16 * l;
-        r.cB = std::int16_t(shares[r.w.b[x] + r.cB] >> (16 * l));
-        r.cG = std::int16_t(shares[r.w.g[x] + r.cG] >> (16 * l));
-        r.cR = std::int16_t(shares[r.w.r[x] + r.cR] >> (16 * l));
+        r.cB = std::int64_t((shares[r.w.b[x] + r.cB] >> (16 * l)) & 0xffff) - kShareBias;
+        r.cG = std::int64_t((shares[r.w.g[x] + r.cG] >> (16 * l)) & 0xffff) - kShareBias;
+        r.cR = std::int64_t((shares[r.w.r[x] + r.cR] >> (16 * l)) & 0xffff) - kShareBias;
     }
+}
+
+// The table chain over units [from, from + n) of one row.
+template <int step, int nominal>
+void LevelTableChain(LevelRow& r, int from, int n) {
+#if defined(__x86_64__)
+    if (!HasBitFieldInstructions()) return LevelPlainChain<step, nominal>(r, from, n);
+    static_assert(sizeof(Channels) == 3840);
+    const std::uint64_t* const shares = LevelShares(nominal);
+    char* const p = reinterpret_cast<char*>(&r) + 4 * std::ptrdiff_t(from);
+    std::int64_t x = 0, t, e, f, l;
+    std::int64_t cB = r.cB + kShareBias, cG = r.cG + kShareBias, cR = r.cR + kShareBias;
+    asm volatile("1:\n\t" LEVEL_STEP("p", "cB", "cG", "cR") "add $1, %[x]\n\t"
+                 "cmp %[n], %[x]\n\t"
+                 "jl 1b\n\t"
+                 : [x] "+r"(x), [cB] "+r"(cB), [cG] "+r"(cG), [cR] "+r"(cR), [t] "=&r"(t), [e] "=&r"(e),
+                   [f] "=&r"(f), [l] "=&r"(l)
+                 : [p] "r"(p), [shares] "r"(shares), [n] "r"(std::int64_t(n)),
+                   [levels] "i"(-kLevelTableOffset), [unbias] "i"(-8 * kShareBias)
+                 : "cc", "memory");
+    r.cB = cB - kShareBias, r.cG = cG - kShareBias, r.cR = cR - kShareBias;
+    Unbias(r, from, n);
+#else
+    LevelPlainChain<step, nominal>(r, from, n);
 #endif
 }
 
@@ -125,11 +142,17 @@ void LevelTableChain(LevelRow& r, int from, int n) {
 template <int step, int nominal, int n>
 void DualLevelTableChain(LevelRow& a, int fromA, LevelRow& b, int fromB) {
 #if defined(__x86_64__)
+    if (!HasBitFieldInstructions()) {
+        LevelPlainChain<step, nominal>(a, fromA, n);
+        LevelPlainChain<step, nominal>(b, fromB, n);
+        return;
+    }
     const std::uint64_t* const shares = LevelShares(nominal);
     char* const pa = reinterpret_cast<char*>(&a) + 4 * std::ptrdiff_t(fromA);
     char* const pb = reinterpret_cast<char*>(&b) + 4 * std::ptrdiff_t(fromB);
     std::int64_t x = 0, t, e, f, l;
-    std::int64_t aB = a.cB, aG = a.cG, aR = a.cR, bB = b.cB, bG = b.cG, bR = b.cR;
+    std::int64_t aB = a.cB + kShareBias, aG = a.cG + kShareBias, aR = a.cR + kShareBias;
+    std::int64_t bB = b.cB + kShareBias, bG = b.cG + kShareBias, bR = b.cR + kShareBias;
     asm volatile("1:\n\t" LEVEL_STEP("pa", "aB", "aG", "aR") LEVEL_STEP("pb", "bB", "bG", "bR")
                  "add $1, %[x]\n\t"
                  "cmp %[n], %[x]\n\t"
@@ -137,13 +160,15 @@ void DualLevelTableChain(LevelRow& a, int fromA, LevelRow& b, int fromB) {
                  : [x] "+r"(x), [aB] "+r"(aB), [aG] "+r"(aG), [aR] "+r"(aR), [bB] "+r"(bB), [bG] "+r"(bG),
                    [bR] "+r"(bR), [t] "=&r"(t), [e] "=&r"(e), [f] "=&r"(f), [l] "=&r"(l)
                  : [pa] "r"(pa), [pb] "r"(pb), [shares] "r"(shares), [n] "i"(n),
-                   [levels] "i"(-kLevelTableOffset)
+                   [levels] "i"(-kLevelTableOffset), [unbias] "i"(-8 * kShareBias)
                  : "cc", "memory");
-    a.cB = aB, a.cG = aG, a.cR = aR;
-    b.cB = bB, b.cG = bG, b.cR = bR;
+    a.cB = aB - kShareBias, a.cG = aG - kShareBias, a.cR = aR - kShareBias;
+    b.cB = bB - kShareBias, b.cG = bG - kShareBias, b.cR = bR - kShareBias;
+    Unbias(a, fromA, n);
+    Unbias(b, fromB, n);
 #else
-    LevelTableChain<step, nominal>(a, fromA, n);
-    LevelTableChain<step, nominal>(b, fromB, n);
+    LevelPlainChain<step, nominal>(a, fromA, n);
+    LevelPlainChain<step, nominal>(b, fromB, n);
 #endif
 }
 #undef LEVEL_STEP

@@ -272,14 +272,17 @@ TEST(Glint64Convert, FastSharesEqualTheComputedShares) {
         const std::uint64_t* shares = brightness::LevelShares(n);
         for (std::int32_t v = -brightness::kSpan; v < brightness::kSpan; v += 7)
             for (int l = 0; l < 4; ++l)
-                ASSERT_EQ(std::int16_t(shares[v] >> (16 * l)), Share(v - l * n, 69)) << v << " " << l;
-        // The level bytes before the shares: 16 times the number of the
-        // thresholds 64, 128 and 192 (times 3 or 6) that a sum reaches.
-        const auto* levels = reinterpret_cast<const std::uint8_t*>(shares) - brightness::kLevelTableOffset;
+                ASSERT_EQ(std::int32_t((shares[v] >> (16 * l)) & 0xffff) - brightness::kShareBias,
+                          Share(v - l * n, 69))
+                    << v << " " << l;
+        // The level selectors before the shares: the level is the number of
+        // the thresholds 64, 128 and 192 (times 3 or 6) that a sum reaches.
+        const auto* selectors = reinterpret_cast<const std::uint16_t*>(
+            reinterpret_cast<const char*>(shares) - brightness::kLevelTableOffset);
         const std::int64_t step = n == 85 ? 192 : 384;
         for (std::int64_t sum = -brightness::kLevelSumBias; sum < brightness::kLevelSumBias; ++sum) {
             const int level = int(sum >= step) + int(sum >= 2 * step) + int(sum >= 3 * step);
-            ASSERT_EQ(levels[(sum + brightness::kLevelSumBias) >> 6], 16 * level) << sum;
+            ASSERT_EQ(selectors[(sum + brightness::kLevelSumBias) >> 6], brightness::LevelSelector(level)) << sum;
         }
     }
 }
