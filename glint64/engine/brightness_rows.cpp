@@ -55,7 +55,7 @@ const std::uint64_t* LevelShares(int n) {
 }
 
 bool HasBitFieldInstructions() {
-#if defined(__x86_64__)
+#if BRIGHTNESS_X86
     static const bool has = __builtin_cpu_supports("bmi");
     return has;
 #else
@@ -66,7 +66,7 @@ bool HasBitFieldInstructions() {
 // The passes are plain loops for the compiler's vectoriser, compiled twice:
 // for x86-64 processors with AVX2 and fused multiply-add, picked at run time
 // where the processor has them, and for any processor.
-#if defined(__x86_64__)
+#if BRIGHTNESS_X86
 #define BRIGHTNESS_V3 __attribute__((target("arch=x86-64-v3")))
 #else
 #define BRIGHTNESS_V3
@@ -76,7 +76,7 @@ bool HasBitFieldInstructions() {
 namespace {
 
 bool HasV3() {
-#if defined(__x86_64__)
+#if BRIGHTNESS_X86
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 #else

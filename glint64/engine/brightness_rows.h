@@ -24,6 +24,15 @@
 #include "colour_value.h"
 #include "error_diffusion.h"
 
+// Processor-specific code (x86-64 assembly and vector instructions picked
+// at run time) is left out where it cannot run, and in the tests' copy of
+// the engine that checks the code for any processor.
+#if defined(__x86_64__) && !defined(GLINT64_PORTABLE_ONLY)
+#define BRIGHTNESS_X86 1
+#else
+#define BRIGHTNESS_X86 0
+#endif
+
 namespace brightness {
 
 constexpr int kWidth = 320;
@@ -124,20 +133,6 @@ void UpShares(const Channels& errors, int n, int from, int to, Channels& above, 
 // than the bias, and a quotient that is not whole lies at least 1/163 from
 // the next whole number.
 std::int32_t ShareBySingle(std::int32_t error, int weight);
-
-// Picks `ifSet` in place of `value` when `set` is true, without a branch:
-// the chain's choices depend on dithered levels, which no branch predictor
-// can guess.
-inline void PickIf(bool set, std::int64_t& value, std::int64_t ifSet) {
-#if defined(__x86_64__)
-    asm("test %[set], %[set]\n\tcmovnz %[ifSet], %[value]"
-        : [value] "+r"(value)
-        : [ifSet] "r"(ifSet), [set] "r"(set)
-        : "cc");
-#else
-    value = set ? ifSet : value;
-#endif
-}
 
 // Pixel bytes as stored for a colour value (blue, green, red, then the
 // unused byte, which the caller keeps).

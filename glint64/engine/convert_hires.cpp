@@ -27,7 +27,7 @@ void HiresTableChain(const Channels& w, const std::int32_t* rest, Channels& carr
                      std::int64_t& cB, std::int64_t& cG, std::int64_t& cR) {
     const std::int16_t* const right = RightShares();
     if (from >= to) return;
-#if defined(__x86_64__)
+#if BRIGHTNESS_X86
     static_assert(sizeof(carry.b) == 1280 && sizeof(w.b) == 1280);
     std::int64_t x = from, sum, entry, share, litShare;
     asm volatile(

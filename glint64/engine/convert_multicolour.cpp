@@ -87,7 +87,7 @@ static_assert(offsetof(LevelRow, sum) == 3840 && offsetof(LevelRow, carry) == 51
     "bextr %[l], %[f], %[" cR "]\n\t"
 
 // The carried shares the chains stored, less their bias.
-void Unbias(LevelRow& r, int from, int n) {
+[[maybe_unused]] void Unbias(LevelRow& r, int from, int n) {
     for (int x = from; x < from + n; ++x) {
         r.carry.b[x] -= kShareBias;
         r.carry.g[x] -= kShareBias;
@@ -116,7 +116,7 @@ void LevelPlainChain(LevelRow& r, int from, int n) {
 // The table chain over units [from, from + n) of one row.
 template <int step, int nominal>
 void LevelTableChain(LevelRow& r, int from, int n) {
-#if defined(__x86_64__)
+#if BRIGHTNESS_X86
     if (!HasBitFieldInstructions()) return LevelPlainChain<step, nominal>(r, from, n);
     static_assert(sizeof(Channels) == 3840);
     const std::uint64_t* const shares = LevelShares(nominal);
@@ -141,7 +141,7 @@ void LevelTableChain(LevelRow& r, int from, int n) {
 // The table chains of two rows at once, n units of each, interleaved.
 template <int step, int nominal, int n>
 void DualLevelTableChain(LevelRow& a, int fromA, LevelRow& b, int fromB) {
-#if defined(__x86_64__)
+#if BRIGHTNESS_X86
     if (!HasBitFieldInstructions()) {
         LevelPlainChain<step, nominal>(a, fromA, n);
         LevelPlainChain<step, nominal>(b, fromB, n);
