@@ -9,12 +9,15 @@
 // second pass is a chain, and it does nothing but carry the right shares, so
 // the first and third run as straight vector loops.
 //
-// The chain reads the right share of an error from a 16-bit table. Both the
-// share with and the share without the level's nominal value are read before
-// the level is known, so the next unit's carry follows one table read after
-// the unit's own carry. A row takes the table only when a bound on its
-// entries shows that no error can leave the table's window; rows after
-// extreme carried error compute every share instead.
+// The chain reads the right shares from tables, the candidates of every
+// level before the level is known (hires: the shares with and without 255
+// from a 16-bit table; the four-level modes: the shares of all four levels
+// from one 64-bit entry), so the next unit's carry follows one table read
+// after the unit's own carry. A chunk of units takes the tables only when a
+// bound on its entries shows that no error can leave their window; after
+// extreme carried error the shares are computed instead. The multicolour
+// modes run two rows side by side (chunks of the upper row two behind), so
+// their two chains overlap.
 #pragma once
 
 #include <algorithm>
