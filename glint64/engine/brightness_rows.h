@@ -13,11 +13,11 @@
 // level before the level is known (hires: the shares with and without 255
 // from a 16-bit table; the four-level modes: the shares of all four levels
 // from one 64-bit entry), so the next unit's carry follows one table read
-// after the unit's own carry. A chunk of units takes the tables only when a
-// bound on its entries shows that no error can leave their window; after
-// extreme carried error the shares are computed instead. The multicolour
-// modes run two rows side by side (chunks of the upper row two behind), so
-// their two chains overlap.
+// after the unit's own carry. A row (in the multicolour modes, a chunk of a
+// row) takes the tables only when a bound on its entries shows that no
+// error can leave their window; after extreme carried error the shares are
+// computed instead. The multicolour modes run two rows side by side (chunks
+// of the upper row two behind), so their two chains overlap.
 #pragma once
 
 #include <algorithm>
