@@ -235,28 +235,41 @@ struct ColourResults {
     }
 };
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define SATURATION_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define SATURATION_CLONES
-#endif
-
-constexpr int kLanes = 8;
 constexpr int kGroups = 4;
 constexpr std::size_t kChunk = 1024;  // pixels per call of the vector pass
+constexpr std::size_t kBlock = 8;     // the vector pass takes pixels in multiples of this
 constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;  // no colour has byte 3 set here
-typedef double VecD __attribute__((vector_size(8 * kLanes)));
-typedef std::int64_t VecL __attribute__((vector_size(8 * kLanes)));
-typedef std::int32_t VecI __attribute__((vector_size(4 * kLanes)));
-typedef std::uint32_t VecU __attribute__((vector_size(4 * kLanes)));
 
-// Runs the pass over `count` pixels (a multiple of kLanes, at most kChunk) at q. Pixels that
-// need a longer walk than the vector search follows are left as they are and
-// their indices stored in `pending`; returns how many there are.
-SATURATION_CLONES
-std::size_t SaturateLanes(std::uint8_t* q, std::size_t count, double factor, bool maximum,
-                          const StepSums& sums, std::uint32_t* knownColour, std::uint32_t* knownResult,
-                          const ColourResults& byColour, std::uint32_t* pending) {
+// Vectors of kLanes doubles, 64-bit masks, 32-bit numbers and pixels.
+template <int kLanes>
+struct Vectors;
+#define SATURATION_VECTORS(lanes)                                              \
+    template <>                                                                \
+    struct Vectors<lanes> {                                                    \
+        typedef double D __attribute__((vector_size(8 * lanes)));             \
+        typedef std::int64_t L __attribute__((vector_size(8 * lanes)));       \
+        typedef std::int32_t I __attribute__((vector_size(4 * lanes)));       \
+        typedef std::uint32_t U __attribute__((vector_size(4 * lanes)));      \
+    };
+SATURATION_VECTORS(2)
+SATURATION_VECTORS(4)
+SATURATION_VECTORS(8)
+#undef SATURATION_VECTORS
+
+// Runs the pass over `count` pixels (a multiple of kBlock, at most kChunk)
+// at q, kLanes at a time: as many doubles as the processor's vector
+// registers hold, since wider vectors are taken apart into single values.
+// Pixels that need a longer walk than the vector search follows are left as
+// they are and their indices stored in `pending`; returns how many there are.
+template <int kLanes>
+[[gnu::always_inline]] inline std::size_t SaturateLanes(std::uint8_t* q, std::size_t count, double factor,
+                                                        bool maximum, const StepSums& sums,
+                                                        std::uint32_t* knownColour, std::uint32_t* knownResult,
+                                                        const ColourResults& byColour, std::uint32_t* pending) {
+    using VecD = typename Vectors<kLanes>::D;
+    using VecL = typename Vectors<kLanes>::L;
+    using VecI = typename Vectors<kLanes>::I;
+    using VecU = typename Vectors<kLanes>::U;
     const bool up = factor >= 1.0;
     const double coarse = sums.coarse, fine = sums.fine;
     const double coarseInv = 1.0 / coarse, fineInv = 1.0 / fine;
@@ -496,6 +509,42 @@ std::size_t SaturateLanes(std::uint8_t* q, std::size_t count, double factor, boo
     return pendingCount;
 }
 
+typedef std::size_t (*LanesPass)(std::uint8_t*, std::size_t, double, bool, const StepSums&, std::uint32_t*,
+                                 std::uint32_t*, const ColourResults&, std::uint32_t*);
+
+std::size_t SaturateTwo(std::uint8_t* q, std::size_t count, double factor, bool maximum, const StepSums& sums,
+                        std::uint32_t* colour, std::uint32_t* result, const ColourResults& byColour,
+                        std::uint32_t* pending) {
+    return SaturateLanes<2>(q, count, factor, maximum, sums, colour, result, byColour, pending);
+}
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target("avx2")]] std::size_t SaturateFour(std::uint8_t* q, std::size_t count, double factor, bool maximum,
+                                                 const StepSums& sums, std::uint32_t* colour,
+                                                 std::uint32_t* result, const ColourResults& byColour,
+                                                 std::uint32_t* pending) {
+    return SaturateLanes<4>(q, count, factor, maximum, sums, colour, result, byColour, pending);
+}
+
+[[gnu::target("arch=x86-64-v4")]] std::size_t SaturateEight(std::uint8_t* q, std::size_t count, double factor,
+                                                            bool maximum, const StepSums& sums,
+                                                            std::uint32_t* colour, std::uint32_t* result,
+                                                            const ColourResults& byColour, std::uint32_t* pending) {
+    return SaturateLanes<8>(q, count, factor, maximum, sums, colour, result, byColour, pending);
+}
+#endif
+
+// The widest vector pass this processor runs (chosen once; any x86-64 has
+// two doubles to a register).
+LanesPass ChooseLanesPass() {
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("x86-64-v4")) return SaturateEight;
+    if (__builtin_cpu_supports("avx2")) return SaturateFour;
+#endif
+    return SaturateTwo;
+}
+
 inline std::uint8_t ToByte(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
 
 inline void Store(std::uint8_t* q, const Pixel& p) {
@@ -563,14 +612,14 @@ void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
         }
         const ColourResults byColour{m_saturationByColour.data(), m_saturationGeneration};
         const StepSums& sums = SumsOf(coarse);
-        constexpr std::size_t kBlock = kLanes;
+        static const LanesPass lanesPass = ChooseLanesPass();
         std::uint32_t pending[kChunk];
         for (; i + kBlock <= n; i += std::min(kChunk, (n - i) / kBlock * kBlock)) {
             const std::size_t count = std::min(kChunk, (n - i) / kBlock * kBlock);
             std::uint8_t* q = m_pBits + i * 4;
             std::uint32_t* colour = m_saturationColour.data() + i;
             std::uint32_t* result = m_saturationResult.data() + i;
-            const std::size_t left = SaturateLanes(q, count, factor, maximum, sums, colour, result, byColour, pending);
+            const std::size_t left = lanesPass(q, count, factor, maximum, sums, colour, result, byColour, pending);
             for (std::size_t k = 0; k < left; ++k) {
                 std::uint8_t* p = q + std::size_t(pending[k]) * 4;
                 colour[pending[k]] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
