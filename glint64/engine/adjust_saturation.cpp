@@ -20,12 +20,19 @@
 //   below a bound uFit certainly fits and every factor above uFail certainly
 //   does not; only the few steps in between are scaled exactly, in order, and
 //   the first that fails is the stopping point.
-// - Eight pixels go through this at once in vector registers. The factors are
-//   read from tables of the same running sums the walk would produce, so each
-//   tried factor is the very double the walk would try. A pixel whose
-//   uncertain stretch holds more steps than the vector code tries (nearly grey
-//   pixels, mostly) is walked one by one, starting at the last factor known to
-//   fit.
+// - Several pixels go through this at once in vector registers (as many as
+//   the processor's registers hold doubles). The coarse factors come from a
+//   description of the running sums that is checked against them, and the
+//   fine walk adds its steps just as the walk does, so each tried factor is
+//   the very double the walk would try. A pixel whose uncertain stretch is
+//   longer than the vector search follows (nearly grey pixels, mostly) is
+//   walked one by one, starting at the last factor known to fit.
+// - The walk never looks at the requested percent, only at the step sizes and
+//   the direction, so its results stay valid while those do. They are kept
+//   per position with the colour they belong to (a repaint of the same
+//   picture, or a drag of the slider, reuses them) and by colour (a picture
+//   that moves keeps its colours). Only the try at the requested factor is
+//   made afresh on every pass.
 #include "picture_buffer.h"
 
 // The vector types below never cross a function boundary that other code
@@ -147,24 +154,23 @@ Pixel Search(int B, int G, int R, int s, bool upward, double coarse, double fine
     return p;
 }
 
-// The factors of the walk for one pair of step sizes, described so that the
-// vector search can compute them instead of looking each one up.
+// The coarse factors of the walk for one pair of step sizes, described so
+// that the vector search can compute any of them instead of walking there.
 //
 // Adding a step to a double m in [2^e, 2^(e+1)) adds the step rounded to the
 // spacing of doubles there, the same amount every time while the sum stays
 // below 2^(e+1) (no step here lies exactly halfway between two multiples of
 // a spacing, so the rounding never depends on m). So the coarse factors are
-// base[e] + (k - start[e]) * inc[e] for each power-of-two range e, and a fine
-// walk from m0 is m0 + i * g with g = (m0 + fine) - m0, continued the same
-// way from the first sum past a power of two (FineSlot). The constructor checks both against the real running
-// sums; should they ever differ, the pass walks every pixel step by step.
+// base[e] + (k - start[e]) * inc[e] for each power-of-two range e. The
+// constructor checks this against the real running sums; should they ever
+// differ, the pass walks every pixel step by step.
 constexpr int kFineSlots = 16;        // fine steps the vector search follows
-constexpr double kTableSpan = 128.0;  // factors 1 .. 1 + kTableSpan are computed
+constexpr double kTableSpan = 128.0;  // factors 1 .. 1 + kTableSpan are described
 constexpr int kRanges = 8;            // [1, 2), [2, 4), ... [128, 256)
 
 struct StepSums {
     double coarse = 0, fine = 0;
-    int last = 0;                     // coarse factors 0..last are described
+    int last = 0;                      // coarse factors 0..last are described
     std::int32_t start[kRanges] = {};  // first coarse index in each range
     double base[kRanges] = {};         // its factor
     double inc[kRanges] = {};          // what each coarse step adds there
@@ -177,6 +183,7 @@ struct StepSums {
         for (std::size_t k = 1; k < sums.size(); ++k) sums[k] = sums[k - 1] + c;
         int range = 0;
         for (int r = 0; r < kRanges; ++r) start[r] = last + 1;
+        start[0] = 0, base[0] = sums[0], inc[0] = sums[1] - sums[0];
         for (int k = 0; k <= last; ++k) {
             const double m = sums[std::size_t(k)];
             while (range + 1 < kRanges && m >= std::ldexp(1.0, range + 1)) {
@@ -185,29 +192,8 @@ struct StepSums {
                 base[range] = m;
                 inc[range] = sums[std::size_t(k) + 1] - m;
             }
-            if (k == 0) start[0] = 0, base[0] = m, inc[0] = sums[1] - m;
             if (m != base[range] + double(k - start[range]) * inc[range]) exact = false;
-            // The fine walk that follows a coarse walk stopped at factor k
-            // (which is never factor 0).
-            if (k == 0) continue;
-            const double m0 = m - c;
-            double n = m0;
-            for (int i = 1; i < kFineSlots; ++i)
-                if ((n = n + f) != FineSlot(m0, f, i)) exact = false;
         }
-    }
-
-    // Slot i of the fine walk from m0, as the vector search computes it:
-    // m0 + i * gLo below the next power of two X, and from the first slot x
-    // at or above X on, that slot (one real addition) plus (i - x) * gHi.
-    static double FineSlot(double m0, double f, int i) {
-        const double X = std::ldexp(1.0, std::ilogb(m0) + 1);
-        const double gLo = (m0 + f) - m0;
-        int x = int(std::clamp((X - m0) * (1.0 / f) - 0.01, 0.0, double(kFineSlots))) + 1;
-        if (!(m0 + x * gLo >= X)) ++x;
-        const double anchor = (m0 + (x - 1) * gLo) + f;
-        const double gHi = (anchor + f) - anchor;
-        return i < x ? m0 + i * gLo : anchor + (i - x) * gHi;
     }
 };
 
