@@ -42,6 +42,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -221,6 +222,8 @@ struct ColourResults {
     }
 };
 
+// The vector pass reads a pixel's bytes B, G, R as one little-endian word.
+static_assert(std::endian::native == std::endian::little);
 constexpr int kGroups = 4;
 constexpr std::size_t kChunk = 1024;  // pixels per call of the vector pass
 constexpr std::size_t kBlock = 8;     // the vector pass takes pixels in multiples of this
@@ -307,11 +310,18 @@ template <int kLanes>
         ob = tb + d, og = tg + d, orr = tr + d;
     };
 
+    // A pixel's B, G, R as B | G << 8 | R << 16, read and written as one
+    // 32-bit word that keeps byte 3.
     auto pack = [](const std::uint8_t* p) {
-        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+        std::uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w & 0xFFFFFFu;
     };
     auto store = [](std::uint8_t* p, std::uint32_t result) {
-        p[0] = std::uint8_t(result), p[1] = std::uint8_t(result >> 8), p[2] = std::uint8_t(result >> 16);
+        std::uint32_t w;
+        std::memcpy(&w, p, 4);
+        w = (w & 0xFF000000u) | result;
+        std::memcpy(p, &w, 4);
     };
 
     // First the try at the requested factor and the results kept for each
