@@ -1,7 +1,7 @@
 // Checks the saturation pass against the plain step-by-step walk for every
 // one of the 2^24 colours, at the percentages given on the command line
-// ("max" for the maximum setting), e.g.
-//   glint64_saturation_check 101 150 200 201 300 400 max
+// ("max" for the maximum setting at 100 percent, "max50" at 50), e.g.
+//   glint64_saturation_check 101 150 200 201 300 400 max max0
 // Prints the number of colours that differ for each and exits with 1 if any
 // does. Each check takes a few seconds, too long for the test suite.
 #include <cstdint>
@@ -67,7 +67,7 @@ void Walk(std::uint8_t* q, int percent, bool maximum) {
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::printf("usage: glint64_saturation_check PERCENT|max ...\n");
+        std::printf("usage: glint64_saturation_check PERCENT|max|maxPERCENT ...\n");
         return argc < 2 ? 1 : 0;
     }
     CPictureBuffer picture;
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     std::uint8_t* expected = new std::uint8_t[n * 4];
     bool differs = false;
     for (int a = 1; a < argc; ++a) {
-        const bool maximum = std::string(argv[a]) == "max";
-        const int percent = maximum ? 100 : std::atoi(argv[a]);
+        const bool maximum = std::strncmp(argv[a], "max", 3) == 0;
+        const int percent = !maximum ? std::atoi(argv[a]) : argv[a][3] ? std::atoi(argv[a] + 3) : 100;
         for (std::uint32_t c = 0; c < n; ++c) {
             bits[c * 4] = std::uint8_t(c), bits[c * 4 + 1] = std::uint8_t(c >> 8);
             bits[c * 4 + 2] = std::uint8_t(c >> 16), bits[c * 4 + 3] = 0x5A;

@@ -248,8 +248,10 @@ SATURATION_VECTORS(8)
 // Runs the pass over `count` pixels (a multiple of kBlock, at most kChunk)
 // at q, kLanes at a time: as many doubles as the processor's vector
 // registers hold, since wider vectors are taken apart into single values.
-// Pixels that need a longer walk than the vector search follows are left as
-// they are and their indices stored in `pending`; returns how many there are.
+// Results kept from earlier passes are taken from knownColour/knownResult
+// (per position) and byColour, and what is found is kept there. Pixels that
+// need a longer walk than the vector search follows are left as they are and
+// their indices stored in `pending`; returns how many there are.
 template <int kLanes>
 [[gnu::always_inline]] inline std::size_t SaturateLanes(std::uint8_t* q, std::size_t count, double factor,
                                                         bool maximum, const StepSums& sums,
@@ -259,7 +261,7 @@ template <int kLanes>
     using VecL = typename Vectors<kLanes>::L;
     using VecI = typename Vectors<kLanes>::I;
     using VecU = typename Vectors<kLanes>::U;
-    const bool up = factor >= 1.0;
+    const bool up = maximum || factor >= 1.0;  // the maximum setting always searches upwards
     const double coarse = sums.coarse, fine = sums.fine;
     const double coarseInv = 1.0 / coarse, fineInv = 1.0 / fine;
     const std::int32_t last = sums.last;
