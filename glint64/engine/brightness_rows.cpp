@@ -123,11 +123,8 @@ ALWAYS_INLINE std::int32_t PrepareBody(const std::uint32_t* pixels, int width, c
                       : PrepareLoop<2>(pixels, in, from, to, w, sum, bias);
 }
 
-ALWAYS_INLINE void HiresLevelsBody(const std::int32_t* __restrict sum, const Channels& carry, int n,
-                                   std::int32_t* __restrict level) {
-    for (int k = 0; k < n; ++k) level[k] = sum[k] + carry.b[k] + carry.g[k] + carry.r[k] >= 385;
-}
-
+// shift < 0: hires, where the level (lit or not) is worked out here from
+// the sums in `level`.
 template <int shift, int width>
 ALWAYS_INLINE void FinishLoop(const Channels& in, const Channels& w, const Channels& carry,
                               const std::int32_t* __restrict level, int from, int to, std::int32_t nominal,
@@ -136,7 +133,11 @@ ALWAYS_INLINE void FinishLoop(const Channels& in, const Channels& w, const Chann
                               std::uint32_t* __restrict pixels, std::int32_t keepRight) {
     const std::uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
     for (int k = from; k < to; ++k) {
-        const std::int32_t l = (level[k] >> shift) & 3;
+        std::int32_t l;
+        if constexpr (shift < 0)
+            l = level[k] + carry.b[k] + carry.g[k] + carry.r[k] >= 385;
+        else
+            l = (level[k] >> shift) & 3;
         const std::int32_t lose = l * nominal;
         err.b[k] = w.b[k] + carry.b[k] - lose;
         err.g[k] = w.g[k] + carry.g[k] - lose;
@@ -167,7 +168,10 @@ ALWAYS_INLINE void FinishBody(const Channels& in, const Channels& w, const Chann
                               std::int32_t* entriesB, std::int32_t* entriesG, std::int32_t* entriesR, int width,
                               const std::uint32_t colours[4], std::uint32_t* pixels, bool keepRight) {
     const std::int32_t keep = keepRight ? -1 : 0;
-    if (shift == 0 && width == 1)
+    if (shift < 0)
+        FinishLoop<-1, 1>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, colours, pixels,
+                          keep);
+    else if (shift == 0 && width == 1)
         FinishLoop<0, 1>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, colours, pixels,
                          keep);
     else if (width == 1)
@@ -212,9 +216,6 @@ BRIGHTNESS_V3 std::int32_t PrepareV3(const std::uint32_t* pixels, int width, con
                                      Channels& w, std::int32_t* sum, std::int32_t bias) {
     return PrepareBody(pixels, width, in, from, to, w, sum, bias);
 }
-BRIGHTNESS_V3 void HiresLevelsV3(const std::int32_t* sum, const Channels& carry, int n, std::int32_t* level) {
-    HiresLevelsBody(sum, carry, n, level);
-}
 BRIGHTNESS_V3 void FinishV3(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level,
                             int shift, int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB,
                             std::int32_t* entriesG, std::int32_t* entriesR, int width,
@@ -232,11 +233,6 @@ std::int32_t PrepareUnits(const std::uint32_t* pixels, int width, const Channels
                           std::int32_t* sum, std::int32_t bias) {
     if (HasV3()) return PrepareV3(pixels, width, in, from, to, w, sum, bias);
     return PrepareBody(pixels, width, in, from, to, w, sum, bias);
-}
-
-void HiresLevels(const std::int32_t* sum, const Channels& carry, int n, std::int32_t* level) {
-    if (HasV3()) return HiresLevelsV3(sum, carry, n, level);
-    HiresLevelsBody(sum, carry, n, level);
 }
 
 void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int shift,

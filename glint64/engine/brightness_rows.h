@@ -105,17 +105,15 @@ inline bool TableFits(std::int64_t largest, std::int64_t carried, std::int64_t n
 std::int32_t PrepareUnits(const std::uint32_t* pixels, int width, const Channels& in, int from, int to, Channels& w,
                           std::int32_t* sum, std::int32_t bias);
 
-// Hires levels after the chain, for a whole row: lit (1) where the pixel's
-// sum plus the three carried shares reaches 385.
-void HiresLevels(const std::int32_t* sum, const Channels& carry, int n, std::int32_t* level);
-
 // After the chain: the error of each unit (its own part plus the carried
 // share, less the nominal value of its level; `level` holds the levels
 // shifted left by `shift`), its final entries (what it
 // received from below plus the carried share; a pair's are those of its left
 // pixel, and its right pixel's entries are kept with `keepRight` and
 // cleared otherwise) and the colour of its level in its pixels, keeping
-// each pixel's unused byte. Levels shifted by 0 come with width 1 only.
+// each pixel's unused byte. Levels shifted by 0 come with width 1 only; a
+// shift of -1 means hires, with the pixels' sums in place of the levels
+// (lit where the sum plus the three carried shares reaches 385).
 void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int shift,
                  int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
                  std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels,

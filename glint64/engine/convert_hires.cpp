@@ -106,9 +106,9 @@ void CPictureBuffer::ConvertHires(bool dither) {
     }
     const std::uint32_t colours[4] = {PixelBytes(m_clrD021), PixelBytes(m_clrD800), 0, 0};
     // Per row: the entries received before the chain, bytes plus entries,
-    // their sum, the incoming right shares, lit or not, and the errors.
+    // their sum, the incoming right shares and the errors.
     Channels in, w, carry, err;
-    std::int32_t rest[W], lit[W];
+    std::int32_t rest[W];
     // The bottom row starts with half of what it held; nothing else carries.
     for (int x = 0; x < W; ++x) in.b[x] = m_errB[x] / 2, in.g[x] = m_errG[x] / 2, in.r[x] = m_errR[x] / 2;
     // Up-right shares of the last pixel of the row below, for the first
@@ -140,8 +140,7 @@ void CPictureBuffer::ConvertHires(bool dither) {
         } else {
             HiresComputedChain(w, rest, carry, 1, W, cB, cG, cR);
         }
-        HiresLevels(rest, carry, W, lit);
-        FinishUnits(in, w, carry, lit, 0, 0, W, 255, err, m_errB + row * W, m_errG + row * W, m_errR + row * W, 1,
+        FinishUnits(in, w, carry, rest, -1, 0, W, 255, err, m_errB + row * W, m_errG + row * W, m_errR + row * W, 1,
                     colours, pixels, false);
         if (row + 1 == Height) break;  // the top row sends nothing up
         // Within the table's window every error is small.

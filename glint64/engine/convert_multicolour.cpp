@@ -31,10 +31,11 @@ inline int LevelOf(std::int32_t v) { return int(v >= 64) + int(v >= 128) + int(v
 // chunk j needs the errors of the lower row up to the first unit of chunk
 // j + 1. Their two chains are independent and run interleaved in one loop,
 // so each one's steps fill the other's waits.
-// Units per chunk: a fifth of a row, so that two rows overlap by most of
-// their length.
+// Units per chunk: a fifth (pairs) or a quarter of a row; with the upper row
+// two chunks behind, a new row starts as the one two below ends, so two
+// rows always overlap.
 template <bool pairs>
-constexpr int kChunk = pairs ? 32 : 64;
+constexpr int kChunk = pairs ? 32 : 80;
 
 // The sums carry this bias during the chain: with the three biased carried
 // shares added, the level table is indexed from 0.
