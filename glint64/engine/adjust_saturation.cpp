@@ -35,12 +35,6 @@
 //   made afresh on every pass.
 #include "picture_buffer.h"
 
-// The vector types below never cross a function boundary that other code
-// sees, so the note about their calling convention does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -516,7 +510,7 @@ std::size_t SaturateTwo(std::uint8_t* q, std::size_t count, double factor, bool 
     return SaturateLanes<2>(q, count, factor, maximum, sums, colour, result, byColour, pending);
 }
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(GLINT64_PORTABLE_ONLY)
 [[gnu::target("avx2")]] std::size_t SaturateFour(std::uint8_t* q, std::size_t count, double factor, bool maximum,
                                                  const StepSums& sums, std::uint32_t* colour,
                                                  std::uint32_t* result, const ColourResults& byColour,
@@ -535,7 +529,7 @@ std::size_t SaturateTwo(std::uint8_t* q, std::size_t count, double factor, bool 
 // The widest vector pass this processor runs (chosen once; any x86-64 has
 // two doubles to a register).
 LanesPass ChooseLanesPass() {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(GLINT64_PORTABLE_ONLY)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("x86-64-v4")) return SaturateEight;
     if (__builtin_cpu_supports("avx2")) return SaturateFour;
