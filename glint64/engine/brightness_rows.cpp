@@ -182,6 +182,32 @@ ALWAYS_INLINE void FinishBody(const Channels& in, const Channels& w, const Chann
                          keep);
 }
 
+template <int width>
+ALWAYS_INLINE void PlainLoop(std::uint32_t* __restrict pixels, int n, const std::uint32_t colours[4],
+                             std::int32_t t1, std::int32_t t2, std::int32_t t3) {
+    const std::uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
+    for (int k = 0; k < n; ++k) {
+        const std::uint32_t v = pixels[width * k];
+        std::int32_t sum = Byte(v, 0) + Byte(v, 8) + Byte(v, 16);
+        if constexpr (width == 2) {
+            const std::uint32_t u = pixels[2 * k + 1];
+            sum += Byte(u, 0) + Byte(u, 8) + Byte(u, 16);
+        }
+        const std::int32_t l = std::int32_t(sum >= t1) + std::int32_t(sum >= t2) + std::int32_t(sum >= t3);
+        const std::uint32_t c = l == 0 ? c0 : l == 1 ? c1 : l == 2 ? c2 : c3;
+        pixels[width * k] = (v & 0xff000000u) | c;
+        if constexpr (width == 2) pixels[2 * k + 1] = (pixels[2 * k + 1] & 0xff000000u) | c;
+    }
+}
+
+ALWAYS_INLINE void PlainBody(std::uint32_t* pixels, int n, int width, const std::uint32_t colours[4],
+                             std::int32_t t1, std::int32_t t2, std::int32_t t3) {
+    if (width == 1)
+        PlainLoop<1>(pixels, n, colours, t1, t2, t3);
+    else
+        PlainLoop<2>(pixels, n, colours, t1, t2, t3);
+}
+
 template <bool single>
 ALWAYS_INLINE std::int32_t ShareOf(std::int32_t error, int weight) {
     if constexpr (single) return SingleShare(error, float(weight) / 163.0f);
@@ -223,6 +249,10 @@ BRIGHTNESS_V3 void FinishV3(const Channels& in, const Channels& w, const Channel
     FinishBody(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours,
                pixels, keepRight);
 }
+BRIGHTNESS_V3 void PlainV3(std::uint32_t* pixels, int n, int width, const std::uint32_t colours[4],
+                           std::int32_t t1, std::int32_t t2, std::int32_t t3) {
+    PlainBody(pixels, n, width, colours, t1, t2, t3);
+}
 BRIGHTNESS_V3 void UpSharesV3(const Channels& errors, int n, int from, int to, Channels& above) {
     UpSharesBody<true>(errors, n, from, to, above);
 }
@@ -244,6 +274,12 @@ void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, c
                         colours, pixels, keepRight);
     FinishBody(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours,
                pixels, keepRight);
+}
+
+void PlainLevels(std::uint32_t* pixels, int n, int width, const std::uint32_t colours[4], std::int32_t t1,
+                 std::int32_t t2, std::int32_t t3) {
+    if (HasV3()) return PlainV3(pixels, n, width, colours, t1, t2, t3);
+    PlainBody(pixels, n, width, colours, t1, t2, t3);
 }
 
 void UpShares(const Channels& errors, int n, int from, int to, Channels& above, bool small) {

@@ -119,6 +119,12 @@ void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, c
                  std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels,
                  bool keepRight);
 
+// Without dithering: each of the n units (`width` pixels, 1 or 2) gets the
+// colour of the number of thresholds t1, t2, t3 that the sum of its bytes
+// reaches, keeping each pixel's unused byte.
+void PlainLevels(std::uint32_t* pixels, int n, int width, const std::uint32_t colours[4], std::int32_t t1,
+                 std::int32_t t2, std::int32_t t3);
+
 // The up shares that the n units of a row pass to the units [from, to) of
 // the row above: unit k receives 31/163 of the error of unit k + 1, 49/163
 // of unit k's and 13/163 of unit k - 1's, each where that unit exists.

@@ -98,13 +98,12 @@ std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 }  // namespace
 
 void CPictureBuffer::ConvertHires(bool dither) {
-    std::uint8_t* px = m_pBits;
+    const std::uint32_t colours[4] = {PixelBytes(m_clrD021), PixelBytes(m_clrD800), 0, 0};
     if (!dither) {
-        for (int p = 0; p < Pixels; ++p, px += 4)
-            PutColour(px, px[0] + px[1] + px[2] >= 385 ? m_clrD800 : m_clrD021);
+        // B + G + R of 385 or more is the picture colour.
+        PlainLevels(RowPixels(m_pBits, 0), Pixels, 1, colours, 385, 1 << 30, 1 << 30);
         return;
     }
-    const std::uint32_t colours[4] = {PixelBytes(m_clrD021), PixelBytes(m_clrD800), 0, 0};
     // Per row: the entries received before the chain, bytes plus entries,
     // their sum, the incoming right shares and the errors.
     Channels in, w, carry, err;

@@ -17,10 +17,6 @@ namespace {
 
 using namespace brightness;
 
-// Level 0..3 of a brightness: below 64, 128, 192 or above. Counted without
-// branches, since dithering makes neighbouring levels unpredictable.
-inline int LevelOf(std::int32_t v) { return int(v >= 64) + int(v >= 128) + int(v >= 192); }
-
 // Dithered, a unit's brightness is the sum over its channels (and entries)
 // divided by 3 or 6, truncated toward zero; it reaches 64k exactly when the
 // sum reaches 64k times the divisor, so the chain compares the sum itself
@@ -300,29 +296,22 @@ void DitherLevels(CPictureBuffer& pb) {
 }  // namespace
 
 void CPictureBuffer::ConvertMulticolour(bool dither) {
-    const COLORVALUE level[4] = {m_clrD021, m_clrMulti01, m_clrMulti10, m_clrMulti11};
     if (!dither) {
-        std::uint8_t* px = m_pBits;
-        for (int p = 0; p < Pixels; p += 2, px += 8) {
-            const unsigned v =
-                unsigned(px[0] + px[1] + px[2] + px[4] + px[5] + px[6]) / 6;
-            const COLORVALUE c = level[LevelOf(std::int32_t(v))];
-            PutColour(px, c);
-            PutColour(px + 4, c);
-        }
+        // The six bytes' sum / 6 reaches 64, 128, 192 exactly when the sum
+        // reaches 6 times those.
+        const std::uint32_t colours[4] = {PixelBytes(m_clrD021), PixelBytes(m_clrMulti01),
+                                          PixelBytes(m_clrMulti10), PixelBytes(m_clrMulti11)};
+        PlainLevels(RowPixels(m_pBits, 0), Pixels / 2, 2, colours, 6 * 64, 6 * 128, 6 * 192);
         return;
     }
     DitherLevels<true>(*this);
 }
 
 void CPictureBuffer::ConvertMulticolourInterlaced(bool dither) {
-    const COLORVALUE level[4] = {m_clrD021, m_clrMulti01, m_clrMulti10, m_clrMulti11};
     if (!dither) {
-        std::uint8_t* px = m_pBits;
-        for (int p = 0; p < Pixels; ++p, px += 4) {
-            const unsigned v = unsigned(px[0] + px[1] + px[2]) / 3;
-            PutColour(px, level[LevelOf(std::int32_t(v))]);
-        }
+        const std::uint32_t colours[4] = {PixelBytes(m_clrD021), PixelBytes(m_clrMulti01),
+                                          PixelBytes(m_clrMulti10), PixelBytes(m_clrMulti11)};
+        PlainLevels(RowPixels(m_pBits, 0), Pixels, 1, colours, 3 * 64, 3 * 128, 3 * 192);
         return;
     }
     DitherLevels<false>(*this);
