@@ -90,7 +90,7 @@ ALWAYS_INLINE std::int32_t SingleShare(std::int32_t error, float factor) {
     return std::int32_t(std::fmaf(float(error), factor, error < 0 ? -kBias : kBias));
 }
 
-ALWAYS_INLINE std::uint32_t Magnitude(std::int32_t v) { return v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v); }
+ALWAYS_INLINE std::uint32_t UnsignedMagnitude(std::int32_t v) { return v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v); }
 
 ALWAYS_INLINE std::int32_t Byte(std::uint32_t v, int shift) { return std::int32_t((v >> shift) & 0xff); }
 
@@ -110,9 +110,9 @@ ALWAYS_INLINE std::int32_t PrepareLoop(const std::uint32_t* __restrict pixels, c
         b += in.b[k], g += in.g[k], r += in.r[k];
         w.b[k] = b, w.g[k] = g, w.r[k] = r;
         sum[k] = b + g + r + bias;
-        largest = std::max(largest, Magnitude(b));
-        largest = std::max(largest, Magnitude(g));
-        largest = std::max(largest, Magnitude(r));
+        largest = std::max(largest, UnsignedMagnitude(b));
+        largest = std::max(largest, UnsignedMagnitude(g));
+        largest = std::max(largest, UnsignedMagnitude(r));
     }
     return std::int32_t(std::min<std::uint32_t>(largest, 0x7fffffff));
 }

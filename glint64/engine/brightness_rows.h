@@ -81,6 +81,13 @@ const std::uint64_t* LevelShares(int n);
 // Whether the processor has the bit-field instructions of the table chains.
 bool HasBitFieldInstructions();
 
+inline std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
+
+// The largest magnitude of a unit's three carried shares.
+inline std::int64_t LargestCarry(std::int64_t b, std::int64_t g, std::int64_t r) {
+    return std::max({Magnitude(b), Magnitude(g), Magnitude(r)});
+}
+
 // Whether a row may take its right shares from the table. Every unit of the
 // row has |bytes + entry| <= largest, the share carried into the row is at
 // most `carried` in size and a unit's nominal value at most `nominal`, so an

@@ -1,7 +1,6 @@
 // Convert: optional inversion, then the conversion of the chosen mode.
 #include "picture_buffer.h"
 
-#include <algorithm>
 
 void CPictureBuffer::Invert() {
     const std::size_t n = std::size_t(m_size.cx) * std::size_t(m_size.cy);
@@ -10,16 +9,6 @@ void CPictureBuffer::Invert() {
         p[0] = std::uint8_t(255 - p[0]);
         p[1] = std::uint8_t(255 - p[1]);
         p[2] = std::uint8_t(255 - p[2]);
-    }
-}
-
-// Before every dithered conversion: half of what the bottom row (the first
-// row processed) held carries over from the previous conversion; everything
-// else starts from zero.
-void CPictureBuffer::PrepareAccumulators() {
-    for (std::int32_t* acc : {m_errB, m_errG, m_errR}) {
-        for (int p = 0; p < Width; ++p) acc[p] /= 2;
-        std::fill(acc + Width, acc + Pixels, 0);
     }
 }
 

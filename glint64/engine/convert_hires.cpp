@@ -93,8 +93,6 @@ void HiresComputedChain(const Channels& w, const std::int32_t* rest, Channels& c
     }
 }
 
-std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
-
 }  // namespace
 
 void CPictureBuffer::ConvertHires(bool dither) {
@@ -119,7 +117,7 @@ void CPictureBuffer::ConvertHires(bool dither) {
         const std::int32_t largest = PrepareUnits(pixels, 1, in, 0, W, w, rest, 0);
         // The first pixel's up-left share lands on the last pixel during the
         // chain: at most 31/163 of an error, a margin of 195/1024.
-        const std::int64_t carried = std::max({Magnitude(cB), Magnitude(cG), Magnitude(cR)});
+        const std::int64_t carried = LargestCarry(cB, cG, cR);
         const bool table = TableFits(largest, carried, 255, 195);
         if (table) {
             HiresTableChain(w, rest, carry, 0, 1, cB, cG, cR);

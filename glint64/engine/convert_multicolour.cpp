@@ -189,8 +189,6 @@ void LevelComputedChain(LevelRow& r, int from, int n) {
     r.cB = cB, r.cG = cG, r.cR = cR;
 }
 
-std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
-
 // The dithered brightness conversion. Units are single pixels, or with
 // `pairs` double-wide pairs whose right pixel's entries are read but never
 // written: they are 0 except what the bottom row kept (halved) from the last
@@ -257,7 +255,7 @@ void DitherLevels(CPictureBuffer& pb) {
                 }
                 largest += right;
             }
-            const std::int64_t carried = std::max({Magnitude(s.cB), Magnitude(s.cG), Magnitude(s.cR)});
+            const std::int64_t carried = LargestCarry(s.cB, s.cG, s.cR);
             fits[count] = TableFits(largest, carried, 3 * nominal);
             active[count++] = &s;
         }

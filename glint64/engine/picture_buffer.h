@@ -120,7 +120,6 @@ private:
     int m_saturationWalk = 0;                        // which steps the results belong to
 
     void Invert();
-    void PrepareAccumulators();
     void ConvertHires(bool dither);
     void ConvertMulticolour(bool dither);
     void ConvertMulticolourInterlaced(bool dither);
