@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_program.h"
+
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -15,16 +17,11 @@ namespace {
 
 class FileIo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "fileio.XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     int entries() const {
         return int(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}));
     }
-    fs::path dir;
+    testsupport::ScratchDir scratch;
+    const fs::path& dir = scratch.path();
 };
 
 TEST_F(FileIo, WriteThenReadRoundTrips) {

@@ -146,14 +146,8 @@ ProgramRun RunConvert(const std::vector<std::string>& args) {
 
 class Glint64ConvertProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "glint64.XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Path(const char* name) const { return (dir / name).string(); }
-    fs::path dir;
+    std::string Path(const char* name) const { return scratch.file(name); }
+    testsupport::ScratchDir scratch;
 };
 
 TEST_F(Glint64ConvertProgram, HelpListsEveryOption) {

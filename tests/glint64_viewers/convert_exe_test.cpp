@@ -34,19 +34,13 @@ ProgramRun RunConvert(const std::vector<std::string>& args) {
 
 class ConvertExe : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "glint64exe.XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Path(const char* name) const { return (dir / name).string(); }
+    std::string Path(const char* name) const { return scratch.file(name); }
     Bytes Read(const char* name) const {
         Bytes b;
         EXPECT_TRUE(common::read_whole_file(Path(name), b)) << name;
         return b;
     }
-    fs::path dir;
+    testsupport::ScratchDir scratch;
 };
 
 TEST_F(ConvertExe, ProgramIsTheViewerFollowedByTheBitmapFiles) {

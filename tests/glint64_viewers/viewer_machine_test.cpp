@@ -301,8 +301,9 @@ void ExpectFliTiming(c64::Machine& m, std::uint16_t loop, int passes) {
         const std::uint64_t t0 = m.cycles(), c0 = m.cpu_cycles();
         ASSERT_EQ(m.run(1000).reason, c64::Stop::Breakpoint);
         ASSERT_EQ(m.cpu_cycles() - c0, 23u) << "pass " << pass;
-        if (pass >= 1 && pass <= kLastForcedPass)
+        if (pass >= 1 && pass <= kLastForcedPass) {
             ASSERT_EQ(m.cycles() - t0, 63u) << "pass " << pass;
+        }
     }
     m.remove_breakpoint(loop);
     std::vector<c64::IoWrite> d011;

@@ -1,21 +1,8 @@
 #include "test_files.h"
 
 #include <cstdlib>
-#include <random>
 
 namespace kelp_test {
-
-ScratchDir::ScratchDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("kelp_app_test_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 bool run_ffmpeg(const std::string& arguments) {
     const std::string command =

@@ -5,19 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "support/run_program.h"
+
 namespace kelp_test {
 
 // A fresh, empty folder for one test, removed by the destructor.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::ScratchDir;
 
 // Runs the ffmpeg program with the given arguments (after the input options
 // "-hide_banner -loglevel error -y"); true when it ended with exit code 0.

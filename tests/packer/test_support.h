@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
+
 namespace packer_test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -26,23 +28,12 @@ Bytes make_data(DataKind kind, std::size_t size, std::uint32_t seed = 1);
 // or empty when the compiler was not available.
 Bytes real_program();
 
-// A scratch folder removed (with its contents) at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-Bytes read_file(const std::string& path);
-void write_file(const std::string& path, const Bytes& bytes);
-bool file_exists(const std::string& path);
+// A scratch folder removed (with its contents) at the end of the test, and
+// whole-file reads and writes.
+using TempDir = testsupport::ScratchDir;
+inline Bytes read_file(const std::string& path) { return testsupport::read_bytes(path); }
+inline void write_file(const std::string& path, const Bytes& bytes) { testsupport::write_bytes(path, bytes); }
+using testsupport::file_exists;
 Bytes with_address(std::uint16_t address, const Bytes& data);
 
 struct ToolRun {

@@ -267,7 +267,7 @@ TEST(Selfsqueezo, EndsWithTheAssemblersStatus) {
     // No assembler on the search path: one clear line and 127, as a shell.
     SelfDir s(true);
     TempDir empty_path;
-    run = run_tool({"/usr/bin/env", "PATH=" + empty_path.path(), kSelf, "in.prg", "demo.prg", "80d"},
+    run = run_tool({"/usr/bin/env", "PATH=" + empty_path.path().string(), kSelf, "in.prg", "demo.prg", "80d"},
                    s.dir.path());
     EXPECT_EQ(run.status, 127);
     EXPECT_NE(run.out.find("\nCan't run dasm: it is not installed or not on the PATH!\n"),
