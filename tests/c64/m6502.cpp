@@ -53,8 +53,9 @@ constexpr bool documented_table(uint8_t op) {
 
 bool M6502::is_documented(uint8_t opcode) { return documented_table(opcode); }
 
-uint8_t M6502::rd(uint16_t addr) {
-    uint8_t v = bus_.read(addr);
+// The end of every bus cycle: the cycle count, and the interrupt lines
+// sampled as the chip samples them (IRQ as a level, NMI on its edge).
+void M6502::end_cycle() {
     ++cycles_;
     irq_sample_[2] = irq_sample_[1];
     irq_sample_[1] = irq_sample_[0];
@@ -65,21 +66,17 @@ uint8_t M6502::rd(uint16_t addr) {
         nmi_edge_cycle_ = cycles_;
     }
     nmi_level_ = n;
+}
+
+uint8_t M6502::rd(uint16_t addr) {
+    uint8_t v = bus_.read(addr);
+    end_cycle();
     return v;
 }
 
 void M6502::wr(uint16_t addr, uint8_t v) {
     bus_.write(addr, v);
-    ++cycles_;
-    irq_sample_[2] = irq_sample_[1];
-    irq_sample_[1] = irq_sample_[0];
-    irq_sample_[0] = bus_.irq_line();
-    bool n = bus_.nmi_line();
-    if (n && !nmi_level_) {
-        nmi_pending_ = true;
-        nmi_edge_cycle_ = cycles_;
-    }
-    nmi_level_ = n;
+    end_cycle();
 }
 
 uint16_t M6502::ea_zp() { return rd(state.pc++); }

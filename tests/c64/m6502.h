@@ -98,6 +98,7 @@ public:
     static bool is_documented(uint8_t opcode);
 
 private:
+    void end_cycle();
     uint8_t rd(uint16_t addr);
     void wr(uint16_t addr, uint8_t v);
     void push(uint8_t v) { wr(0x0100 | state.s, v); --state.s; }

@@ -133,15 +133,11 @@ TEST(Glint64ConvertOptions, FitCropAndStretch) {
 
 // ---- the program itself
 
-struct ProgramRun {
-    int code;
-    std::string out;
-};
+using ProgramRun = testsupport::RunResult;
 
 // Runs glint64-convert with standard output and standard error captured.
 ProgramRun RunConvert(const std::vector<std::string>& args) {
-    const auto r = testsupport::run_program(GLINT64_CONVERT, args, {}, true);
-    return {r.exit_code, r.out};
+    return testsupport::run_program(GLINT64_CONVERT, args, {}, true);
 }
 
 class Glint64ConvertProgram : public ::testing::Test {
@@ -152,7 +148,7 @@ protected:
 
 TEST_F(Glint64ConvertProgram, HelpListsEveryOption) {
     const ProgramRun r = RunConvert({"--help"});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.exit_code, 0);
     for (const char* o : {"--mode", "--resize", "--preview", "--second", "--dither", "--no-dither", "--invert",
                           "--optimise-border", "--no-optimise-border", "--border", "--background", "--picture",
                           "--multi01", "--multi10", "--multi11", "--saturation", "--max-saturation", "--gamma",
@@ -164,7 +160,7 @@ TEST_F(Glint64ConvertProgram, HelpListsEveryOption) {
 TEST_F(Glint64ConvertProgram, WritesBothInterlacedFliFilesAndAPreview) {
     const ProgramRun r = RunConvert({"--mode", "fli-interlaced", "--preview", Path("p.png"), GLINT64_TEST_PHOTO,
                               Path("pic.prg")});
-    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(fs::file_size(Path("pic.prg")), 17388u);
     EXPECT_EQ(fs::file_size(Path("pic-2.prg")), 16386u);
     std::vector<std::uint8_t> preview;
@@ -189,7 +185,7 @@ TEST_F(Glint64ConvertProgram, FailuresSayWhyAndLeaveNothing) {
     };
     for (const auto& c : cases) {
         const ProgramRun r = RunConvert(c.args);
-        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_EQ(r.exit_code, 1) << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
         EXPECT_FALSE(fs::exists(Path("o.prg")));
     }

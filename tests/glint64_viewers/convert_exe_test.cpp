@@ -21,15 +21,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct ProgramRun {
-    int code;
-    std::string out;
-};
+using ProgramRun = testsupport::RunResult;
 
 // Runs glint64-convert with standard output and standard error captured.
 ProgramRun RunConvert(const std::vector<std::string>& args) {
-    const auto r = testsupport::run_program(GLINT64_CONVERT, args, {}, true);
-    return {r.exit_code, r.out};
+    return testsupport::run_program(GLINT64_CONVERT, args, {}, true);
 }
 
 class ConvertExe : public ::testing::Test {
@@ -46,7 +42,7 @@ protected:
 TEST_F(ConvertExe, ProgramIsTheViewerFollowedByTheBitmapFiles) {
     const ProgramRun r = RunConvert({"--mode", "fli-interlaced", "--exe", Path("view.prg"),
                                      TOOLKIT_SAMPLES_DIR "/chelsea.png", Path("pic.prg")});
-    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_EQ(r.exit_code, 0) << r.out;
     const Bytes program = Read("view.prg"), first = Read("pic.prg"), second = Read("pic-2.prg");
     const auto viewer = glint64::FindBinaryResource("#5017");
     ASSERT_EQ(program.size(), 34238u);
@@ -61,7 +57,7 @@ TEST_F(ConvertExe, PatchesTheChosenColours) {
                                      "--multi01", "light-red", "--multi10", "grey", "--multi11", "white",
                                      "--exe=" + Path("view.prg"), TOOLKIT_SAMPLES_DIR "/chelsea.png",
                                      Path("pic.prg")});
-    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_EQ(r.exit_code, 0) << r.out;
     const Bytes program = Read("view.prg");
     ASSERT_EQ(program.size(), 8241u);
     EXPECT_EQ(program[39], 6);
@@ -85,7 +81,7 @@ TEST_F(ConvertExe, RefusesBadUseAndWritesNothing) {
         for (std::string& a : c.args)
             if (a == "PIC") a = Path("pic.prg");
         const ProgramRun r = RunConvert(c.args);
-        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_EQ(r.exit_code, 1) << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
         EXPECT_FALSE(fs::exists(Path("pic.prg")));
     }
