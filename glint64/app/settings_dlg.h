@@ -8,25 +8,141 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <functional>
+#include <map>
 
 #include "glint64/engine/profile.h"
 #include "glint64/engine/settings.h"
 
+class CColorBtn;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSlider;
+
 class CSettingsDlg : public QDialog {
     Q_OBJECT
 public:
+    // Control numbers of the dialog's controls.
+    enum ControlId {
+        IDC_GAMMA = 1000,
+        IDC_ENABLE_GAMMA = 1001,
+        IDC_OPTIMIZE_BORDER = 1016,
+        IDC_CONTRAST = 1017,
+        IDC_CONTRAST_VALUE = 1018,
+        IDC_ENABLE_CONTRAST = 1019,
+        IDC_BRIGHTNESS = 1020,
+        IDC_BRIGHTNESS_VALUE = 1021,
+        IDC_INVERT = 1022,
+        IDC_ENABLE_SATURATION = 1023,
+        IDC_COLOR_D020 = 1024,
+        IDC_SAVE_DEFAULTS = 1025,
+        IDC_COLOR_D021 = 1026,
+        IDC_COLOR_D800 = 1027,
+        IDC_COLOR_MULTI01 = 1028,
+        IDC_COLOR_MULTI10 = 1029,
+        IDC_COLOR_MULTI11 = 1030,
+        IDC_SATURATION = 1031,
+        IDC_SATURATION_PERCENT = 1033,
+        IDC_SATURATION_MAX = 1034,
+        IDC_CONTRAST_CAPTION = 1035,
+        IDC_BRIGHTNESS_CAPTION = 1036,
+        IDOK_BUTTON = 1,
+        IDCANCEL_BUTTON = 2,
+    };
+
+    // What the controls hold between reads and writes; the record itself
+    // changes only through ApplyToSettings.
+    struct DialogData {
+        double gamma = 1.0;
+        int enableGamma = 0;
+        int contrast = 0;
+        int enableContrast = 0;
+        int brightness = 0;
+        int invert = 0;
+        int enableSaturation = 0;
+        int saturation = 0;
+        int saturationChoice = 0;  // 0: the percentage, 1: "Maximum (slow)"
+        int optimizeBorder = 0;
+    };
+
     // `settings` is the record the live view reads, `profile` receives
     // "Save defaults", `apply` repaints the live view. Created hidden.
     CSettingsDlg(CSettings& settings, CProfile& profile, std::function<void()> apply,
                  QWidget* owner);
+    ~CSettingsDlg() override;
 
     // The Settings command: backs the record up, fills the controls from it,
     // shows the dialog and activates it.
     void ShowAndActivate();
 
+    // Copies the dialog data into the record (gamma corrected into 0.1..3.0)
+    // and repaints the live view. The colour buttons write their fields
+    // themselves.
+    void ApplyToSettings();
+
+    const DialogData& Data() const { return m_data; }
+    // The control with the given number (tests, screenshots).
+    QWidget* Control(int id) const;
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void CreateControls();
+    void OnShowWindow(bool show);
+
+    // Controls -> dialog data. A gamma that is no number or out of range is
+    // reported only when `report` is set (the gamma field's own handler and
+    // OK); the other controls are read in any case. False when the gamma is
+    // not valid.
+    bool ReadControls(bool report);
+    // Dialog data -> controls.
+    void WriteControls();
+
+    void OnContrastMoved();
+    void OnBrightnessMoved();
+    void OnSaturationMoved();
+    void OnEnableGamma();
+    void OnEnableContrast();
+    void OnEnableSaturation();
+    void OnSaturationChoice();
+    void OnReadAndApply();
+    void OnGammaChanged();
+    void OnSaveDefaults();
+
+    void SetValueLabel(QLabel* label, int value);
+
     CSettings& m_settings;
     CProfile& m_profile;
     std::function<void()> m_apply;
+    DialogData m_data;
+    // Set while the controls are written, so that the change signals this
+    // causes do not read half-written controls back.
+    bool m_writing = false;
+
+    QLineEdit* m_gamma = nullptr;
+    QCheckBox* m_enableGamma = nullptr;
+    QCheckBox* m_enableContrast = nullptr;
+    QSlider* m_contrast = nullptr;
+    QSlider* m_brightness = nullptr;
+    QLabel* m_contrastValue = nullptr;
+    QLabel* m_brightnessValue = nullptr;
+    QCheckBox* m_enableSaturation = nullptr;
+    QRadioButton* m_saturationPercent = nullptr;
+    QRadioButton* m_saturationMax = nullptr;
+    QButtonGroup* m_saturationChoice = nullptr;
+    QSlider* m_saturation = nullptr;
+    QCheckBox* m_invert = nullptr;
+    QCheckBox* m_optimizeBorder = nullptr;
+    std::array<CColorBtn*, 6> m_colors{};
+    std::map<int, QWidget*> m_controls;
 };
