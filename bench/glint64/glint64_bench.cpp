@@ -10,7 +10,6 @@
 
 #include "glint64/app/picture_fit.h"
 #include "glint64/engine/conversion_pipeline.h"
-#include "glint64/engine/memory_grab_source.h"
 #include "glint64/engine/palette.h"
 
 namespace {
@@ -26,7 +25,7 @@ struct Photo {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
         }
-        picture->Grab(CMemoryGrabSource(fitted), 0, 0, 320, 200);
+        picture->Grab(CMemoryGrabSource(PixelViewOf(fitted)), 0, 0, 320, 200);
         grabbed.assign(picture->m_pBits, picture->m_pBits + 320 * 200 * 4);
         CMemoryProfile fresh;
         CSettings settings;
@@ -54,7 +53,7 @@ void Run(benchmark::State& state, Pass pass) {
 }
 
 void BM_Convert(benchmark::State& state) {
-    const int mode = int(state.range(0));
+    const C64Mode mode = C64Mode(state.range(0));
     const bool dither = state.range(1) != 0;
     Run(state, [&](CPictureBuffer& pb) { pb.Convert(mode, dither, false, true); });
 }
@@ -148,7 +147,7 @@ void BM_Contrast(benchmark::State& state) {
 BENCHMARK(BM_Contrast)->Unit(benchmark::kMicrosecond);
 
 void BM_Invert(benchmark::State& state) {
-    Run(state, [](CPictureBuffer& pb) { pb.Convert(0, false, true, false); });
+    Run(state, [](CPictureBuffer& pb) { pb.Convert(ModeNone, false, true, false); });
 }
 BENCHMARK(BM_Invert)->Unit(benchmark::kMicrosecond);
 

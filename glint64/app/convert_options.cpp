@@ -10,18 +10,6 @@
 
 namespace {
 
-struct ModeEntry {
-    const char* name;
-    int command;
-};
-constexpr ModeEntry kModes[] = {
-    {"hires", ID_MODE_HIRES},
-    {"multicolour", ID_MODE_MULTICOLOUR},
-    {"multicolour-interlaced", ID_MODE_MULTICOLOUR_INTERLACED},
-    {"fli", ID_MODE_FLI},
-    {"fli-interlaced", ID_MODE_FLI_INTERLACED},
-};
-
 constexpr const char* kColourNames[16] = {
     "black", "white", "red", "cyan", "purple", "green", "blue", "yellow",
     "orange", "brown", "light-red", "dark-grey", "grey", "light-green", "light-blue", "light-grey",
@@ -176,18 +164,15 @@ const std::vector<OptionEntry>& Options() {
 }  // namespace
 
 bool ModeByName(const std::string& name, int& modeCommand) {
-    for (const auto& m : kModes)
-        if (name == m.name) {
-            modeCommand = m.command;
-            return true;
-        }
-    return false;
+    const C64Mode mode = ModeOfName(name);
+    if (mode == ModeNone) return false;
+    modeCommand = CommandOf(mode);
+    return true;
 }
 
 const char* ModeName(int modeCommand) {
-    for (const auto& m : kModes)
-        if (modeCommand == m.command) return m.name;
-    return "none";
+    const ModeNames* names = NamesOf(ModeCodeOf(modeCommand));
+    return names ? names->name : "none";
 }
 
 bool ColourByName(const std::string& name, int& number) {
@@ -214,9 +199,7 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
     out = ConvertOptions{};
     {
         CMemoryProfile fresh;
-        CSettings defaults;
-        defaults.Load(fresh);
-        out.settings = defaults;
+        out.settings.Load(fresh);
     }
     std::vector<std::string> files;
     bool optionsEnded = false;

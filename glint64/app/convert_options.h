@@ -16,7 +16,7 @@ struct ConvertOptions {
     FitMode resize = FitMode::Fit;
     bool help = false;
     // Every setting of the record, starting from those of a fresh profile.
-    CSettingsFields settings;
+    CSettings settings;
 };
 
 // Parses the arguments after the program name. Returns false with a one-line

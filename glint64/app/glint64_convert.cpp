@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
                    stdout);
         return 0;
     }
-    const int mode = options.settings.Mode;
+    const C64Mode mode = ModeCodeOf(options.settings.Mode);
     const int files = BitmapFileCount(mode);
     std::vector<std::string> outputs = {options.output};
     if (files == 2) outputs.push_back(options.second);
@@ -124,15 +124,13 @@ int main(int argc, char** argv) {
     // The live view's repaint: grab, adjust, set the colour slots, convert.
     auto picture = std::make_unique<CPictureBuffer>();
     picture->Create(CPictureBuffer::Width, CPictureBuffer::Height);
-    CMemoryGrabSource grabSource(fitted);
-    picture->Grab(grabSource, 0, 0, CPictureBuffer::Width, CPictureBuffer::Height);
-    CSettings settings;
-    static_cast<CSettingsFields&>(settings) = options.settings;
-    AdjustAndConvert(*picture, settings);
+    picture->Grab(CMemoryGrabSource(PixelViewOf(fitted)), 0, 0, CPictureBuffer::Width,
+                  CPictureBuffer::Height);
+    AdjustAndConvert(*picture, options.settings);
     if (!picture->Is320x200()) return Fail("out of memory");
 
     std::printf("%s: %dx%d -> 320x200, %s\n", options.input.c_str(), source.width, source.height,
-                ModeName(mode));
+                ModeName(options.settings.Mode));
     for (int i = 0; i < files; ++i) {
         const std::vector<std::uint8_t> bytes = BuildBitmapFile(*picture, mode, i);
         if (!common::write_file_safely(outputs[i], bytes, &error))

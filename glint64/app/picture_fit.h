@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/picture_io.h"
+#include "glint64/engine/memory_grab_source.h"
 
 enum class FitMode {
     Fit,      // scale to fit inside, keeping the aspect ratio; black borders
@@ -22,3 +23,8 @@ struct FitRect {
     int x, y, width, height;
 };
 FitRect FitInside(int sourceWidth, int sourceHeight, int width, int height);
+
+// The engine's view of a picture in memory, for CMemoryGrabSource.
+inline RgbPixelView PixelViewOf(const common::RgbImage& picture) {
+    return {picture.rgb.data(), picture.width, picture.height, std::size_t(picture.width) * 3};
+}

@@ -12,7 +12,7 @@ void CPictureBuffer::Invert() {
     }
 }
 
-void CPictureBuffer::Convert(int mode, bool dither, bool invert, bool optimiseBorder) {
+void CPictureBuffer::Convert(C64Mode mode, bool dither, bool invert, bool optimiseBorder) {
     if (!m_pBits) return;
     if (invert) Invert();
     if (!Is320x200()) return;

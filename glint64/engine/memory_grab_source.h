@@ -3,17 +3,28 @@
 // reach and stays black in a grab.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "grab_source.h"
 
-#include "common/picture_io.h"
+// A picture of three bytes a pixel (red, green, blue), top row first, with
+// `stride` bytes from the start of one row to the next. The pixels belong to
+// the caller and must outlive the source.
+struct RgbPixelView {
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;
+};
 
 class CMemoryGrabSource : public CGrabSource {
 public:
-    explicit CMemoryGrabSource(const common::RgbImage& picture) : m_picture(picture) {}
+    explicit CMemoryGrabSource(const RgbPixelView& picture) : m_picture(picture) {}
 
     void CopyRect(int x, int y, int cx, int cy, std::uint8_t* dest,
                   int destStride) const override;
 
 private:
-    const common::RgbImage& m_picture;
+    RgbPixelView m_picture;
 };

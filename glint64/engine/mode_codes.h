@@ -1,16 +1,26 @@
-// Numbers that name the conversion modes and source locations.
+// The five conversion modes and the numbers that name them outside the engine.
 //
-// The engine takes a mode code; the settings record and the menu store
-// command numbers instead. Those command numbers are kept in stored settings,
-// so they must never change.
+// Inside the engine and the output library a mode is a C64Mode. The settings
+// record and the menu name a mode by its command number, the executable
+// builder finds its viewer by a resource name, and the batch converter takes
+// a name on its command line; the table below is the one place that ties
+// those to the modes. Command numbers are kept in stored settings, so they
+// must never change.
 #pragma once
 
-// Mode codes taken by CPictureBuffer::Convert and WriteC64Data.
-constexpr int ModeHires = 1;
-constexpr int ModeMulticolour = 8;
-constexpr int ModeMulticolourInterlaced = 9;
-constexpr int ModeFli = 16;
-constexpr int ModeFliInterlaced = 17;
+#include <string_view>
+
+// A conversion mode. The values are the mode codes the C64 block writer also
+// takes as block kinds. ModeNone converts nothing (inversion still applies).
+enum C64Mode : int {
+    ModeNone = 0,
+    ModeHires = 1,
+    ModeMulticolour = 8,
+    ModeMulticolourInterlaced = 9,
+    ModeFli = 16,
+    ModeFliInterlaced = 17,
+};
+
 // Extra block kind of WriteC64Data: the second field of interlaced FLI.
 constexpr int FliSecondField = 1017;
 
@@ -27,17 +37,48 @@ constexpr int ID_SOURCE_LEFT = 32786;
 constexpr int ID_SOURCE_RIGHT = 32787;
 constexpr int ID_SOURCE_TOP = 32788;
 
-// The mode code for a mode command number; 0 (converts nothing) for any
-// number that is not one of the five.
-constexpr int ModeCodeOf(int modeCommand) {
-    switch (modeCommand) {
-    case ID_MODE_HIRES: return ModeHires;
-    case ID_MODE_MULTICOLOUR: return ModeMulticolour;
-    case ID_MODE_MULTICOLOUR_INTERLACED: return ModeMulticolourInterlaced;
-    case ID_MODE_FLI: return ModeFli;
-    case ID_MODE_FLI_INTERLACED: return ModeFliInterlaced;
-    default: return 0;
-    }
+// One mode and its names at the edges.
+struct ModeNames {
+    C64Mode mode;
+    int command;          // menu command and settings value
+    const char* viewer;   // resource name of the viewer program
+    const char* name;     // command-line name
+};
+
+inline constexpr ModeNames kModeNames[] = {
+    {ModeHires, ID_MODE_HIRES, "#5000", "hires"},
+    {ModeMulticolour, ID_MODE_MULTICOLOUR, "#5008", "multicolour"},
+    {ModeMulticolourInterlaced, ID_MODE_MULTICOLOUR_INTERLACED, "#5009", "multicolour-interlaced"},
+    {ModeFli, ID_MODE_FLI, "#5016", "fli"},
+    {ModeFliInterlaced, ID_MODE_FLI_INTERLACED, "#5017", "fli-interlaced"},
+};
+
+// The table row of a mode, or null for ModeNone and any other value.
+constexpr const ModeNames* NamesOf(C64Mode mode) {
+    for (const ModeNames& m : kModeNames)
+        if (m.mode == mode) return &m;
+    return nullptr;
+}
+
+// The mode of a command number; ModeNone (converts nothing) for any number
+// that is not one of the five.
+constexpr C64Mode ModeCodeOf(int modeCommand) {
+    for (const ModeNames& m : kModeNames)
+        if (m.command == modeCommand) return m.mode;
+    return ModeNone;
+}
+
+// The command number of a mode; 0 for ModeNone.
+constexpr int CommandOf(C64Mode mode) {
+    const ModeNames* m = NamesOf(mode);
+    return m ? m->command : 0;
+}
+
+// The mode of a command-line name; ModeNone for an unknown name.
+constexpr C64Mode ModeOfName(std::string_view name) {
+    for (const ModeNames& m : kModeNames)
+        if (name == m.name) return m.mode;
+    return ModeNone;
 }
 
 // Top-left corner of the grabbed 320 x 200 region for a source location,

@@ -55,14 +55,10 @@ public:
     void ApplyContrast(int contrast, int brightness);
 
     // Inverts the picture when `invert` is set, then converts it into the
-    // given mode (ModeHires .. ModeFliInterlaced; any other code converts
-    // nothing). Does nothing but the inversion unless the picture is 320x200.
-    void Convert(int mode, bool dither, bool invert, bool optimiseBorder);
-
-    // Appends the C64 byte block of the given kind (a mode code or
-    // FliSecondField) to `out`. Writes nothing for an unknown kind or when the
-    // picture is not 320 x 200. Implemented by the output library.
-    void WriteC64Data(int kind, std::vector<std::uint8_t>& out) const;
+    // given mode (ModeNone converts nothing). Does nothing but the inversion
+    // unless the picture is 320x200. The C64 bytes of the result are written
+    // by WriteC64Data of the output library.
+    void Convert(C64Mode mode, bool dither, bool invert, bool optimiseBorder);
 
     // Pixel access by picture coordinates (x from the left, y from the top).
     std::uint8_t* PixelAt(int x, int y) {

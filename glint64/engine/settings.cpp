@@ -71,14 +71,11 @@ bool CSettings::Save(CProfile& p) const {
     return ok;
 }
 
-void CSettings::Backup() {
-    if (!m_backup) m_backup = std::make_unique<CSettingsFields>();
-    *m_backup = static_cast<const CSettingsFields&>(*this);
-}
+void CSettings::Backup() { m_backup = Fields(); }
 
 void CSettings::Restore() {
     if (!m_backup) return;
-    static_cast<CSettingsFields&>(*this) = *m_backup;
+    SetFields(*m_backup);
     m_backup.reset();
 }
 

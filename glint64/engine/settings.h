@@ -6,7 +6,7 @@
 // lets a cancelled dialog put the whole record back.
 #pragma once
 
-#include <memory>
+#include <optional>
 
 #include "profile.h"
 
@@ -32,6 +32,8 @@ struct CSettingsFields {
     int Saturation = 0;          // percent, 0..400
     int MaxSaturation = 0;       // 1: search the maximum saturation
     bool OptimizeBorderFLI = false;
+
+    bool operator==(const CSettingsFields&) const = default;
 };
 
 class CSettings : public CSettingsFields {
@@ -40,9 +42,17 @@ public:
     static constexpr const char* Section = "Settings";
 
     CSettings() = default;
-    CSettings(const CSettings&) = delete;
-    CSettings& operator=(const CSettings&) = delete;
+    // A record holding the given fields and no backup.
+    explicit CSettings(const CSettingsFields& fields) : CSettingsFields(fields) {}
+    // Copies are whole records: fields and backup alike.
+    CSettings(const CSettings&) = default;
+    CSettings& operator=(const CSettings&) = default;
     virtual ~CSettings() = default;
+
+    // The stored fields alone, as a value.
+    const CSettingsFields& Fields() const { return *this; }
+    // Replaces every field; the backup stays as it is.
+    void SetFields(const CSettingsFields& fields) { static_cast<CSettingsFields&>(*this) = fields; }
 
     // Reads all 19 values, with the defaults of a fresh profile for those
     // that are missing.
@@ -53,7 +63,7 @@ public:
     void Backup();
     // Puts the copy back, if there is one, and drops it.
     void Restore();
-    bool HasBackup() const { return m_backup != nullptr; }
+    bool HasBackup() const { return m_backup.has_value(); }
 
     // The gamma the engine should use: the stored gamma within the range the
     // dialog offers, so a damaged profile cannot turn the picture into
@@ -61,5 +71,5 @@ public:
     double EffectiveGamma() const;
 
 private:
-    std::unique_ptr<CSettingsFields> m_backup;
+    std::optional<CSettingsFields> m_backup;
 };

@@ -3,7 +3,7 @@
 // Hires and multicolour bitmaps are read back from the picture's pixels (the
 // conversion leaves every pixel exactly on one of the slot colours); the FLI
 // blocks are copied from the FLI buffers, which are in C64 order already.
-#include "glint64/engine/picture_buffer.h"
+#include "c64_data.h"
 
 #include <cstring>
 
@@ -45,19 +45,19 @@ void AppendFliField(std::vector<std::uint8_t>& out, const CPictureBuffer& pb, in
 
 }  // namespace
 
-void CPictureBuffer::WriteC64Data(int kind, std::vector<std::uint8_t>& out) const {
-    if (!Is320x200()) return;
+void WriteC64Data(const CPictureBuffer& pb, int kind, std::vector<std::uint8_t>& out) {
+    if (!pb.Is320x200()) return;
     // Multicolour bit pair of one pixel: the slots are tested in the order
     // %01, %10, %11, so when two slots hold the same colour the earlier wins.
-    auto pairOf = [this](const std::uint8_t* px) -> std::uint8_t {
-        if (PixelHasColour(px, m_clrMulti01)) return 1;
-        if (PixelHasColour(px, m_clrMulti10)) return 2;
-        if (PixelHasColour(px, m_clrMulti11)) return 3;
+    auto pairOf = [&pb](const std::uint8_t* px) -> std::uint8_t {
+        if (PixelHasColour(px, pb.m_clrMulti01)) return 1;
+        if (PixelHasColour(px, pb.m_clrMulti10)) return 2;
+        if (PixelHasColour(px, pb.m_clrMulti11)) return 3;
         return 0;
     };
     auto multicolourByte = [&](int x0, int y, int offset) {
         std::uint8_t bits = 0;
-        for (int j = 0; j < 4; ++j) bits = std::uint8_t(bits << 2 | pairOf(PixelAt(x0 + 2 * j + offset, y)));
+        for (int j = 0; j < 4; ++j) bits = std::uint8_t(bits << 2 | pairOf(pb.PixelAt(x0 + 2 * j + offset, y)));
         return bits;
     };
     switch (kind) {
@@ -65,7 +65,7 @@ void CPictureBuffer::WriteC64Data(int kind, std::vector<std::uint8_t>& out) cons
         AppendBitmap(out, [&](int x0, int y) {
             std::uint8_t bits = 0;
             for (int i = 0; i < 8; ++i)
-                bits = std::uint8_t(bits << 1 | (PixelHasColour(PixelAt(x0 + i, y), m_clrD800) ? 1 : 0));
+                bits = std::uint8_t(bits << 1 | (PixelHasColour(pb.PixelAt(x0 + i, y), pb.m_clrD800) ? 1 : 0));
             return bits;
         });
         break;
@@ -78,13 +78,13 @@ void CPictureBuffer::WriteC64Data(int kind, std::vector<std::uint8_t>& out) cons
         break;
     case ModeFli:
     case ModeFliInterlaced:
-        out.push_back(m_fliBackground);  // border
-        out.push_back(m_fliBackground);  // background
-        AppendFliField(out, *this, 0);
-        AppendBytes(out, m_fliColour, 1000);
+        out.push_back(pb.m_fliBackground);  // border
+        out.push_back(pb.m_fliBackground);  // background
+        AppendFliField(out, pb, 0);
+        AppendBytes(out, pb.m_fliColour, 1000);
         break;
     case FliSecondField:
-        AppendFliField(out, *this, 1);
+        AppendFliField(out, pb, 1);
         break;
     default:
         break;

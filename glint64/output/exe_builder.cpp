@@ -1,10 +1,11 @@
 // exe_builder.cpp - viewer selection, colour patches and the joined program.
 #include "exe_builder.h"
 
-#include "glint64/output/viewers/resource.h"
+#include "c64_data.h"
 #include "glint64/engine/mode_codes.h"
 #include "glint64/engine/picture_buffer.h"
 #include "glint64/engine/settings.h"
+#include "glint64/output/viewers/resource.h"
 
 namespace {
 
@@ -17,25 +18,24 @@ std::uint8_t Pair(int high, int low) {
 
 }  // namespace
 
-ViewerChoice ChooseViewer(int modeCommand) {
-    switch (modeCommand) {
-    case ID_MODE_HIRES: return {"#5000", {ModeHires, 0}};
-    case ID_MODE_MULTICOLOUR: return {"#5008", {ModeMulticolour, 0}};
-    case ID_MODE_MULTICOLOUR_INTERLACED: return {"#5009", {ModeMulticolourInterlaced, 0}};
-    case ID_MODE_FLI: return {"#5016", {ModeFli, 0}};
-    case ID_MODE_FLI_INTERLACED: return {"#5017", {ModeFliInterlaced, FliSecondField}};
-    default: return {};
-    }
+ViewerChoice ChooseViewer(C64Mode mode) {
+    const ModeNames* names = NamesOf(mode);
+    if (!names) return {};
+    ViewerChoice choice;
+    choice.resource = names->viewer;
+    choice.kinds[0] = mode;
+    if (mode == ModeFliInterlaced) choice.kinds[1] = FliSecondField;
+    return choice;
 }
 
-std::vector<ViewerPatch> ViewerPatches(int modeCommand, const ExeColours& c) {
-    switch (modeCommand) {
-    case ID_MODE_HIRES:
+std::vector<ViewerPatch> ViewerPatches(C64Mode mode, const ExeColours& c) {
+    switch (mode) {
+    case ModeHires:
         return {{33, Nibble(c.d020)}, {38, Pair(c.d800, c.d021)}};
-    case ID_MODE_MULTICOLOUR:
+    case ModeMulticolour:
         return {{39, Nibble(c.d020)}, {44, Nibble(c.d021)},
                 {51, Pair(c.multi01, c.multi10)}, {65, Nibble(c.multi11)}};
-    case ID_MODE_MULTICOLOUR_INTERLACED:
+    case ModeMulticolourInterlaced:
         return {{39, Nibble(c.d020)}, {44, Nibble(c.d021)},
                 {55, Pair(c.multi01, c.multi10)}, {152, Nibble(c.multi11)}};
     default:
@@ -43,9 +43,9 @@ std::vector<ViewerPatch> ViewerPatches(int modeCommand, const ExeColours& c) {
     }
 }
 
-bool BuildC64Executable(const CPictureBuffer& picture, int modeCommand,
+bool BuildC64Executable(const CPictureBuffer& picture, C64Mode mode,
                         const ExeColours& colours, std::vector<std::uint8_t>& out) {
-    const ViewerChoice choice = ChooseViewer(modeCommand);
+    const ViewerChoice choice = ChooseViewer(mode);
     if (!choice.resource)
         return false;
     const std::span<const std::uint8_t> viewer = glint64::FindBinaryResource(choice.resource);
@@ -54,12 +54,12 @@ bool BuildC64Executable(const CPictureBuffer& picture, int modeCommand,
 
     const std::size_t start = out.size();
     out.insert(out.end(), viewer.begin(), viewer.end());
-    for (const ViewerPatch& patch : ViewerPatches(modeCommand, colours))
+    for (const ViewerPatch& patch : ViewerPatches(mode, colours))
         if (patch.offset < viewer.size())
             out[start + patch.offset] = patch.value;
     for (int kind : choice.kinds)
         if (kind != 0)
-            picture.WriteC64Data(kind, out);
+            WriteC64Data(picture, kind, out);
     return true;
 }
 
@@ -72,5 +72,5 @@ bool BuildC64Executable(const CPictureBuffer& picture, const CSettingsFields& se
     colours.multi01 = settings.MULTI01;
     colours.multi10 = settings.MULTI10;
     colours.multi11 = settings.MULTI11;
-    return BuildC64Executable(picture, settings.Mode, colours, out);
+    return BuildC64Executable(picture, ModeCodeOf(settings.Mode), colours, out);
 }

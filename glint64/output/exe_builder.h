@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+#include "glint64/engine/mode_codes.h"
+
 class CPictureBuffer;
 struct CSettingsFields;
 
@@ -35,26 +37,26 @@ struct ViewerPatch {
     std::uint8_t value;
 };
 
-// The viewer of a mode command number (ID_MODE_HIRES .. ID_MODE_FLI_INTERLACED):
-// its resource name and the block kinds appended behind it, in order.
+// The viewer of a mode: its resource name and the block kinds appended
+// behind it, in order.
 struct ViewerChoice {
-    const char* resource = nullptr;  // null for a number that is not a mode
+    const char* resource = nullptr;  // null for ModeNone
     int kinds[2] = {0, 0};           // WriteC64Data kinds; 0 = none
 };
-ViewerChoice ChooseViewer(int modeCommand);
+ViewerChoice ChooseViewer(C64Mode mode);
 
-// The bytes patched into the viewer of a mode command number for the given
-// colours (none for the FLI viewers and for unknown numbers).
-std::vector<ViewerPatch> ViewerPatches(int modeCommand, const ExeColours& colours);
+// The bytes patched into the viewer of a mode for the given colours (none for
+// the FLI viewers and for ModeNone).
+std::vector<ViewerPatch> ViewerPatches(C64Mode mode, const ExeColours& colours);
 
-// Appends the complete program for the mode command number to `out`: the
-// viewer with its patches, then the picture's blocks. A picture that is not
-// 320 x 200 gives the viewer alone (the block writer writes nothing for it).
-// Returns false, appending nothing, for a number that is not one of the five
-// modes or when the viewer is not built into the program.
-bool BuildC64Executable(const CPictureBuffer& picture, int modeCommand,
+// Appends the complete program for the mode to `out`: the viewer with its
+// patches, then the picture's blocks. A picture that is not 320 x 200 gives
+// the viewer alone (the block writer writes nothing for it). Returns false,
+// appending nothing, for ModeNone or when the viewer is not built into the
+// program.
+bool BuildC64Executable(const CPictureBuffer& picture, C64Mode mode,
                         const ExeColours& colours, std::vector<std::uint8_t>& out);
 
-// The same for the mode and colour numbers of a settings record.
+// The same for the mode command number and colour numbers of a settings record.
 bool BuildC64Executable(const CPictureBuffer& picture, const CSettingsFields& settings,
                         std::vector<std::uint8_t>& out);

@@ -88,7 +88,7 @@ TEST(Glint64Adjustments, ContrastGammaAndInvertCases) {
         {"gamma 1", [](CPictureBuffer& p) { p.ApplyGamma(1.0); }, {1, 128, 255}, {1, 128, 255}},
         {"gamma 0", [](CPictureBuffer& p) { p.ApplyGamma(0.0); }, {1, 128, 255}, {0, 0, 0}},
         {"gamma negative", [](CPictureBuffer& p) { p.ApplyGamma(-1.0); }, {0, 128, 255}, {255, 255, 255}},
-        {"invert", [](CPictureBuffer& p) { p.Convert(0, false, true, false); }, {0, 128, 255}, {255, 127, 0}},
+        {"invert", [](CPictureBuffer& p) { p.Convert(ModeNone, false, true, false); }, {0, 128, 255}, {255, 127, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

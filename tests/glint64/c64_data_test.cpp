@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "glint64/output/bitmap_files.h"
+#include "glint64/output/c64_data.h"
 #include "test_pictures.h"
 
 namespace {
@@ -30,7 +31,7 @@ void Slots(CPictureBuffer& pb, int d021, int d800, int m01, int m10, int m11) {
 TEST(Glint64C64Data, BitmapsDecodeToTheConvertedPicture) {
     auto photo = PhotoPicture();
     const int colours[4] = {11, 2, 5, 7};
-    for (int mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced})
+    for (C64Mode mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced})
         for (bool dither : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "mode " << mode << " dither " << dither);
             auto pb = std::make_unique<CPictureBuffer>();
@@ -38,7 +39,7 @@ TEST(Glint64C64Data, BitmapsDecodeToTheConvertedPicture) {
             Slots(*pb, colours[0], 1, colours[1], colours[2], colours[3]);
             pb->Convert(mode, dither, false, false);
             std::vector<std::uint8_t> block;
-            pb->WriteC64Data(mode, block);
+            WriteC64Data(*pb, mode, block);
             ASSERT_EQ(block.size(), mode == ModeMulticolourInterlaced ? 16000u : 8000u);
             for (int y = 0; y < 200; ++y)
                 for (int x = 0; x < 320; ++x) {
@@ -57,7 +58,7 @@ TEST(Glint64C64Data, SlotRules) {
     auto white = PaletteColourPicture(1);
     Slots(*white, 0, 1, 2, 3, 4);
     std::vector<std::uint8_t> block;
-    white->WriteC64Data(ModeHires, block);
+    WriteC64Data(*white, ModeHires, block);
     EXPECT_EQ(block, std::vector<std::uint8_t>(8000, 0xFF));
 
     // Orange ink (8) and brown paper (9): bits by the whole colour value.
@@ -67,7 +68,7 @@ TEST(Glint64C64Data, SlotRules) {
     });
     Slots(*two, 9, 8, 0, 0, 0);
     block.clear();
-    two->WriteC64Data(ModeHires, block);
+    WriteC64Data(*two, ModeHires, block);
     EXPECT_EQ(block[0], 0x55);
 
     // %01 and %10 the same colour: written as %01; unknown colours as %00.
@@ -77,11 +78,11 @@ TEST(Glint64C64Data, SlotRules) {
     });
     Slots(*mixed, 0, 0, 5, 5, 7);
     block.clear();
-    mixed->WriteC64Data(ModeMulticolour, block);
+    WriteC64Data(*mixed, ModeMulticolour, block);
     EXPECT_EQ(block[0], 0x70);  // %01 %11 %00 %00
 
     block.clear();
-    mixed->WriteC64Data(1234, block);
+    WriteC64Data(*mixed, 1234, block);
     EXPECT_TRUE(block.empty());
 }
 
@@ -89,17 +90,17 @@ TEST(Glint64C64Data, FilesHaveTheDocumentedSizesAndOffsets) {
     auto pb = PhotoPicture();
     pb->Convert(ModeFliInterlaced, true, false, true);
     struct Case {
-        int mode;
+        C64Mode mode;
         int files;
         std::size_t size[2];
         std::uint8_t address[2][2];
     } cases[] = {
-        {ID_MODE_HIRES, 1, {8002, 0}, {{0x00, 0x40}}},
-        {ID_MODE_MULTICOLOUR, 1, {8002, 0}, {{0x00, 0x40}}},
-        {ID_MODE_MULTICOLOUR_INTERLACED, 1, {16002, 0}, {{0x00, 0x40}}},
-        {ID_MODE_FLI, 1, {17388, 0}, {{0xFE, 0x3F}}},
-        {ID_MODE_FLI_INTERLACED, 2, {17388, 16386}, {{0xFE, 0x3F}, {0x00, 0xC0}}},
-        {0, 0, {0, 0}, {}},
+        {ModeHires, 1, {8002, 0}, {{0x00, 0x40}}},
+        {ModeMulticolour, 1, {8002, 0}, {{0x00, 0x40}}},
+        {ModeMulticolourInterlaced, 1, {16002, 0}, {{0x00, 0x40}}},
+        {ModeFli, 1, {17388, 0}, {{0xFE, 0x3F}}},
+        {ModeFliInterlaced, 2, {17388, 16386}, {{0xFE, 0x3F}, {0x00, 0xC0}}},
+        {ModeNone, 0, {0, 0}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -114,8 +115,8 @@ TEST(Glint64C64Data, FilesHaveTheDocumentedSizesAndOffsets) {
     }
 
     // Where the FLI file keeps what.
-    const auto fli = BuildBitmapFile(*pb, ID_MODE_FLI_INTERLACED, 0);
-    EXPECT_EQ(fli, BuildBitmapFile(*pb, ID_MODE_FLI, 0));
+    const auto fli = BuildBitmapFile(*pb, ModeFliInterlaced, 0);
+    EXPECT_EQ(fli, BuildBitmapFile(*pb, ModeFli, 0));
     EXPECT_EQ(fli[2], pb->m_fliBackground);
     EXPECT_EQ(fli[3], pb->m_fliBackground);
     for (int k = 0; k < 8; ++k) {
@@ -129,7 +130,7 @@ TEST(Glint64C64Data, FilesHaveTheDocumentedSizesAndOffsets) {
     EXPECT_EQ(std::memcmp(&fli[16388], pb->m_fliColour, 1000), 0);
     for (std::size_t i = 16388; i < fli.size(); ++i) ASSERT_LT(fli[i], 16);
 
-    const auto second = BuildBitmapFile(*pb, ID_MODE_FLI_INTERLACED, 1);
+    const auto second = BuildBitmapFile(*pb, ModeFliInterlaced, 1);
     EXPECT_EQ(std::memcmp(&second[2 + 0x400 * 3], pb->m_fliScreen[1][3], 1000), 0);
     EXPECT_EQ(std::memcmp(&second[2 + 0x2000], pb->m_fliBitmap[1], 8000), 0);
     EXPECT_EQ(std::string(second.begin() + 2 + 0x3FE5, second.end()), "PC TO C64 PICTURE CONVERTER");
@@ -139,11 +140,11 @@ TEST(Glint64C64Data, FilesHaveTheDocumentedSizesAndOffsets) {
     auto mc = PhotoPicture();
     Slots(*mc, 0, 1, 2, 3, 4);
     mc->Convert(ModeMulticolourInterlaced, false, false, false);
-    const auto mci = BuildBitmapFile(*mc, ID_MODE_MULTICOLOUR_INTERLACED, 0);
+    const auto mci = BuildBitmapFile(*mc, ModeMulticolourInterlaced, 0);
     std::vector<std::uint8_t> odd;
     {
         std::vector<std::uint8_t> both;
-        mc->WriteC64Data(ModeMulticolourInterlaced, both);
+        WriteC64Data(*mc, ModeMulticolourInterlaced, both);
         odd.assign(both.begin() + 8000, both.end());
     }
     EXPECT_EQ(std::vector<std::uint8_t>(mci.begin() + 8002, mci.end()), odd);
@@ -151,7 +152,7 @@ TEST(Glint64C64Data, FilesHaveTheDocumentedSizesAndOffsets) {
     // A picture that is not 320 x 200: the load address only.
     CPictureBuffer small;
     small.Create(10, 10);
-    EXPECT_EQ(BuildBitmapFile(small, ID_MODE_HIRES, 0), (std::vector<std::uint8_t>{0x00, 0x40}));
+    EXPECT_EQ(BuildBitmapFile(small, ModeHires, 0), (std::vector<std::uint8_t>{0x00, 0x40}));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ int Pos(int x, int y) { return (199 - y) * 320 + x; }
 TEST(Glint64Convert, ThresholdCases) {
     struct Case {
         const char* what;
-        int mode;
+        C64Mode mode;
         Rgb left, right;  // the pair x = 0, 1 of the bottom row; the rest is black
         int expectLeft;
     } cases[] = {
@@ -100,7 +100,7 @@ TEST(Glint64Convert, AccumulatorsCarryHalfTheBottomRowOnly) {
 
 TEST(Glint64Convert, DitherAfterGreyscaleStartsFromNothing) {
     auto photo = PhotoPicture();
-    for (int mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced, ModeFli, ModeFliInterlaced}) {
+    for (C64Mode mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced, ModeFli, ModeFliInterlaced}) {
         SCOPED_TRACE(mode);
         auto a = std::make_unique<CPictureBuffer>(), b = std::make_unique<CPictureBuffer>();
         CopyState(*photo, *a);
@@ -134,9 +134,9 @@ TEST(Glint64Convert, MulticolourPairsAreAlwaysEqual) {
 }
 
 TEST(Glint64Convert, InvertRunsForEveryModeCode) {
-    for (int mode : {0, 2, 99}) {
+    for (int code : {0, 2, 99}) {
         auto pb = UniformPicture({0, 128, 255});
-        pb->Convert(mode, true, true, true);
+        pb->Convert(C64Mode(code), true, true, true);
         EXPECT_EQ(PixelRgb(*pb, 3, 3), (Rgb{255, 127, 0}));
     }
 }
@@ -196,7 +196,7 @@ void ReferenceDither(CPictureBuffer& pb, int mode) {
 
 TEST(Glint64Convert, DitheredBrightnessModesEqualTheTranscription) {
     auto photo = PhotoPicture();
-    for (int mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced}) {
+    for (C64Mode mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced}) {
         SCOPED_TRACE(mode);
         auto fast = std::make_unique<CPictureBuffer>(), slow = std::make_unique<CPictureBuffer>();
         CopyState(*photo, *fast);
@@ -229,7 +229,7 @@ TEST(Glint64Convert, DitheredBrightnessModesEqualTheTranscriptionOnRandomInput) 
             }
         });
     };
-    for (int mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced})
+    for (C64Mode mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced})
         for (int carried : {0, 300, 20000, 36000, 1000000})
             for (int kind = 0; kind < 3; ++kind) {
                 SCOPED_TRACE(::testing::Message() << "mode " << mode << " carried " << carried << " kind " << kind);

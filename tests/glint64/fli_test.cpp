@@ -6,13 +6,14 @@
 #include <random>
 
 #include "fli_decode.h"
+#include "glint64/output/c64_data.h"
 #include "test_pictures.h"
 
 namespace {
 
 std::vector<std::uint8_t> Block(const CPictureBuffer& pb, int kind) {
     std::vector<std::uint8_t> out;
-    pb.WriteC64Data(kind, out);
+    WriteC64Data(pb, kind, out);
     return out;
 }
 
@@ -260,7 +261,7 @@ TEST(Glint64Fli, ConversionEqualsTheTranscription) {
         return Rgb{RedOf(c), GreenOf(c), BlueOf(c)};
     });
     struct Step {
-        int mode;
+        C64Mode mode;
         bool dither, optimise;
     };
     const std::vector<Step> sequence = {

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "glint64/engine/memory_grab_source.h"
+#include "glint64/app/picture_fit.h"
+#include "glint64/output/c64_data.h"
 #include "test_pictures.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(Glint64PictureBuffer, CreateFillsHeaderAndReleaseEmpties) {
 TEST(Glint64PictureBuffer, GrabStoresBottomRowFirst) {
     const common::RgbImage desk = Gradient(400, 300);
     CPictureBuffer pb;  // no section yet: the grab creates it
-    pb.Grab(CMemoryGrabSource(desk), 10, 20, 320, 200);
+    pb.Grab(CMemoryGrabSource(PixelViewOf(desk)), 10, 20, 320, 200);
     ASSERT_TRUE(pb.Is320x200());
     // Position 0 is the bottom-left pixel of the rectangle, 63,999 the top-right.
     const std::uint8_t* first = pb.m_pBits;
@@ -66,15 +67,32 @@ TEST(Glint64PictureBuffer, GrabStoresBottomRowFirst) {
 TEST(Glint64PictureBuffer, GrabBeyondTheSourceIsBlack) {
     const common::RgbImage desk = Gradient(100, 50);
     CPictureBuffer pb;
-    pb.Grab(CMemoryGrabSource(desk), -20, -10, 320, 200);
+    pb.Grab(CMemoryGrabSource(PixelViewOf(desk)), -20, -10, 320, 200);
     EXPECT_EQ(PixelRgb(pb, 0, 0), (Rgb{0, 0, 0}));      // left of and above the source
     EXPECT_EQ(PixelRgb(pb, 19, 30), (Rgb{0, 0, 0}));
     EXPECT_EQ(PixelRgb(pb, 120, 30), (Rgb{0, 0, 0}));   // right of it
     EXPECT_EQ(PixelRgb(pb, 30, 60), (Rgb{0, 0, 0}));    // below it
     EXPECT_EQ(PixelRgb(pb, 20, 10), (Rgb{0, 0, 1}));    // its top-left pixel
     // A rectangle far away: all black, and no overflow in the clipping.
-    pb.Grab(CMemoryGrabSource(desk), 2147483000, -2147483000, 320, 200);
+    pb.Grab(CMemoryGrabSource(PixelViewOf(desk)), 2147483000, -2147483000, 320, 200);
     for (int p = 0; p < 64000; ++p) ASSERT_EQ(pb.m_pBits[p * 4] | pb.m_pBits[p * 4 + 1] | pb.m_pBits[p * 4 + 2], 0);
+}
+
+TEST(Glint64PictureBuffer, GrabStepsRowsByTheViewsStride) {
+    // Rows 7 bytes longer than the pixels: a grab that stepped by width * 3
+    // would drift one pixel and a third further left on every row.
+    const int w = 330, h = 210;
+    const std::size_t stride = std::size_t(w) * 3 + 7;
+    std::vector<std::uint8_t> rows(stride * h, 0xEE);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = rows.data() + y * stride + x * 3;
+            p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = std::uint8_t(x + y);
+        }
+    CPictureBuffer pb;
+    pb.Grab(CMemoryGrabSource(RgbPixelView{rows.data(), w, h, stride}), 5, 6, 320, 200);
+    for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {0, 199}, {319, 199}, {100, 123}})
+        EXPECT_EQ(PixelRgb(pb, x, y), (Rgb{(x + 5) & 255, (y + 6) & 255, (x + y + 11) & 255})) << x << "," << y;
 }
 
 TEST(Glint64PictureBuffer, NoSectionMeansNothingHappens) {
@@ -84,7 +102,7 @@ TEST(Glint64PictureBuffer, NoSectionMeansNothingHappens) {
     pb.ApplyContrast(100, 10);
     pb.Convert(ModeFliInterlaced, true, true, true);
     std::vector<std::uint8_t> out;
-    pb.WriteC64Data(ModeHires, out);
+    WriteC64Data(pb, ModeHires, out);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(pb.m_size.cx, 0);
 
@@ -94,7 +112,7 @@ TEST(Glint64PictureBuffer, NoSectionMeansNothingHappens) {
     std::memset(small.m_pBits, 200, 64 * 64 * 4);
     small.Convert(ModeHires, true, false, true);
     EXPECT_EQ(small.m_pBits[0], 200);
-    small.WriteC64Data(ModeHires, out);
+    WriteC64Data(small, ModeHires, out);
     EXPECT_TRUE(out.empty());
 }
 

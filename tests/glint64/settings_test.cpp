@@ -119,11 +119,39 @@ TEST(Glint64Settings, BackupAndRestore) {
     EXPECT_EQ(s.d800, 2);
 }
 
+TEST(Glint64Settings, CopiesAreIndependentRecords) {
+    CSettings live;
+    LoadDefaults(live);
+    live.Backup();
+    live.Mode = ID_MODE_FLI;
+    CSettings copy = live;  // fields and backup
+    EXPECT_EQ(copy.Fields(), live.Fields());
+    copy.Restore();
+    EXPECT_EQ(copy.Mode, ID_MODE_HIRES);
+    EXPECT_EQ(live.Mode, ID_MODE_FLI);  // the original keeps its fields and its backup
+    ASSERT_TRUE(live.HasBackup());
+    live.Restore();
+    EXPECT_EQ(live.Mode, ID_MODE_HIRES);
+
+    // Made from fields alone: no backup to restore.
+    CSettingsFields fields = copy.Fields();
+    fields.d020 = 6;
+    CSettings fromFields(fields);
+    EXPECT_FALSE(fromFields.HasBackup());
+    EXPECT_EQ(fromFields.d020, 6);
+}
+
 TEST(Glint64Settings, ModeAndLocationNumbers) {
     struct {
         int command, code;
     } modes[] = {{32796, 1}, {32797, 8}, {32798, 9}, {32799, 16}, {32800, 17}, {0, 0}, {32801, 0}};
-    for (auto m : modes) EXPECT_EQ(ModeCodeOf(m.command), m.code) << m.command;
+    for (auto m : modes) {
+        EXPECT_EQ(ModeCodeOf(m.command), m.code) << m.command;
+        if (m.code) EXPECT_EQ(CommandOf(ModeCodeOf(m.command)), m.command);
+    }
+    EXPECT_EQ(CommandOf(ModeNone), 0);
+    for (const ModeNames& m : kModeNames) EXPECT_EQ(ModeOfName(m.name), m.mode) << m.name;
+    EXPECT_EQ(ModeOfName("Hires"), ModeNone);
     struct {
         int location, x, y;
     } places[] = {{32788, 102, -146}, {32785, 102, 310}, {32786, -226, 102}, {32787, 430, 102}, {7, 102, -146}};

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "glint64/app/picture_fit.h"
-#include "glint64/engine/memory_grab_source.h"
 
 std::unique_ptr<CPictureBuffer> MakePicture(const std::function<Rgb(int x, int y)>& colour) {
     auto pb = std::make_unique<CPictureBuffer>();
@@ -36,7 +35,7 @@ std::unique_ptr<CPictureBuffer> PhotoPicture() {
         !FitPicture(source, FitMode::Fit, 320, 200, fitted, &error))
         throw std::runtime_error(error);
     auto pb = std::make_unique<CPictureBuffer>();
-    pb->Grab(CMemoryGrabSource(fitted), 0, 0, 320, 200);
+    pb->Grab(CMemoryGrabSource(PixelViewOf(fitted)), 0, 0, 320, 200);
     return pb;
 }
 

@@ -10,6 +10,8 @@
 #include "glint64/engine/mode_codes.h"
 #include "glint64/engine/picture_buffer.h"
 #include "glint64/engine/palette.h"
+#include "glint64/engine/settings.h"
+#include "glint64/output/c64_data.h"
 #include "glint64/output/exe_builder.h"
 #include "glint64/output/viewers/resource.h"
 
@@ -48,7 +50,7 @@ std::size_t Offset(std::uint16_t address) { return address - 0x07FF; }
 
 // A small picture with something in every colour slot: columns in all 16
 // palette colours, converted like the live view would.
-void ConvertStripes(CPictureBuffer& picture, int mode, const ExeColours& c) {
+void ConvertStripes(CPictureBuffer& picture, C64Mode mode, const ExeColours& c) {
     ASSERT_TRUE(picture.Create(320, 200));
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
@@ -111,7 +113,7 @@ TEST(ViewerResources, PatchPointsAreImmediateOperands) {
     for (const ViewerLayout& v : kViewers) {
         SCOPED_TRACE(v.resource);
         const auto bytes = glint64::FindBinaryResource(v.resource);
-        for (const ViewerPatch& p : ViewerPatches(v.modeCommand, any)) {
+        for (const ViewerPatch& p : ViewerPatches(ModeCodeOf(v.modeCommand), any)) {
             ASSERT_LT(p.offset, bytes.size());
             const std::uint8_t opcode = bytes[p.offset - 1];
             EXPECT_TRUE(opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0)
@@ -122,21 +124,22 @@ TEST(ViewerResources, PatchPointsAreImmediateOperands) {
 
 TEST(ExeBuilder, PatchValuesForColourSettings) {
     struct Case {
-        int mode;
+        C64Mode mode;
         ExeColours colours;  // d020, d021, d800, multi01, multi10, multi11
         std::vector<ViewerPatch> expected;
     };
     const Case cases[] = {
-        {ID_MODE_HIRES, {0, 11, 15, 0, 0, 0}, {{33, 0x00}, {38, 0xFB}}},
-        {ID_MODE_HIRES, {14, 9, 8, 0, 0, 0}, {{33, 0x0E}, {38, 0x89}}},
+        {ModeHires, {0, 11, 15, 0, 0, 0}, {{33, 0x00}, {38, 0xFB}}},
+        {ModeHires, {14, 9, 8, 0, 0, 0}, {{33, 0x0E}, {38, 0x89}}},
         // Numbers above 15 keep only what fits: AND 15, and the screen byte
         // AND 255 after the shift.
-        {ID_MODE_HIRES, {17, 18, 17, 0, 0, 0}, {{33, 0x01}, {38, 0x12}}},
-        {ID_MODE_MULTICOLOUR, {6, 0, 1, 11, 12, 15}, {{39, 6}, {44, 0}, {51, 0xBC}, {65, 0x0F}}},
-        {ID_MODE_MULTICOLOUR_INTERLACED, {6, 14, 1, 11, 12, 15},
+        {ModeHires, {17, 18, 17, 0, 0, 0}, {{33, 0x01}, {38, 0x12}}},
+        {ModeMulticolour, {6, 0, 1, 11, 12, 15}, {{39, 6}, {44, 0}, {51, 0xBC}, {65, 0x0F}}},
+        {ModeMulticolourInterlaced, {6, 14, 1, 11, 12, 15},
          {{39, 6}, {44, 14}, {55, 0xBC}, {152, 0x0F}}},
-        {ID_MODE_FLI, {6, 14, 1, 11, 12, 15}, {}},
-        {ID_MODE_FLI_INTERLACED, {6, 14, 1, 11, 12, 15}, {}},
+        {ModeFli, {6, 14, 1, 11, 12, 15}, {}},
+        {ModeFliInterlaced, {6, 14, 1, 11, 12, 15}, {}},
+        {ModeNone, {6, 14, 1, 11, 12, 15}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -157,22 +160,22 @@ TEST(ExeBuilder, JoinsPatchedViewerAndBlocks) {
         ConvertStripes(picture, ModeCodeOf(v.modeCommand), colours);
 
         Bytes program;
-        ASSERT_TRUE(BuildC64Executable(picture, v.modeCommand, colours, program));
+        ASSERT_TRUE(BuildC64Executable(picture, ModeCodeOf(v.modeCommand), colours, program));
         ASSERT_EQ(program.size(), v.fileSize);
 
         // The viewer, with the patched bytes and nothing else changed.
         Bytes viewer(glint64::FindBinaryResource(v.resource).begin(),
                      glint64::FindBinaryResource(v.resource).end());
-        for (const ViewerPatch& p : ViewerPatches(v.modeCommand, colours))
+        for (const ViewerPatch& p : ViewerPatches(ModeCodeOf(v.modeCommand), colours))
             viewer[p.offset] = p.value;
         EXPECT_TRUE(std::equal(viewer.begin(), viewer.end(), program.begin()));
 
         // Then exactly the blocks of the bitmap files.
         Bytes blocks;
-        const int kind = ModeCodeOf(v.modeCommand);
-        picture.WriteC64Data(kind, blocks);
+        const C64Mode kind = ModeCodeOf(v.modeCommand);
+        WriteC64Data(picture, kind, blocks);
         if (kind == ModeFliInterlaced)
-            picture.WriteC64Data(FliSecondField, blocks);
+            WriteC64Data(picture, FliSecondField, blocks);
         EXPECT_TRUE(std::equal(blocks.begin(), blocks.end(), program.begin() + v.size));
     }
 }
@@ -183,8 +186,8 @@ TEST(ExeBuilder, FliBlocksLandWhereTheViewersExpectThem) {
     ConvertStripes(picture, ModeFliInterlaced, colours);
 
     Bytes fli, ifli;
-    ASSERT_TRUE(BuildC64Executable(picture, ID_MODE_FLI, colours, fli));
-    ASSERT_TRUE(BuildC64Executable(picture, ID_MODE_FLI_INTERLACED, colours, ifli));
+    ASSERT_TRUE(BuildC64Executable(picture, ModeFli, colours, fli));
+    ASSERT_TRUE(BuildC64Executable(picture, ModeFliInterlaced, colours, ifli));
     // The background colour number heads the FLI block, at $09A6.
     EXPECT_EQ(fli[423], picture.m_fliBackground);
     EXPECT_EQ(fli[424], picture.m_fliBackground);
@@ -200,7 +203,7 @@ TEST(ExeBuilder, FliBlocksLandWhereTheViewersExpectThem) {
 TEST(ExeBuilder, PictureWithoutSectionGivesTheViewerAlone) {
     CPictureBuffer picture;  // never created: 0 x 0
     Bytes program;
-    ASSERT_TRUE(BuildC64Executable(picture, ID_MODE_FLI_INTERLACED, ExeColours{}, program));
+    ASSERT_TRUE(BuildC64Executable(picture, ModeFliInterlaced, ExeColours{}, program));
     EXPECT_EQ(program.size(), 468u);
 }
 
@@ -208,8 +211,15 @@ TEST(ExeBuilder, UnknownModeWritesNothing) {
     CPictureBuffer picture;
     ASSERT_TRUE(picture.Create(320, 200));
     Bytes program{1, 2, 3};
-    EXPECT_FALSE(BuildC64Executable(picture, 32801, ExeColours{}, program));
-    EXPECT_FALSE(BuildC64Executable(picture, ModeHires, ExeColours{}, program));  // a mode code, not a command
+    EXPECT_FALSE(BuildC64Executable(picture, ModeNone, ExeColours{}, program));
+    EXPECT_FALSE(BuildC64Executable(picture, C64Mode(2), ExeColours{}, program));
+    // A settings record names its mode by command number; a mode code stored
+    // there is no mode.
+    for (int stored : {32801, int(ModeHires)}) {
+        CSettingsFields settings;
+        settings.Mode = stored;
+        EXPECT_FALSE(BuildC64Executable(picture, settings, program)) << stored;
+    }
     EXPECT_EQ(program, (Bytes{1, 2, 3}));
 }
 

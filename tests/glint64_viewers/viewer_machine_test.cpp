@@ -18,6 +18,7 @@
 #include "glint64/engine/mode_codes.h"
 #include "glint64/engine/palette.h"
 #include "glint64/engine/picture_buffer.h"
+#include "glint64/output/c64_data.h"
 #include "glint64/output/exe_builder.h"
 
 namespace {
@@ -32,13 +33,13 @@ const ExeColours kColours{6, 0, 1, 11, 12, 15};  // d020, d021, d800, %01, %10, 
 
 // The cat photograph, cut to 320 x 200 and converted like the live view
 // does (with dithering, so that every slot and many FLI colours occur).
-std::unique_ptr<CPictureBuffer> ConvertedPhoto(int mode) {
+std::unique_ptr<CPictureBuffer> ConvertedPhoto(C64Mode mode) {
     common::RgbImage photo;
     std::string error;
     EXPECT_TRUE(common::read_picture(TOOLKIT_SAMPLES_DIR "/chelsea.png", photo, &error)) << error;
     auto picture = std::make_unique<CPictureBuffer>();
     picture->Create(320, 200);
-    CMemoryGrabSource source(photo);
+    CMemoryGrabSource source({photo.rgb.data(), photo.width, photo.height, std::size_t(photo.width) * 3});
     picture->Grab(source, 60, 40, 320, 200);
     picture->m_clrD020 = C64Palette[kColours.d020];
     picture->m_clrD021 = C64Palette[kColours.d021];
@@ -86,7 +87,7 @@ std::unique_ptr<c64::Machine> Start(const Bytes& program) {
 
 Bytes Program(const CPictureBuffer& picture, int modeCommand) {
     Bytes program;
-    EXPECT_TRUE(BuildC64Executable(picture, modeCommand, kColours, program));
+    EXPECT_TRUE(BuildC64Executable(picture, ModeCodeOf(modeCommand), kColours, program));
     return program;
 }
 
@@ -340,7 +341,7 @@ TEST(ViewerOnC64, FliShowsThePictureOneScreenPerLine) {
 
     // The block sits where the picture file would load it.
     Bytes block;
-    picture->WriteC64Data(ModeFli, block);
+    WriteC64Data(*picture, ModeFli, block);
     EXPECT_TRUE(std::equal(block.begin(), block.end(), m->ram().begin() + 0x3FFE));
 
     std::string where;
@@ -366,8 +367,8 @@ TEST(ViewerOnC64, InterlacedFliAlternatesBothFields) {
     m->run_frames(2);
 
     Bytes field0, field1;
-    picture->WriteC64Data(ModeFliInterlaced, field0);
-    picture->WriteC64Data(FliSecondField, field1);
+    WriteC64Data(*picture, ModeFliInterlaced, field0);
+    WriteC64Data(*picture, FliSecondField, field1);
     EXPECT_TRUE(std::equal(field0.begin(), field0.end(), m->ram().begin() + 0x3FFE));
     // All of field 1 but the vectors written over the end of its text.
     EXPECT_TRUE(std::equal(field1.begin(), field1.end() - 6, m->ram().begin() + 0xC000));

@@ -1,0 +1,20 @@
+// WriteC64Data: the C64 byte blocks of a converted picture.
+//
+//   Kind                        Block                                    Bytes
+//   ModeHires                   hires bitmap                             8,000
+//   ModeMulticolour             multicolour bitmap                       8,000
+//   ModeMulticolourInterlaced   even-column bitmap, odd-column bitmap   16,000
+//   ModeFli, ModeFliInterlaced  FLI block of field 0                    17,386
+//   FliSecondField              second-field block of interlaced FLI    16,384
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "glint64/engine/picture_buffer.h"
+
+// Appends the block of the given kind (a C64Mode or FliSecondField) to `out`.
+// Writes nothing for any other kind or when the picture is not 320 x 200.
+// Reads the picture's pixels and colour slots, or its FLI buffers; changes
+// nothing.
+void WriteC64Data(const CPictureBuffer& picture, int kind, std::vector<std::uint8_t>& out);
