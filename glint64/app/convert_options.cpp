@@ -75,6 +75,30 @@ const std::vector<OptionEntry>& Options() {
              }
              return true;
          }},
+        {"format", "FORMAT",
+         "prg (Glint64's bitmap files), koala (Koala Painter, multicolour mode)\n"
+         "or art (Art Studio, hires mode) (default prg)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             if (v == "prg") o.format = OutputFormat::Prg;
+             else if (v == "koala") o.format = OutputFormat::Koala;
+             else if (v == "art") o.format = OutputFormat::ArtStudio;
+             else {
+                 e = "--format takes prg, koala or art, not '" + v + "'";
+                 return false;
+             }
+             return true;
+         }},
+        {"decode", "FILE",
+         "turn a Koala, Art Studio or Glint64 bitmap file back into the --preview\n"
+         "picture instead of converting (Glint64 files take --mode and the colours)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             if (v.empty()) {
+                 e = "--decode needs a file name";
+                 return false;
+             }
+             o.decode = v;
+             return true;
+         }},
         {"preview", "FILE", "also write the converted picture as PNG (BMP if FILE ends in .bmp)",
          [](ConvertOptions& o, const std::string& v, std::string&) {
              o.preview = v;
@@ -245,6 +269,28 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
         if (!option->apply(out, value, error)) return false;
     }
     if (out.help) return true;
+    if (!out.decode.empty()) {
+        if (!files.empty()) {
+            error = "--decode takes no other file names (write the picture with --preview)";
+            return false;
+        }
+        if (out.preview.empty()) {
+            error = "--decode needs --preview OUT.png";
+            return false;
+        }
+        if (out.second.empty() && out.settings.Mode == ID_MODE_FLI_INTERLACED)
+            out.second = DefaultSecondName(out.decode);
+        return true;
+    }
+    const C64Mode mode = ModeCodeOf(out.settings.Mode);
+    if (out.format == OutputFormat::Koala && mode != ModeMulticolour) {
+        error = std::string("--format koala needs --mode multicolour, not ") + ModeName(out.settings.Mode);
+        return false;
+    }
+    if (out.format == OutputFormat::ArtStudio && mode != ModeHires) {
+        error = std::string("--format art needs --mode hires, not ") + ModeName(out.settings.Mode);
+        return false;
+    }
     if (files.size() != 2) {
         error = files.size() < 2 ? "give an input picture and an output file"
                                  : "too many file names";
@@ -252,7 +298,7 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
     }
     out.input = files[0];
     out.output = files[1];
-    if (out.second.empty() && out.settings.Mode == ID_MODE_FLI_INTERLACED)
+    if (out.second.empty() && mode == ModeFliInterlaced)
         out.second = DefaultSecondName(out.output);
     return true;
 }
@@ -260,8 +306,10 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
 std::string ConvertUsage() {
     std::string text =
         "Usage: glint64-convert [options] INPUT OUTPUT.prg\n"
+        "       glint64-convert [options] --decode FILE --preview OUT.png\n"
         "Converts a PNG, JPEG or BMP picture into a C64 bitmap file (two files\n"
-        "for fli-interlaced) exactly as Glint64's \"Save C64 bitmap(s)\" writes them.\n"
+        "for fli-interlaced) exactly as Glint64's \"Save C64 bitmap(s)\" writes them,\n"
+        "or into a Koala Painter or Art Studio file with --format.\n"
         "COLOUR is a C64 colour number 0 to 15 or its name: black, white, red,\n"
         "cyan, purple, green, blue, yellow, orange, brown, light-red, dark-grey,\n"
         "grey, light-green, light-blue, light-grey.\n\nOptions:\n";

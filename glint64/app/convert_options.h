@@ -8,19 +8,32 @@
 #include "glint64/engine/settings.h"
 #include "picture_fit.h"
 
+// What OUTPUT is: the PRG file(s) of the save-bitmaps command, or a file of a
+// C64 paint program.
+enum class OutputFormat {
+    Prg,        // Glint64's own bitmap files
+    Koala,      // Koala Painter, multicolour mode only
+    ArtStudio,  // Art Studio hires, hires mode only
+};
+
 struct ConvertOptions {
     std::string input;    // picture file to read
-    std::string output;   // first (or only) PRG file
+    std::string output;   // first (or only) output file
     std::string second;   // second PRG file of interlaced FLI; empty: derived from output
     std::string preview;  // PNG (or .bmp) of the converted picture; empty: none
     FitMode resize = FitMode::Fit;
+    OutputFormat format = OutputFormat::Prg;
+    // C64 picture file to turn back into the --preview picture instead of
+    // converting; empty: convert.
+    std::string decode;
     bool help = false;
     // Every setting of the record, starting from those of a fresh profile.
     CSettings settings;
 };
 
 // Parses the arguments after the program name. Returns false with a one-line
-// reason on a bad option, a bad value or a wrong number of files.
+// reason on a bad option, a bad value, a format the mode cannot be written in
+// or a wrong number of files (two to convert, none with --decode).
 bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& out,
                          std::string& error);
 

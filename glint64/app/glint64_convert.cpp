@@ -3,7 +3,9 @@
 // Reads a PNG, JPEG or BMP picture, brings it to 320 x 200, runs the same
 // engine calls as the live view of Glint64 (grab, adjustments, colour slots,
 // Convert) with settings given as options, and writes the PRG file(s) the
-// save-bitmaps command would write, plus an optional preview picture.
+// save-bitmaps command would write (or a Koala Painter or Art Studio file),
+// plus an optional preview picture and self-displaying program. With
+// --decode it reads such a file back and writes its picture instead.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include "glint64/engine/memory_grab_source.h"
 #include "glint64/output/bitmap_files.h"
 #include "glint64/output/exe_builder.h"
+#include "glint64/output/paint_files.h"
+#include "glint64/output/picture_file_reader.h"
 #include "picture_fit.h"
 
 namespace {
@@ -82,6 +86,57 @@ bool TakeExeOption(std::vector<std::string>& args, std::string& exe, std::string
     return true;
 }
 
+// Writes the preview picture: BMP when the name ends in .bmp, PNG otherwise.
+bool WritePreview(const std::string& path, const common::RgbImage& image, std::string& error) {
+    return EndsWith(path, ".bmp") ? common::write_bmp24(path, image, &error)
+                                  : common::write_png(path, image, &error);
+}
+
+// The largest file the reader accepts (an FLI file); anything longer is read
+// no further.
+constexpr std::size_t kLargestPictureFile = 17388;
+
+bool ReadPictureFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    if (!common::read_file_prefix(path, kLargestPictureFile + 1, bytes, &error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    if (bytes.size() > kLargestPictureFile) {
+        error = path + ": too long for a C64 picture file (more than 17,388 bytes)";
+        return false;
+    }
+    return true;
+}
+
+// --decode: reads a Koala, Art Studio or Glint64 file and writes its picture.
+int Decode(const ConvertOptions& options) {
+    std::string error;
+    for (const std::string* name : {&options.preview, &options.second})
+        if (!name->empty() && SameFile(*name, options.decode))
+            return Fail(*name + ": would overwrite the file being decoded");
+    std::vector<std::uint8_t> file, second;
+    if (!ReadPictureFile(options.decode, file, error)) return Fail(error);
+    C64PictureChoices choices;
+    choices.bitmapMode = ModeCodeOf(options.settings.Mode);
+    choices.colours = ColoursOf(options.settings);
+    // An FLI file takes its second field along when there is one to take.
+    const bool fliFile = file.size() >= 2 && (file[0] | file[1] << 8) == 0x3FFE;
+    if (fliFile && !options.second.empty()) {
+        if (!ReadPictureFile(options.second, second, error)) return Fail(error);
+        choices.secondField = second;
+    }
+    C64Picture picture;
+    if (!ReadC64Picture(file, choices, picture, error)) return Fail(options.decode + ": " + error);
+    common::RgbImage image;
+    image.width = C64Picture::Width;
+    image.height = C64Picture::Height;
+    image.rgb = C64PictureRgb(picture);
+    if (!WritePreview(options.preview, image, error)) return Fail(error);
+    std::printf("%s: %s picture\nwrote %s (preview)\n", options.decode.c_str(),
+                C64PictureKindName(picture.kind), options.preview.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,8 +155,12 @@ int main(int argc, char** argv) {
                    stdout);
         return 0;
     }
+    if (!options.decode.empty()) {
+        if (!exe.empty()) return Fail("--exe cannot be used with --decode");
+        return Decode(options);
+    }
     const C64Mode mode = ModeCodeOf(options.settings.Mode);
-    const int files = BitmapFileCount(mode);
+    const int files = options.format == OutputFormat::Prg ? BitmapFileCount(mode) : 1;
     std::vector<std::string> outputs = {options.output};
     if (files == 2) outputs.push_back(options.second);
     if (!options.preview.empty()) outputs.push_back(options.preview);
@@ -131,12 +190,24 @@ int main(int argc, char** argv) {
 
     std::printf("%s: %dx%d -> 320x200, %s\n", options.input.c_str(), source.width, source.height,
                 ModeName(options.settings.Mode));
-    for (int i = 0; i < files; ++i) {
-        const std::vector<std::uint8_t> bytes = BuildBitmapFile(*picture, mode, i);
-        if (!common::write_file_safely(outputs[i], bytes, &error))
-            return Fail(outputs[i] + ": " + error);
-        std::printf("wrote %s (%zu bytes, loads at $%04X)\n", outputs[i].c_str(), bytes.size(),
-                    unsigned(BitmapFileLoadAddress(mode, i)));
+    if (options.format == OutputFormat::Prg) {
+        for (int i = 0; i < files; ++i) {
+            const std::vector<std::uint8_t> bytes = BuildBitmapFile(*picture, mode, i);
+            if (!common::write_file_safely(outputs[i], bytes, &error))
+                return Fail(outputs[i] + ": " + error);
+            std::printf("wrote %s (%zu bytes, loads at $%04X)\n", outputs[i].c_str(), bytes.size(),
+                        unsigned(BitmapFileLoadAddress(mode, i)));
+        }
+    } else {
+        const bool koala = options.format == OutputFormat::Koala;
+        const std::vector<std::uint8_t> bytes = koala
+                                                    ? BuildKoalaFile(*picture, ColoursOf(options.settings))
+                                                    : BuildArtStudioFile(*picture, ColoursOf(options.settings));
+        if (!common::write_file_safely(options.output, bytes, &error))
+            return Fail(options.output + ": " + error);
+        std::printf("wrote %s (%zu bytes, %s, loads at $%04X)\n", options.output.c_str(), bytes.size(),
+                    koala ? "Koala Painter" : "Art Studio hires",
+                    unsigned(koala ? KoalaLoadAddress : ArtStudioLoadAddress));
     }
     if (!exe.empty()) {
         std::vector<std::uint8_t> program;
@@ -147,11 +218,7 @@ int main(int argc, char** argv) {
                     program.size());
     }
     if (!options.preview.empty()) {
-        const common::RgbImage preview = PreviewOf(*picture);
-        const bool ok = EndsWith(options.preview, ".bmp")
-                            ? common::write_bmp24(options.preview, preview, &error)
-                            : common::write_png(options.preview, preview, &error);
-        if (!ok) return Fail(error);
+        if (!WritePreview(options.preview, PreviewOf(*picture), error)) return Fail(error);
         std::printf("wrote %s (preview)\n", options.preview.c_str());
     }
     return 0;

@@ -65,12 +65,5 @@ bool BuildC64Executable(const CPictureBuffer& picture, C64Mode mode,
 
 bool BuildC64Executable(const CPictureBuffer& picture, const CSettingsFields& settings,
                         std::vector<std::uint8_t>& out) {
-    ExeColours colours;
-    colours.d020 = settings.d020;
-    colours.d021 = settings.d021;
-    colours.d800 = settings.d800;
-    colours.multi01 = settings.MULTI01;
-    colours.multi10 = settings.MULTI10;
-    colours.multi11 = settings.MULTI11;
-    return BuildC64Executable(picture, ModeCodeOf(settings.Mode), colours, out);
+    return BuildC64Executable(picture, ModeCodeOf(settings.Mode), ColoursOf(settings), out);
 }

@@ -16,20 +16,10 @@
 #include <span>
 #include <vector>
 
+#include "colour_numbers.h"
 #include "glint64/engine/mode_codes.h"
 
 class CPictureBuffer;
-struct CSettingsFields;
-
-// Colour numbers (0..15) of the settings that the viewers show.
-struct ExeColours {
-    int d020 = 0;     // border
-    int d021 = 0;     // background (hires 0-bits, multicolour %00)
-    int d800 = 1;     // hires foreground
-    int multi01 = 0;  // multicolour %01
-    int multi10 = 0;  // multicolour %10
-    int multi11 = 0;  // multicolour %11
-};
 
 // One byte the builder puts into a viewer in place of the assembled one.
 struct ViewerPatch {

@@ -1,0 +1,41 @@
+// Picture files of C64 paint programs, for converted pictures that users want
+// to keep working on in an editor. Both carry their colours in the file, unlike
+// the bare bitmaps of the save-bitmaps command.
+//
+//   Koala Painter (multicolour), 10,003 bytes, loads at $6000:
+//     $6000  8,000  bitmap, C64 order, one bit pair a double-wide pixel
+//     $7F40  1,000  screen RAM: high nybble the colour of %01, low of %10
+//     $8328  1,000  colour RAM: low nybble the colour of %11
+//     $8710      1  background colour, the colour of %00
+//
+//   Art Studio hires, 9,009 bytes, loads at $2000:
+//     $2000  8,000  bitmap, C64 order, one bit a pixel
+//     $3F40  1,000  screen RAM: high nybble the colour of 1-bits, low of 0-bits
+//     $4328      1  border colour
+//     $4329      6  zero (readers ignore them)
+//
+// The conversions use one colour per bit pair (or bit) for the whole picture,
+// so screen and colour RAM are uniform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "colour_numbers.h"
+#include "glint64/engine/picture_buffer.h"
+
+constexpr std::uint16_t KoalaLoadAddress = 0x6000;
+constexpr std::size_t KoalaFileSize = 10003;
+constexpr std::uint16_t ArtStudioLoadAddress = 0x2000;
+constexpr std::size_t ArtStudioFileSize = 9009;
+
+// The Koala Painter file of a picture converted in multicolour mode, with the
+// colour numbers the conversion used (low four bits). Empty when the picture
+// is not 320 x 200.
+std::vector<std::uint8_t> BuildKoalaFile(const CPictureBuffer& picture, const ExeColours& colours);
+
+// The Art Studio hires file of a picture converted in hires mode. Empty when
+// the picture is not 320 x 200.
+std::vector<std::uint8_t> BuildArtStudioFile(const CPictureBuffer& picture,
+                                             const ExeColours& colours);
