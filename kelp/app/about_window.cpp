@@ -1,0 +1,47 @@
+#include "kelp/app/about_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "common/ui/dialog_units.h"
+#include "kelp/app/kelp_pictures.h"
+#include "kelp/app/picture_view.h"
+
+namespace kelp {
+
+AboutWindow::AboutWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(QStringLiteral("About"));
+    setFont(ui::DialogFont());
+    setModal(true);
+    setFixedSize(200, 200);
+
+    auto* picture = new PictureView(this);
+    picture->setGeometry(10, 10, 180, 140);
+    picture->setImage(aboutPicture());
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setGeometry(50, 160, 100, 20);
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        leaving_ = true;
+        accept();
+    });
+
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
+
+// Only "OK" closes the window; the close box does nothing.
+void AboutWindow::closeEvent(QCloseEvent* event) {
+    if (leaving_)
+        event->accept();
+    else
+        event->ignore();
+}
+
+}  // namespace kelp

@@ -1,0 +1,13 @@
+// Kelp's own two pictures, held in the program as JPEG and decoded once with
+// libjpeg-turbo: the 649 x 70 title banner of the main window and the
+// 180 x 140 picture of the About window.
+#pragma once
+
+#include <QImage>
+
+namespace kelp {
+
+const QImage& titleBanner();
+const QImage& aboutPicture();
+
+}  // namespace kelp

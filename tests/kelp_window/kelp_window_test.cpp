@@ -1,0 +1,631 @@
+// The Kelp window program driven through its windows on the offscreen
+// platform. File dialogs and the question box are answered by a scripted
+// seam; long steps run on the engine's job thread and are polled by the
+// window's own timer, so the tests wait for them with bounded waits.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+#include "common/ui/ui_seam.h"
+#include "kelp/app/about_window.h"
+#include "kelp/app/delta_window.h"
+#include "kelp/app/kelp_window.h"
+#include "kelp/app/picture_view.h"
+#include "kelp/engine/delta_coding.h"
+
+using kelp::KelpWindow;
+
+namespace {
+
+constexpr int kJobWaitMs = 120000;
+
+// Answers the file dialogs and the question box from a script and records
+// what was asked.
+class ScriptedSeam : public ui::Seam {
+public:
+    QStringList openAnswers;
+    QStringList saveAnswers;
+    bool answerYes = true;
+
+    struct Asked {
+        QString title;
+        QString filter;
+    };
+    QList<Asked> dialogs;
+    QStringList questions;  // "title|text"
+
+    QString saveFileName(QWidget*, const QString& title, const QString&, const QString& filter) override {
+        dialogs.append({title, filter});
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
+    QString openFileName(QWidget*, const QString& title, const QString& filter) override {
+        dialogs.append({title, filter});
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    }
+    bool question(QWidget*, const QString& title, const QString& text) override {
+        questions.append(title + QLatin1Char('|') + text);
+        return answerYes;
+    }
+    void message(QWidget*, QMessageBox::Icon, const QString&, const QString&) override {}
+    void beep() override {}
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool run(const QString& program, const QStringList& args, const QString& cwd = QString()) {
+    QProcess p;
+    if (!cwd.isEmpty()) p.setWorkingDirectory(cwd);
+    p.start(program, args);
+    if (!p.waitForFinished(300000)) return false;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning() << program << args << p.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+// A lossless clip of a moving test pattern, 320 x 200.
+bool makeClip(const QString& path, int frames) {
+    return run(QStringLiteral(KELP_TEST_FFMPEG),
+               {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                "testsrc=size=320x200:rate=10", "-frames:v", QString::number(frames), "-c:v", "ffv1", path});
+}
+
+// The gadget of a window's client area with this text (button, check box,
+// option, label or frame box title).
+QWidget* gadget(QWidget* client, const QString& text) {
+    for (QWidget* w : client->findChildren<QWidget*>()) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text() == text) return w;
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->text() == text) return w;
+        if (auto* g = qobject_cast<QGroupBox*>(w); g && g->title() == text) return w;
+    }
+    return nullptr;
+}
+
+bool waitIdle(KelpWindow& w) {
+    return QTest::qWaitFor([&] { return !w.controller().busy(); }, kJobWaitMs);
+}
+
+// Fills frame slots 0 .. n-1 of both stores with noise, so that the long
+// steps have real work.
+void fillNoise(KelpWindow& w, int n) {
+    std::vector<std::uint8_t> frame(kelp::kFramePixels);
+    std::uint32_t x = 12345;
+    for (int f = 0; f < n; ++f) {
+        for (auto& v : frame) {
+            x = x * 1103515245u + 12345u;
+            v = std::uint8_t(x >> 16);
+        }
+        QVERIFY(w.controller().engine().store_frame(f, frame.data()));
+    }
+}
+
+}  // namespace
+
+class KelpWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        seam_ = std::make_unique<ScriptedSeam>();
+        ui::setSeam(seam_.get());
+    }
+    void cleanup() { ui::setSeam(nullptr); }
+
+    void startUpState();
+    void spinGadgets_data();
+    void spinGadgets();
+    void strengthRules_data();
+    void strengthRules();
+    void refusalsWithoutReindex();
+    void jobHoldsBackCommands();
+    void closingDuringJobIsPrompt();
+    void exhaustiveQuestion();
+    void loadFailuresAndCancels();
+    void saveFailureIsReported();
+    void workflowMatchesKelpEncode();
+    void aboutWindow();
+
+private:
+    std::unique_ptr<ScriptedSeam> seam_;
+};
+
+void KelpWindowTest::startUpState() {
+    KelpWindow w;
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Kelp V3"));
+    QCOMPARE(w.client()->size(), QSize(651, 604));
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Please Load Bitmap or AVI file"));
+    QCOMPARE(w.statusLine()->geometry(), QRect(10, 508, 290, 16));
+    QCOMPARE(w.progressBar()->geometry(), QRect(0, 540, 650, 20));
+    QCOMPARE(w.progressBar()->minimum(), 0);
+    QCOMPARE(w.progressBar()->maximum(), 255);
+    QCOMPARE(w.progressBar()->value(), 0);
+
+    // Gadgets with a text: place, size and start state.
+    struct Placed {
+        const char* text;
+        QRect rect;
+        int checked;  // -1: not a check box
+    };
+    const Placed placed[] = {
+        {"Reset", {340, 500, 60, 20}, -1},
+        {"MStatic/Prune Val", {340, 294, 90, 20}, -1},
+        {"MotionStatic", {570, 290, 70, 20}, -1},
+        {"BSM/Prune", {570, 310, 70, 20}, -1},
+        {"Cluster", {570, 330, 70, 20}, -1},
+        {"C64 Reindex", {570, 350, 70, 20}, -1},
+        {"Dither", {480, 290, 70, 20}, 1},
+        {"Codebook Amount", {340, 324, 90, 20}, -1},
+        {"Positive dither", {480, 310, 90, 20}, 0},
+        {"Amount of Frames", {340, 354, 90, 20}, -1},
+        {"Interlace", {480, 330, 70, 20}, 0},
+        {"Hires", {480, 350, 70, 20}, 0},
+        {"Brute Search Mode", {340, 470, 130, 20}, 0},
+        {"Dither Strength", {340, 444, 80, 20}, -1},
+        {"Status log", {0, 490, 320, 40}, -1},
+        {"Cluster Iterations", {340, 414, 80, 20}, -1},
+        {"Current Frame", {340, 384, 80, 20}, -1},
+        {"Compress", {410, 500, 60, 20}, -1},
+    };
+    for (const Placed& p : placed) {
+        QWidget* g = gadget(w.client(), QString::fromLatin1(p.text));
+        QVERIFY2(g, p.text);
+        QCOMPARE(g->geometry(), p.rect);
+        if (p.checked >= 0) QCOMPARE(qobject_cast<QCheckBox*>(g)->isChecked(), p.checked == 1);
+        QVERIFY2(g->isEnabled(), p.text);
+    }
+    QWidget* box = gadget(w.client(), QString());  // the untitled frame box
+    QVERIFY(box);
+    QCOMPARE(box->geometry(), QRect(330, 280, 320, 250));
+
+    // Pictures: the banner is the program's own 649 x 70 picture; the four
+    // engine pictures start black.
+    QCOMPARE(w.bannerView()->geometry(), QRect(1, 4, 660, 70));
+    QCOMPARE(w.bannerView()->image().size(), QSize(649, 70));
+    struct View {
+        kelp::PictureView* view;
+        QRect rect;
+    };
+    for (const View& v : {View{w.sourceView(), {0, 80, 320, 200}}, View{w.reconstructionView(), {330, 80, 320, 200}},
+                          View{w.c64View(), {0, 290, 320, 200}}, View{w.codebookView(), {500, 390, 128, 128}}}) {
+        QCOMPARE(v.view->geometry(), v.rect);
+        QCOMPARE(v.view->image().size(), v.rect.size());
+        QImage black(v.rect.size(), QImage::Format_RGB888);
+        black.fill(Qt::black);
+        QCOMPARE(v.view->image(), black);
+    }
+
+    // Menus and their items, in order.
+    const QList<QAction*> menus = w.menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->text(), QStringLiteral("File"));
+    QCOMPARE(menus[1]->text(), QStringLiteral("About"));
+    QStringList file;
+    for (QAction* a : menus[0]->menu()->actions()) file << a->text();
+    QCOMPARE(file, (QStringList{"Load AVI", "Load bitmap", "Load codebook", "Save Codebook", "Save bitmap",
+                                "Save C64 Bitmap", "Save bitmapstream", "Save C64 Bitmap Stream",
+                                "Save C64 Codebook", "Save C64 VQImage", "Save C64 VQImage Stream", "Exit"}));
+    QCOMPARE(menus[1]->menu()->actions().size(), 1);
+    QCOMPARE(menus[1]->menu()->actions()[0]->text(), QStringLiteral("Credits"));
+}
+
+void KelpWindowTest::spinGadgets_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("hi");
+    QTest::addColumn<int>("start");
+    QTest::newRow("tolerance") << "tolerance" << QRect(430, 290, 40, 20) << 0 << 256 << 8;
+    QTest::newRow("codebook amount") << "amount" << QRect(430, 320, 40, 20) << 2 << 256 << 256;
+    QTest::newRow("amount of frames") << "frames" << QRect(430, 350, 40, 20) << 1 << 255 << 32;
+    QTest::newRow("current frame") << "current" << QRect(430, 380, 40, 20) << 1 << 255 << 1;
+    QTest::newRow("iterations") << "iterations" << QRect(430, 410, 40, 20) << 1 << 32 << 16;
+    QTest::newRow("strength") << "strength" << QRect(430, 440, 40, 20) << 0 << 3 << 2;
+}
+
+void KelpWindowTest::spinGadgets() {
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    QFETCH(int, lo);
+    QFETCH(int, hi);
+    QFETCH(int, start);
+    KelpWindow w;
+    QSpinBox* s = name == "tolerance"    ? w.toleranceSpin()
+                  : name == "amount"     ? w.amountSpin()
+                  : name == "frames"     ? w.framesSpin()
+                  : name == "current"    ? w.currentFrameSpin()
+                  : name == "iterations" ? w.iterationsSpin()
+                                         : w.strengthSpin();
+    QCOMPARE(s->geometry(), rect);
+    QCOMPARE(s->minimum(), lo);
+    QCOMPARE(s->maximum(), hi);
+    QCOMPARE(s->value(), start);
+    QCOMPARE(s->text(), QString::number(start));
+    // The text follows every change, and values outside the range are held
+    // at its ends.
+    s->setValue(hi + 1);
+    QCOMPARE(s->text(), QString::number(hi));
+    s->setValue(lo - 1);
+    QCOMPARE(s->text(), QString::number(lo));
+}
+
+// Each row clicks the boxes in order ("H" Hires, "I" Interlace) and gives
+// the strength after each click.
+void KelpWindowTest::strengthRules_data() {
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<QList<int>>("strengths");
+    QTest::newRow("hires on, off") << "HH" << QList<int>{0, 2};
+    QTest::newRow("interlace on, off") << "II" << QList<int>{0, 2};
+    QTest::newRow("hires off while interlace on") << "IHH" << QList<int>{0, 0, 0};
+    QTest::newRow("interlace off while hires on") << "HII" << QList<int>{0, 0, 0};
+    QTest::newRow("both off again") << "HIHI" << QList<int>{0, 0, 0, 2};
+}
+
+void KelpWindowTest::strengthRules() {
+    QFETCH(QString, clicks);
+    QFETCH(QList<int>, strengths);
+    KelpWindow w;
+    w.show();
+    w.strengthSpin()->setValue(3);
+    for (int i = 0; i < clicks.size(); ++i) {
+        QCheckBox* box = clicks[i] == 'H' ? w.hiresBox() : w.interlaceBox();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        QCOMPARE(w.strengthSpin()->value(), strengths[i]);
+        QCOMPARE(w.strengthSpin()->text(), QString::number(strengths[i]));
+    }
+    QCOMPARE(w.gadgetValues().settings.dither.strength, strengths.last());
+}
+
+void KelpWindowTest::refusalsWithoutReindex() {
+    KelpWindow w;
+    w.show();
+    w.button("Compress")->click();
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Please Reindex data first!"));
+    QVERIFY(!w.controller().busy());
+    QVERIFY(!w.deltaWindow());
+
+    for (const char* command : {"Save C64 Codebook", "Save C64 VQImage", "Save C64 VQImage Stream"}) {
+        w.statusLine()->clear();
+        w.action(QString::fromLatin1(command))->trigger();
+        QCOMPARE(w.statusLine()->text(), QStringLiteral("Please Re-index data before saving"));
+    }
+    QVERIFY(seam_->dialogs.isEmpty());  // refused before any dialog
+}
+
+// While a centroid merge runs, every command that touches the stores is
+// disabled; "Cluster" and "BSM/Prune" stay live but do nothing.
+void KelpWindowTest::jobHoldsBackCommands() {
+    KelpWindow w;
+    w.show();
+    fillNoise(w, 24);
+    w.framesSpin()->setValue(24);
+    w.iterationsSpin()->setValue(32);
+    w.button("Cluster")->click();
+    QVERIFY(w.controller().busy());
+    QCOMPARE(w.controller().engine().job().kind.load(), std::int32_t(kelp::JobKind::CentroidMerge));
+
+    const QStringList held = {"Reset", "MotionStatic", "C64 Reindex", "Compress"};
+    for (const QString& b : held) QVERIFY2(!w.button(b)->isEnabled(), qPrintable(b));
+    for (QWidget* g : {static_cast<QWidget*>(w.currentFrameSpin()), static_cast<QWidget*>(w.ditherBox()),
+                       static_cast<QWidget*>(w.positiveBox()), static_cast<QWidget*>(w.hiresBox()),
+                       static_cast<QWidget*>(w.interlaceBox()), static_cast<QWidget*>(w.strengthSpin())})
+        QVERIFY(!g->isEnabled());
+    for (const char* a : {"Load AVI", "Load bitmap", "Load codebook", "Save Codebook", "Save C64 Codebook",
+                          "Save C64 VQImage Stream"})
+        QVERIFY2(!w.action(QString::fromLatin1(a))->isEnabled(), a);
+    QVERIFY(w.action("Exit")->isEnabled());
+
+    // A second "Cluster" or "BSM/Prune" does nothing, in either selection mode.
+    QVERIFY(w.button("Cluster")->isEnabled());
+    w.button("Cluster")->click();
+    w.button("BSM/Prune")->click();
+    w.bruteBox()->setChecked(true);
+    w.button("BSM/Prune")->click();
+    QVERIFY(seam_->questions.isEmpty());
+    QCOMPARE(w.amountSpin()->value(), 256);
+    QCOMPARE(w.controller().engine().job().kind.load(), std::int32_t(kelp::JobKind::CentroidMerge));
+
+    // The timer shows the merge's progress while it runs.
+    QTRY_VERIFY_WITH_TIMEOUT(w.statusLine()->text().startsWith("Centroid Merge. Frames 1 to 24 Iteration:"), 5000);
+
+    QVERIFY(waitIdle(w));
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Centroid Merge complete"));
+    QCOMPARE(w.progressBar()->value(), 0);
+    for (const QString& b : held) QVERIFY2(w.button(b)->isEnabled(), qPrintable(b));
+    QVERIFY(w.currentFrameSpin()->isEnabled());
+    QVERIFY(w.ditherBox()->isEnabled());
+    QVERIFY(w.action("Load AVI")->isEnabled());
+}
+
+void KelpWindowTest::closingDuringJobIsPrompt() {
+    KelpWindow w;
+    w.show();
+    fillNoise(w, 64);
+    w.framesSpin()->setValue(64);
+    w.iterationsSpin()->setValue(32);
+    w.button("Cluster")->click();
+    QVERIFY(w.controller().busy());
+    QTest::qWait(200);
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(w.close());
+    QVERIFY(!w.controller().busy());
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+}
+
+void KelpWindowTest::exhaustiveQuestion() {
+    KelpWindow w;
+    w.show();
+    fillNoise(w, 2);
+    w.bruteBox()->setChecked(true);
+    w.framesSpin()->setValue(9);
+    seam_->answerYes = false;
+    w.button("BSM/Prune")->click();
+    QCOMPARE(seam_->questions,
+             QStringList{QStringLiteral("Warning|This operation may take a very long time. Continue?")});
+    QVERIFY(!w.controller().busy());
+
+    // Up to 8 frames there is no question.
+    seam_->questions.clear();
+    w.framesSpin()->setValue(8);
+    w.button("BSM/Prune")->click();
+    QVERIFY(seam_->questions.isEmpty());
+    QVERIFY(w.controller().busy());
+    QVERIFY(waitIdle(w));
+}
+
+void KelpWindowTest::loadFailuresAndCancels() {
+    QTemporaryDir dir;
+    KelpWindow w;
+    w.show();
+    // A cancelled dialog loads nothing, but the render and the gadgets follow.
+    w.action("Load bitmap")->trigger();
+    QCOMPARE(seam_->dialogs.last().title, QStringLiteral("Choose an image"));
+    QVERIFY(seam_->dialogs.last().filter.startsWith("BMP (*.bmp);;JPEG (*.jpg"));
+    QVERIFY(waitIdle(w));
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Please Load Bitmap or AVI file"));
+
+    // A file that is not a picture is reported in the status line.
+    const QString junk = dir.filePath("junk.bmp");
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    for (const char* command : {"Load bitmap", "Load codebook", "Load AVI"}) {
+        seam_->openAnswers << junk;
+        w.action(QString::fromLatin1(command))->trigger();
+        QVERIFY(waitIdle(w));
+        QVERIFY2(w.statusLine()->text().contains("junk.bmp"), qPrintable(w.statusLine()->text()));
+        QVERIFY2(!w.statusLine()->text().startsWith("Loaded"), qPrintable(w.statusLine()->text()));
+    }
+    QCOMPARE(seam_->dialogs.last().title, QStringLiteral("Open AVI File"));
+    QVERIFY(seam_->dialogs.last().filter.contains("*.avi"));
+    QVERIFY(seam_->dialogs.last().filter.endsWith("All files (*)"));
+}
+
+// A file that cannot be written is reported instead of the success text.
+void KelpWindowTest::saveFailureIsReported() {
+    QTemporaryDir dir;
+    KelpWindow w;
+    w.show();
+    const QString missing = dir.filePath("no-such-folder/cb");
+    seam_->saveAnswers << missing;
+    w.action("Save Codebook")->trigger();
+    QCOMPARE(seam_->dialogs.last().title, QStringLiteral("Choose Location to Save codebook bitmap"));
+    QCOMPARE(seam_->dialogs.last().filter, QStringLiteral("BMP (*.bmp);;all files (*.*)"));
+    QVERIFY2(w.statusLine()->text().startsWith("Could not write " + missing + ".bmp"),
+             qPrintable(w.statusLine()->text()));
+
+    // Written for real: name + ".bmp", even when the name ends with it.
+    seam_->saveAnswers << dir.filePath("cb.bmp");
+    w.action("Save Codebook")->trigger();
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Saved codebook bitmap"));
+    QVERIFY(QFile::exists(dir.filePath("cb.bmp.bmp")));
+}
+
+// The whole workflow through the window: load a clip, threshold selection,
+// a short exhaustive selection and a short merge, reindex, save every raw
+// file and the delta files; the bytes equal what kelp-encode writes for the
+// same steps (an exhaustive selection starts from a cleared codebook, so the
+// threshold selection before it leaves no trace).
+void KelpWindowTest::workflowMatchesKelpEncode() {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mkv");
+    QVERIFY(makeClip(clip, 6));
+    constexpr int kFrames = 4;
+    QVERIFY(run(QStringLiteral(KELP_TEST_ENCODER), {"--quiet", "-n", QString::number(kFrames), "--exhaustive", "-i",
+                                                    "2", "-o", dir.filePath("enc"), clip}));
+
+    KelpWindow w;
+    w.show();
+    w.framesSpin()->setValue(kFrames);
+    w.iterationsSpin()->setValue(2);
+    seam_->openAnswers << clip;
+    w.action("Load AVI")->trigger();
+    QVERIFY(waitIdle(w));
+    QCOMPARE(w.statusLine()->text(), "Loaded " + clip + " from 1 To " + QString::number(kFrames));
+    QVERIFY(w.sourceView()->image() != QImage());
+
+    w.amountSpin()->setValue(100);
+    w.button("BSM/Prune")->click();  // threshold
+    QCOMPARE(w.amountSpin()->value(), 256);
+    QVERIFY(waitIdle(w));
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Codebook selection complete."));
+
+    w.bruteBox()->setChecked(true);
+    w.button("BSM/Prune")->click();  // exhaustive, polled every 100 ms
+    QVERIFY(w.controller().busy());
+    QVERIFY(waitIdle(w));
+    QVERIFY2(w.statusLine()->text().startsWith("Amount of Blocks left:"), qPrintable(w.statusLine()->text()));
+
+    w.button("Cluster")->click();  // polled every 500 ms
+    QVERIFY(w.controller().busy());
+    QVERIFY(waitIdle(w));
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Centroid Merge complete"));
+
+    w.button("C64 Reindex")->click();
+    QVERIFY(waitIdle(w));
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Reindexed to C64 image"));
+    QVERIFY(!w.ditherBox()->isChecked());
+    for (QWidget* g : {static_cast<QWidget*>(w.ditherBox()), static_cast<QWidget*>(w.positiveBox()),
+                       static_cast<QWidget*>(w.hiresBox()), static_cast<QWidget*>(w.interlaceBox()),
+                       static_cast<QWidget*>(w.strengthSpin())})
+        QVERIFY(!g->isEnabled());
+
+    seam_->saveAnswers << dir.filePath("cb");
+    w.action("Save C64 Codebook")->trigger();
+    QCOMPARE(seam_->dialogs.last().title, QStringLiteral("Choose Location to save C64 raw codebook"));
+    QCOMPARE(seam_->dialogs.last().filter, QStringLiteral("RAW (*.raw);;all files (*.*)"));
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Saved MCol codebook"));
+    QCOMPARE(readAll(dir.filePath("cb.raw")), readAll(dir.filePath("enc/codebook.raw")));
+
+    seam_->saveAnswers << dir.filePath("vq");
+    w.action("Save C64 VQImage Stream")->trigger();
+    QCOMPARE(w.statusLine()->text(), "Saved " + QString::number(kFrames) + " VQ frames");
+    const QByteArray stream = readAll(dir.filePath("enc/vqtables.raw"));
+    QCOMPARE(stream.size(), kFrames * 1024);
+    QCOMPARE(readAll(dir.filePath("vq.raw")), stream);
+
+    seam_->saveAnswers << dir.filePath("one");
+    w.action("Save C64 VQImage")->trigger();
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Saved VQ frame"));
+    QCOMPARE(readAll(dir.filePath("one.raw")), stream.left(1024));  // frame c is rendered last
+
+    // The Delta Compresser.
+    w.button("Compress")->click();
+    QVERIFY(waitIdle(w));
+    QTRY_VERIFY(w.deltaWindow());
+    kelp::DeltaWindow* d = w.deltaWindow();
+    QVERIFY(d->isVisible());
+    QVERIFY(d->isModal());
+    QCOMPARE(d->windowTitle(), QStringLiteral("Delta Compresser"));
+    QCOMPARE(d->size(), QSize(670, 370));
+    QVERIFY(d->dbrleOption()->isChecked());
+    QVERIFY(!d->xyDeltaOption()->isChecked());
+    QCOMPARE(d->methodCombo()->currentText(), QStringLiteral("X4 Tile BRLE"));
+    QCOMPARE(d->totalFramesValue()->text(), QString::number(kFrames));
+    QCOMPARE(d->shownFrame(), 0);
+
+    // Navigation is held at both ends.
+    d->previousButton()->click();
+    QCOMPARE(d->shownFrame(), 0);
+    for (int i = 0; i < kFrames + 2; ++i) d->nextButton()->click();
+    QCOMPARE(d->shownFrame(), kFrames - 1);
+    for (int i = 0; i < kFrames + 2; ++i) d->previousButton()->click();
+    QCOMPARE(d->shownFrame(), 0);
+
+    // Sizes of every method against the engine's own coder.
+    kelp::Engine& e = w.controller().engine();
+    auto expectSizes = [&](kelp::DeltaMethod m) {
+        std::vector<std::uint8_t> out(kelp::kMaxEncodedFrame);
+        int total = 0;
+        std::vector<int> sizes;
+        for (int i = 0; i < kFrames; ++i) {
+            sizes.push_back(kelp::encode_frame(m, e.delta_map(i), e.frame_index_map(i), out.data()));
+            total += sizes.back();
+        }
+        for (int i = 0; i < kFrames; ++i) {
+            QCOMPARE(d->frameSizeValue()->text(), QString::number(sizes[i]));
+            QCOMPARE(d->totalSizeValue()->text(), QString::number(total));
+            d->nextButton()->click();
+        }
+        for (int i = 0; i < kFrames; ++i) d->previousButton()->click();
+    };
+    expectSizes(kelp::DeltaMethod::X4TileBrle);
+    d->xyDeltaOption()->click();
+    QVERIFY(!d->methodCombo()->isEnabled());
+    expectSizes(kelp::DeltaMethod::XyDelta);
+    d->dbrleOption()->click();
+    QVERIFY(d->methodCombo()->isEnabled());
+    const kelp::DeltaMethod combo[] = {kelp::DeltaMethod::X2TileBrle, kelp::DeltaMethod::X4TileBrle,
+                                       kelp::DeltaMethod::X8TileBrle, kelp::DeltaMethod::UncompDelta};
+    for (int item = 0; item < 4; ++item) {
+        d->methodCombo()->setCurrentIndex(item);
+        emit d->methodCombo()->activated(item);
+        expectSizes(combo[item]);
+    }
+
+    // The delta picture: unchanged blocks pure blue, the first frame has none.
+    d->methodCombo()->setCurrentIndex(1);
+    emit d->methodCombo()->activated(1);
+    const QImage first = d->deltaPicture()->image();
+    QCOMPARE(first, d->framePicture()->image());
+    d->nextButton()->click();
+    const QImage second = d->deltaPicture()->image();
+    int blue = 0;
+    for (int b = 0; b < kelp::kBlocks; ++b) {
+        const bool unchanged = e.delta_map(1)[b] == kelp::kUnchangedMarker;
+        const QColor c = second.pixelColor((b % 40) * 8 + 3, (b / 40) * 8 + 3);
+        if (unchanged) {
+            QCOMPARE(c, QColor(0, 0, 255));
+            ++blue;
+        }
+    }
+    QVERIFY(blue > 0);  // the test pattern keeps most of its blocks
+
+    // "Save data" writes M files of the sizes shown, equal to kelp-encode's.
+    seam_->saveAnswers << dir.filePath("delta");
+    d->saveButton()->click();
+    QCOMPARE(seam_->dialogs.last().title, QStringLiteral("Choose Location to save multiple semi-compressed vq data"));
+    for (int i = 1; i <= kFrames; ++i) {
+        const QString name = QStringLiteral("delta%1.raw").arg(i);
+        QCOMPARE(readAll(dir.filePath(name)).size(), qsizetype(e.frame_size(i - 1)));
+        QCOMPARE(readAll(dir.filePath(name)), readAll(dir.filePath("enc/" + name)));
+    }
+
+    // The close box does nothing; only "Back to Kelp" returns.
+    QVERIFY(!d->close());
+    QVERIFY(d->isVisible());
+    QTest::keyClick(d, Qt::Key_Escape);
+    QVERIFY(d->isVisible());
+    d->backButton()->click();
+    QVERIFY(!d->isVisible());
+    QTRY_VERIFY(!w.deltaWindow());
+}
+
+void KelpWindowTest::aboutWindow() {
+    KelpWindow w;
+    w.show();
+    w.action("Credits")->trigger();
+    kelp::AboutWindow* a = w.aboutWindow();
+    QVERIFY(a);
+    QVERIFY(a->isVisible());
+    QVERIFY(a->isModal());
+    QCOMPARE(a->windowTitle(), QStringLiteral("About"));
+    QCOMPARE(a->size(), QSize(200, 200));
+    QCOMPARE(a->okButton()->geometry(), QRect(50, 160, 100, 20));
+    auto* picture = a->findChild<kelp::PictureView*>();
+    QVERIFY(picture);
+    QCOMPARE(picture->geometry(), QRect(10, 10, 180, 140));
+    QCOMPARE(picture->image().size(), QSize(180, 140));
+    QVERIFY(!a->close());
+    QTest::keyClick(a, Qt::Key_Escape);
+    QVERIFY(a->isVisible());
+    a->okButton()->click();
+    QVERIFY(!a->isVisible());
+    QTRY_VERIFY(!w.aboutWindow());
+}
+
+QTEST_MAIN(KelpWindowTest)
+#include "kelp_window_test.moc"
