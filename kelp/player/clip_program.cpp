@@ -145,11 +145,12 @@ ClipProgram build_clip_program(std::span<const std::uint8_t> codebook,
     r.frames = frames;
     r.stream_bytes = static_cast<int>(fit_bytes);
 
-    // The sequence the player walks through.
+    // The loop, in the order the player walks through it after the intro:
+    // frames 2 .. M - 1, then 0 and 1, then 2 again.
     std::vector<Stream> loop;
+    for (int k = 2; k < frames; ++k) loop.push_back(middle[k]);
     loop.push_back(closing(0, frames));
     if (frames >= 2) loop.push_back(closing(1, frames));
-    for (int k = 2; k < frames; ++k) loop.push_back(middle[k]);
 
     std::vector<std::uint8_t> prg(player.begin(), player.end());
     prg.insert(prg.end(), codebook.begin(), codebook.end());

@@ -7,7 +7,9 @@
 // frame two steps back (cyclically, so the loop joins up), plus a key stream
 // of frame 0 with every cell and, for two or more frames, frame 1 against
 // frame 0 for the first pass. The layout behind the player:
-//   codebook (2048 bytes, 4096 interlaced), key, [intro], loop 0 .. loop M-1
+//   codebook (2048 bytes, 4096 interlaced), key, [intro], loop
+// where the loop holds frames 2 .. M - 1, 0 and 1 in that order (the order
+// they are played in after the intro),
 // everything below $D000.
 //
 // Colours: the output levels 0, 68, 108 and 149 show as the C64's black,

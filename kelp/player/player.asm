@@ -31,11 +31,11 @@
 ;   lie one after another:
 ;     key        frame 0, every cell; decoded into both screens at the start
 ;     intro      frame 1 against frame 0 (played once, only for 2+ frames)
-;     loop       frame k against frame k - 2 (mod the frame count), k = 0, 1,
-;                ... : the screen being drawn always holds the frame shown two
-;                steps before, so each stream changes exactly what differs
-;                from it. After the last loop stream, playback goes on with
-;                the first.
+;     loop       frame k against frame k - 2 (modulo the frame count M), for
+;                k = 2 .. M - 1, then 0 and 1: the screen being drawn always
+;                holds the frame shown two steps before, so each stream
+;                changes exactly what differs from it. After the last loop
+;                stream, playback goes on with the first.
 ;
 ; What it leaves out
 ;   Sprites, sound, and any check of the clip data: the builder guarantees
