@@ -1,13 +1,17 @@
 #include "file_io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace common {
 
@@ -30,7 +34,144 @@ bool write_all(int fd, const std::uint8_t* p, std::size_t n) {
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Temporary files removed on SIGINT, SIGTERM and SIGHUP.
+//
+// A fixed table of paths, so the signal handler touches no heap and calls only
+// async-signal-safe functions (unlink, sigaction, raise). A slot is `live`
+// only while its path is complete; a handler that runs while a slot is being
+// filled or cleared simply skips it. This table is process-wide by nature: a
+// signal belongs to the whole process.
+
+constexpr int slot_count = 64;
+constexpr std::size_t slot_path_max = 4096;
+enum SlotState : int { slot_free = 0, slot_busy = 1, slot_live = 2 };
+
+struct TempSlot {
+    std::atomic<int> state{slot_free};
+    char path[slot_path_max];
+};
+
+TempSlot temp_slots[slot_count];
+
+constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void remove_temporaries_and_reraise(int sig) {
+    const int saved_errno = errno;
+    for (auto& slot : temp_slots)
+        if (slot.state.load() == slot_live) ::unlink(slot.path);
+    // The default action (termination) follows once this handler returns,
+    // because the signal stays blocked until then.
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    ::raise(sig);
+    errno = saved_errno;
+}
+
+// Installs the handler once, only for signals still at their default action:
+// a program that ignores SIGHUP (nohup) or handles SIGINT itself keeps that.
+void install_cleanup_handler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int sig : cleanup_signals) {
+            struct sigaction old{};
+            if (::sigaction(sig, nullptr, &old) != 0) continue;
+            if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+            struct sigaction sa{};
+            sa.sa_handler = remove_temporaries_and_reraise;
+            sigemptyset(&sa.sa_mask);
+            for (int other : cleanup_signals) sigaddset(&sa.sa_mask, other);
+            ::sigaction(sig, &sa, nullptr);
+        }
+    });
+}
+
+int register_temporary(const char* path) {
+    install_cleanup_handler();
+    const std::size_t len = std::strlen(path);
+    if (len >= slot_path_max) return -1;
+    for (int i = 0; i < slot_count; ++i) {
+        int expected = slot_free;
+        if (temp_slots[i].state.compare_exchange_strong(expected, slot_busy)) {
+            std::memcpy(temp_slots[i].path, path, len + 1);
+            temp_slots[i].state.store(slot_live);
+            return i;
+        }
+    }
+    return -1;  // table full: the file is still removed on every ordinary path
+}
+
+void unregister_temporary(int& slot) {
+    if (slot >= 0) temp_slots[slot].state.store(slot_free);
+    slot = -1;
+}
+
+// Holds back the cleanup signals while a temporary file is created and
+// registered, or renamed and unregistered, so a signal never finds a file
+// that exists but is not in the table.
+class SignalBlock {
+public:
+    SignalBlock() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : cleanup_signals) sigaddset(&set, sig);
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalBlock(const SignalBlock&) = delete;
+    SignalBlock& operator=(const SignalBlock&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// ---------------------------------------------------------------------------
+
+std::string folder_of(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Follows symbolic links from `path` to the file that really gets written
+// (which may not exist yet, for a link to a new file). A relative link is
+// taken relative to the folder of the link.
+bool resolve_target(const std::string& path, std::string& out, int& err) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = current;
+            return true;
+        }
+        std::vector<char> buf(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
+        if (n < 0) {
+            err = errno;
+            return false;
+        }
+        std::string link(buf.data(), std::size_t(n));
+        if (link.empty()) {
+            err = ENOENT;
+            return false;
+        }
+        if (link[0] == '/') {
+            current = link;
+        } else {
+            std::string dir = folder_of(current);
+            current = (dir == "/" ? std::string("/") : dir + "/") + link;
+        }
+    }
+    err = ELOOP;
+    return false;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading
 
 bool read_file_prefix(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
                       std::string* error) {
@@ -71,60 +212,317 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out, st
     return read_file_prefix(path, SIZE_MAX, out, error);
 }
 
-bool write_file_safely(const std::string& path, const void* data, std::size_t size,
-                       std::string* error) {
-    // The temporary file sits next to the target so the rename stays on one
-    // file system and is atomic.
-    std::string dir = ".";
-    std::string base = path;
-    if (auto slash = path.find_last_of('/'); slash != std::string::npos) {
-        dir = slash == 0 ? "/" : path.substr(0, slash);
-        base = path.substr(slash + 1);
-    }
-    std::string tmpl = (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".tmpXXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        set_error(error, errno);
-        return false;
-    }
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(name.data());
-        set_error(error, err);
-        return false;
-    };
-
-    // Keep the permissions of an existing target; a new file gets the usual
-    // 0666 less the umask instead of mkstemp's 0600.
-    mode_t mode;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) return fail(errno);
-    if (!write_all(fd, static_cast<const std::uint8_t*>(data), size)) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(name.data());
-        set_error(error, err);
-        return false;
-    }
-    if (::rename(name.data(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(name.data());
-        set_error(error, err);
+bool read_file_limited(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
+                       bool& too_large, std::string* error) {
+    too_large = false;
+    const std::size_t probe = limit == SIZE_MAX ? limit : limit + 1;
+    if (!read_file_prefix(path, probe, out, error)) return false;
+    if (out.size() > limit) {
+        too_large = true;
+        out.clear();
+        out.shrink_to_fit();
+        set_error(error, EFBIG);
         return false;
     }
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// OutputFile
+
+OutputFile::OutputFile(OutputFile&& other) noexcept { *this = std::move(other); }
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        target_ = std::move(other.target_);
+        temp_ = std::move(other.temp_);
+        fd_ = std::exchange(other.fd_, -1);
+        slot_ = std::exchange(other.slot_, -1);
+        stream_ = other.stream_;
+        failed_ = other.failed_;
+        error_ = other.error_;
+        other.temp_.clear();
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+void OutputFile::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+    unregister_temporary(slot_);
+}
+
+bool OutputFile::open(const std::string& path, std::string* error) {
+    discard();
+    failed_ = false;
+    stream_ = false;
+    error_ = 0;
+    int err = 0;
+    if (path.empty()) {
+        set_error(error, ENOENT);
+        return false;
+    }
+    if (!resolve_target(path, target_, err)) {
+        set_error(error, err);
+        return false;
+    }
+
+    struct stat st{};
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        set_error(error, EISDIR);
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A FIFO or a device cannot be replaced by a rename: it is written
+        // directly, as the stream it is.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            set_error(error, errno);
+            return false;
+        }
+        stream_ = true;
+        return true;
+    }
+
+    // The temporary file sits next to the target so the rename stays on one
+    // file system. A very long name is shortened so the temporary's name still
+    // fits the file system's limit.
+    const std::string dir = folder_of(target_);
+    std::string base = target_.substr(target_.find_last_of('/') == std::string::npos
+                                          ? 0
+                                          : target_.find_last_of('/') + 1);
+    if (base.size() > 200) base.resize(200);
+    std::string tmpl = (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".tmpXXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    {
+        SignalBlock block;
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            set_error(error, errno);
+            return false;
+        }
+        temp_ = name.data();
+        slot_ = register_temporary(temp_.c_str());
+    }
+
+    // Keep the permissions (and, where allowed, the owner) of an existing
+    // target; a new file gets the usual 0666 less the umask instead of
+    // mkstemp's 0600.
+    mode_t mode;
+    if (exists) {
+        mode = st.st_mode & 07777;
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            // Another owner cannot be kept without privileges; the file
+            // becomes ours, which is what writing it anew means anyway.
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd_, mode) != 0) {
+        set_error(error, errno);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::write(const void* data, std::size_t size, std::string* error) {
+    if (fd_ < 0 && !failed_) {
+        failed_ = true;
+        error_ = EBADF;
+    }
+    if (failed_) {
+        set_error(error, error_);
+        return false;
+    }
+    if (size == 0) return true;
+    if (!write_all(fd_, static_cast<const std::uint8_t*>(data), size)) {
+        failed_ = true;
+        error_ = errno;
+        set_error(error, error_);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::finish(std::string* error) {
+    if (failed_) {
+        set_error(error, error_);
+        discard();
+        return false;
+    }
+    if (fd_ < 0) return !temp_.empty() || stream_;
+    // A device or FIFO has nothing to flush to disk (fsync fails on some).
+    const bool synced = stream_ || ::fsync(fd_) == 0;
+    int err = synced ? 0 : errno;
+    const bool closed = ::close(fd_) == 0;
+    if (!closed && err == 0) err = errno;
+    fd_ = -1;
+    if (!synced || !closed) {
+        failed_ = true;
+        error_ = err;
+        set_error(error, err);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::commit(std::string* error) {
+    if (!finish(error)) return false;
+    if (stream_) {
+        stream_ = false;
+        return true;
+    }
+    if (temp_.empty()) {
+        set_error(error, EBADF);
+        return false;
+    }
+    SignalBlock block;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        set_error(error, errno);
+        discard();
+        return false;
+    }
+    temp_.clear();
+    unregister_temporary(slot_);
+    return true;
+}
+
+bool write_file_safely(const std::string& path, const void* data, std::size_t size,
+                       std::string* error) {
+    OutputFile out;
+    return out.open(path, error) && out.write(data, size, error) && out.commit(error);
+}
+
+// ---------------------------------------------------------------------------
+// OutputSet
+
+bool OutputSet::check_writable(const std::string& path, std::string* error) {
+    if (path.empty()) {
+        set_error(error, ENOENT);
+        return false;
+    }
+    std::string target;
+    int err = 0;
+    if (!resolve_target(path, target, err)) {
+        set_error(error, err);
+        return false;
+    }
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            set_error(error, EISDIR);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            // Written directly: the device or FIFO itself must be writable.
+            if (::access(target.c_str(), W_OK) != 0) {
+                set_error(error, errno);
+                return false;
+            }
+            return true;
+        }
+    }
+    const std::string dir = folder_of(target);
+    struct stat dst{};
+    if (::stat(dir.c_str(), &dst) != 0) {
+        set_error(error, errno);
+        return false;
+    }
+    if (!S_ISDIR(dst.st_mode)) {
+        set_error(error, ENOTDIR);
+        return false;
+    }
+    // The temporary file is created in the folder, so the folder must take
+    // new files even when the target already exists.
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        set_error(error, errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutputSet::add(const std::string& path, const void* data, std::size_t size,
+                    std::string* error) {
+    // A second add() for the same name replaces the first.
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& e) { return e.path == path; }),
+                   entries_.end());
+    Entry entry;
+    entry.path = path;
+    std::string target;
+    int err = 0;
+    struct stat st{};
+    if (resolve_target(path, target, err) && ::stat(target.c_str(), &st) == 0 &&
+        !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+        // Nothing goes to a FIFO or device before the whole set is ready (and
+        // opening a FIFO here would wait for its reader).
+        if (!check_writable(path, error)) {
+            failed_ = true;
+            return false;
+        }
+        entry.stream = true;
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        if (size > 0) entry.stream_bytes.assign(p, p + size);
+    } else if (!entry.file.open(path, error) || !entry.file.write(data, size, error) ||
+               !entry.file.finish(error)) {
+        failed_ = true;
+        return false;
+    }
+    entries_.push_back(std::move(entry));
+    return true;
+}
+
+bool OutputSet::add(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                    std::string* error) {
+    return add(path, bytes.data(), bytes.size(), error);
+}
+
+bool OutputSet::commit(std::string* error) {
+    if (failed_) {
+        if (error) *error = "an earlier file of the set could not be written";
+        entries_.clear();
+        return false;
+    }
+    bool ok = true;
+    // Files first: each rename is atomic, and all of them are complete.
+    for (auto& e : entries_) {
+        if (e.stream) continue;
+        std::string why;
+        if (!e.file.commit(&why) && ok) {
+            ok = false;
+            if (error) *error = e.path + ": " + why;
+        }
+    }
+    for (auto& e : entries_) {
+        if (!e.stream) continue;
+        if (!ok) break;
+        std::string why;
+        OutputFile out;
+        if (!out.open(e.path, &why) || !out.write(e.stream_bytes.data(), e.stream_bytes.size(), &why) ||
+            !out.commit(&why)) {
+            ok = false;
+            if (error) *error = e.path + ": " + why;
+        }
+    }
+    entries_.clear();
+    return ok;
+}
+
+OutputSet::~OutputSet() = default;  // each OutputFile removes its own temporary
 
 }  // namespace common

@@ -1,10 +1,22 @@
 // Whole-file reading and safe writing.
 //
 // Tools read their whole input into memory, work on it and write the result in
-// one go. write_file_safely() writes to a temporary file in the target's folder
-// and renames it over the target only once every byte is on disk, so a failure
-// at any point leaves the previous file untouched and never a half-written one.
-// An existing target keeps its permission bits.
+// one go. Every output of the project goes through the writers here:
+//
+//  - A regular target (new or existing) is written to a temporary file in the
+//    target's folder and renamed over it only once every byte is on disk, so a
+//    failure at any point, including Ctrl-C or SIGTERM, leaves the previous
+//    file byte for byte as it was and never a half-written one. The output may
+//    therefore be the same file as an input that was read first.
+//  - A symbolic link as the target is followed: the link stays and the file it
+//    points to gets the new bytes (in the same safe way).
+//  - A FIFO or a device (/dev/null, /dev/stdout) cannot be replaced by a
+//    rename and is written directly as a stream.
+//  - A folder is refused.
+//
+// An existing target keeps its permission bits; a new one gets 0666 less the
+// umask. Temporary files that are still alive when SIGINT, SIGTERM or SIGHUP
+// arrives are removed before the signal takes its default action.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +35,48 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out,
 bool read_file_prefix(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
                       std::string* error = nullptr);
 
+// Reads the whole file unless it holds more than `limit` bytes; then returns
+// false with `too_large` set (and reads no more than limit + 1 bytes, so a
+// huge input costs no memory). `too_large` is false on other failures.
+bool read_file_limited(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
+                       bool& too_large, std::string* error = nullptr);
+
+// One output file that appears only when it is complete. open() prepares a
+// temporary file beside the target (or opens a FIFO or device target
+// directly), write() fills it and commit() renames it over the target. Until
+// commit() the target is untouched; destroying an OutputFile that was not
+// committed removes its temporary file.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    ~OutputFile();
+
+    bool open(const std::string& path, std::string* error = nullptr);
+    bool write(const void* data, std::size_t size, std::string* error = nullptr);
+    // Closes the temporary file, flushed to disk, without renaming it yet.
+    bool finish(std::string* error = nullptr);
+    // finish() if still open, then renames the temporary over the target.
+    bool commit(std::string* error = nullptr);
+    // Removes the temporary file; the target stays as it was.
+    void discard();
+
+    // True when the target is a FIFO or a device written directly.
+    bool is_stream() const { return stream_; }
+
+private:
+    std::string target_;  // the real file, symbolic links resolved
+    std::string temp_;    // empty for a stream target
+    int fd_ = -1;
+    int slot_ = -1;  // place in the signal cleanup registry
+    bool stream_ = false;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
 // Writes `size` bytes to `path` through a temporary file and a rename.
 bool write_file_safely(const std::string& path, const void* data, std::size_t size,
                        std::string* error = nullptr);
@@ -31,5 +85,43 @@ inline bool write_file_safely(const std::string& path, const std::vector<std::ui
                               std::string* error = nullptr) {
     return write_file_safely(path, bytes.data(), bytes.size(), error);
 }
+
+// All-or-nothing writing of several files. add() writes each file completely
+// into a temporary beside its target; commit() renames them all only when
+// every add() succeeded, so a failure anywhere leaves every earlier file as it
+// was and no part of the new set. A FIFO or device target is kept in memory
+// and written at commit(), after the renames.
+class OutputSet {
+public:
+    OutputSet() = default;
+    OutputSet(const OutputSet&) = delete;
+    OutputSet& operator=(const OutputSet&) = delete;
+
+    // Checks before any work that `path` can be written: its folder exists and
+    // is writable, it is not a folder.
+    static bool check_writable(const std::string& path, std::string* error = nullptr);
+
+    // Writes the bytes to a temporary file beside `path`.
+    bool add(const std::string& path, const void* data, std::size_t size,
+             std::string* error = nullptr);
+    bool add(const std::string& path, const std::vector<std::uint8_t>& bytes,
+             std::string* error = nullptr);
+
+    // Renames every temporary over its target. Refused when an add() failed.
+    bool commit(std::string* error = nullptr);
+
+    // Removes every temporary not committed.
+    ~OutputSet();
+
+private:
+    struct Entry {
+        std::string path;
+        OutputFile file;
+        bool stream = false;                     // a FIFO or device target
+        std::vector<std::uint8_t> stream_bytes;  // its bytes, written at commit()
+    };
+    std::vector<Entry> entries_;
+    bool failed_ = false;
+};
 
 }  // namespace common

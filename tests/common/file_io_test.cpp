@@ -9,7 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <csignal>
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -79,6 +84,196 @@ TEST_F(FileIo, ReadErrors) {
     EXPECT_FALSE(common::read_whole_file((dir / "missing").string(), out, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(common::read_whole_file(dir.string(), out, &error));
+}
+
+TEST_F(FileIo, SymbolicLinkIsFollowedAndKept) {
+    // An absolute link, a relative link and a link to a file not made yet.
+    fs::create_directory(dir / "real");
+    testsupport::write_bytes((dir / "real" / "a.prg").string(), {1, 2, 3});
+    fs::create_symlink(dir / "real" / "a.prg", dir / "abs.prg");
+    fs::create_symlink("real/a.prg", dir / "rel.prg");
+    fs::create_symlink("real/new.prg", dir / "dangling.prg");
+    for (const char* name : {"abs.prg", "rel.prg", "dangling.prg"}) {
+        SCOPED_TRACE(name);
+        const auto link = dir / name;
+        ASSERT_TRUE(common::write_file_safely(link.string(), name, std::strlen(name)));
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link itself stays";
+        auto bytes = testsupport::read_bytes(fs::canonical(link).string());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), name);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator{}), 2);
+}
+
+TEST_F(FileIo, FifoIsWrittenAsAStream) {
+    const auto fifo = (dir / "pipe").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const bool ok = common::write_file_safely(fifo, "streamed", 8);
+    reader.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(received, "streamed");
+    struct stat st{};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "no rename over the FIFO";
+    EXPECT_EQ(entries(), 1);
+    // A device as well: /dev/null takes the bytes and stays a device.
+    EXPECT_TRUE(common::write_file_safely("/dev/null", "x", 1));
+}
+
+TEST_F(FileIo, UncommittedOutputLeavesTargetAndNoTemporary) {
+    const auto path = (dir / "keep.bin").string();
+    testsupport::write_bytes(path, {9, 8, 7});
+    {
+        common::OutputFile out;
+        ASSERT_TRUE(out.open(path));
+        ASSERT_TRUE(out.write("partial", 7));
+        EXPECT_EQ(entries(), 2) << "the temporary sits beside the target";
+    }
+    EXPECT_EQ(testsupport::read_bytes(path), (testsupport::Bytes{9, 8, 7}));
+    EXPECT_EQ(entries(), 1);
+}
+
+TEST_F(FileIo, LimitedReadRefusesLargerFiles) {
+    const auto path = (dir / "in").string();
+    testsupport::write_bytes(path, testsupport::pattern_bytes(1000, 1));
+    std::vector<std::uint8_t> out;
+    bool too_large = true;
+    EXPECT_TRUE(common::read_file_limited(path, 1000, out, too_large));
+    EXPECT_FALSE(too_large);
+    EXPECT_EQ(out.size(), 1000u);
+    EXPECT_FALSE(common::read_file_limited(path, 999, out, too_large));
+    EXPECT_TRUE(too_large);
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(common::read_file_limited((dir / "missing").string(), 999, out, too_large));
+    EXPECT_FALSE(too_large);
+}
+
+// A process that is killed by SIGINT or SIGTERM while its temporary file is
+// open removes the temporary and still dies of the signal.
+TEST_F(FileIo, SignalRemovesLiveTemporaries) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        const auto path = (dir / "out.sq").string();
+        testsupport::write_bytes(path, {1, 2});
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ready[0]);
+            common::OutputFile out;
+            if (!out.open(path) || !out.write("half", 4)) _exit(3);
+            common::OutputSet set;
+            if (!set.add((dir / "second.bin").string(), "b", 1)) _exit(4);
+            if (write(ready[1], "r", 1) != 1) _exit(5);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        EXPECT_EQ(entries(), 3) << "two temporaries while the child runs";
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), sig);
+        }
+        EXPECT_EQ(entries(), 1) << "only the untouched target stays";
+        EXPECT_EQ(testsupport::read_bytes(path), (testsupport::Bytes{1, 2}));
+    }
+}
+
+// --- OutputSet: several files, all or nothing -------------------------------
+
+TEST_F(FileIo, OutputSetCommitsAllTogether) {
+    const auto a = (dir / "a.prg").string();
+    const auto b = (dir / "b.prg").string();
+    testsupport::write_bytes(a, {0xAA});
+    common::OutputSet set;
+    ASSERT_TRUE(set.add(a, std::vector<std::uint8_t>{1, 2}));
+    ASSERT_TRUE(set.add(b, "xyz", 3));
+    EXPECT_EQ(testsupport::read_bytes(a), (testsupport::Bytes{0xAA})) << "nothing before commit";
+    EXPECT_FALSE(fs::exists(b));
+    ASSERT_TRUE(set.commit());
+    EXPECT_EQ(testsupport::read_bytes(a), (testsupport::Bytes{1, 2}));
+    EXPECT_EQ(testsupport::read_bytes(b), (testsupport::Bytes{'x', 'y', 'z'}));
+    EXPECT_EQ(entries(), 2);
+}
+
+TEST_F(FileIo, OutputSetFailureKeepsEarlierSet) {
+    const auto a = (dir / "a.prg").string();
+    testsupport::write_bytes(a, {0xAA});
+    fs::create_directory(dir / "folder");
+    {
+        common::OutputSet set;
+        ASSERT_TRUE(set.add(a, "new", 3));
+        std::string error;
+        EXPECT_FALSE(set.add((dir / "folder").string(), "x", 1, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(set.add((dir / "nofolder" / "c.prg").string(), "x", 1));
+        EXPECT_FALSE(set.commit(&error));
+        EXPECT_FALSE(error.empty());
+    }
+    {
+        common::OutputSet never_committed;
+        ASSERT_TRUE(never_committed.add(a, "new", 3));
+    }
+    EXPECT_EQ(testsupport::read_bytes(a), (testsupport::Bytes{0xAA}));
+    EXPECT_EQ(entries(), 2) << "a.prg and the folder, no temporaries";
+}
+
+TEST_F(FileIo, OutputSetWritesStreamsAtCommit) {
+    const auto fifo = (dir / "pipe").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    common::OutputSet set;
+    ASSERT_TRUE(set.add(fifo, "late", 4)) << "adding must not wait for a reader";
+    ASSERT_TRUE(set.add((dir / "file.bin").string(), "f", 1));
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    EXPECT_TRUE(set.commit());
+    reader.join();
+    EXPECT_EQ(received, "late");
+    EXPECT_EQ(testsupport::read_bytes((dir / "file.bin").string()), (testsupport::Bytes{'f'}));
+}
+
+TEST_F(FileIo, CheckWritable) {
+    fs::create_directory(dir / "folder");
+    testsupport::write_bytes((dir / "file").string(), {1});
+    fs::create_symlink(dir / "folder", dir / "link-to-folder");
+    struct Case {
+        std::string path;
+        bool ok;
+    } cases[] = {
+        {(dir / "new.prg").string(), true},
+        {(dir / "file").string(), true},
+        {"/dev/null", true},
+        {(dir / "folder").string(), false},
+        {(dir / "link-to-folder").string(), false},
+        {(dir / "missing" / "x.prg").string(), false},
+        {(dir / "file" / "x.prg").string(), false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_EQ(common::OutputSet::check_writable(c.path, &error), c.ok);
+        EXPECT_EQ(error.empty(), c.ok);
+    }
+    if (geteuid() != 0) {
+        fs::create_directory(dir / "locked");
+        fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(common::OutputSet::check_writable((dir / "locked" / "x").string()));
+        fs::permissions(dir / "locked", fs::perms::owner_all);
+    }
 }
 
 }  // namespace
