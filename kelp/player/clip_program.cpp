@@ -39,11 +39,24 @@ ModeColours mode_colours(OutputMode mode) {
 
 using Stream = std::vector<std::uint8_t>;
 
+// Unchanged cells between two changed ones, up to this many, are coded as
+// they are: a new record costs the player far more time than copying a few
+// more values, and its two header bytes about as much room as two values.
+constexpr int kBridgedGap = 2;
+
 // XY Delta stream of `frame` against `reference` (every cell when null).
 Stream encode_against(const std::uint8_t* frame, const std::uint8_t* reference) {
     std::array<std::int32_t, kBlocks> delta;
     for (int b = 0; b < kBlocks; ++b)
         delta[b] = reference != nullptr && reference[b] == frame[b] ? kUnchangedMarker : frame[b];
+    int last_changed = -1;
+    for (int b = 0; b < kBlocks; ++b) {
+        if (delta[b] == kUnchangedMarker) continue;
+        const int gap = b - last_changed - 1;
+        if (last_changed >= 0 && gap > 0 && gap <= kBridgedGap)
+            for (int g = last_changed + 1; g < b; ++g) delta[g] = frame[g];
+        last_changed = b;
+    }
     Stream out(kMaxEncodedFrame);
     out.resize(static_cast<std::size_t>(encode_frame(DeltaMethod::XyDelta, delta.data(), frame, out.data())));
     return out;

@@ -445,44 +445,38 @@ copy_done
         inc src+1
 
 ; decode: applies the XY Delta stream at src to the back screen and leaves
-; src just behind the stream's four end bytes.
+; src just behind the stream's four end bytes. Header byte 0 indexes the
+; tables of n's top bits and of the row's screen offset directly.
 decode
         ldy #0
         lda (src),y             ; row << 2 | bits 4-3 of n
-        sta row4
-        and #3
-        asl
-        asl
-        asl
-        sta count
+        tax
         iny
         lda (src),y             ; column << 3 | bits 2-0 of n
-        tax
-        and #7
-        ora count
-        beq stream_end          ; n = 0 only in the end mark
         tay
-        iny                     ; the copy runs from Y = n + 1 down to 2
-        sty count
-        lda copy_low,y
-        sta vec
-        lda copy_high,y
-        sta vec+1
-        lda row4
-        lsr
-        lsr
-        tay                     ; row
-        txa
+        and #7
+        ora run_high,x          ; n
+        beq stream_end          ; n = 0 only in the end mark
+        sta count
+        tya
         lsr
         lsr
         lsr                     ; column
         clc
-        adc row_low,y
+        adc row_low,x
         sta dst
-        lda row_high,y
+        lda row_high,x
         adc back_page
         sta dst+1
-        ldy count
+        ldx count
+        lda copy_low,x
+        sta vec
+        lda copy_high,x
+        sta vec+1
+        inx                     ; the copy runs from Y = n + 1 down to 2
+        stx count
+        txa
+        tay
         jmp (vec)
 
 stream_end
@@ -494,35 +488,44 @@ stream_end
         inc src+1
 decoded rts
 
-; Entry into the copy for a first Y of 2..32: 5 bytes an entry.
+; Entry into the copy for a run of n = 1..31: 5 bytes an entry, the first
+; for Y = 32.
 COPY_ENTRY = 5
 copy_low
-        dc.b 0, 0
-Y       SET 2
+        dc.b 0
+N       SET 1
         REPEAT 31
-        dc.b <(copy + COPY_ENTRY * (32 - Y))
-Y       SET Y + 1
+        dc.b <(copy + COPY_ENTRY * (31 - N))
+N       SET N + 1
         REPEND
 copy_high
-        dc.b 0, 0
-Y       SET 2
+        dc.b 0
+N       SET 1
         REPEAT 31
-        dc.b >(copy + COPY_ENTRY * (32 - Y))
-Y       SET Y + 1
+        dc.b >(copy + COPY_ENTRY * (31 - N))
+N       SET N + 1
         REPEND
 
-; Screen offset of each row minus 2 (the copy's Y starts at 2).
+; Tables indexed by header byte 0 (row << 2 | bits 4-3 of n), rows 0..24:
+; the top bits of n in place, and the screen offset of the row minus 2 (the
+; copy's Y starts at 2).
+run_high
+B       SET 0
+        REPEAT 100
+        dc.b (B & 3) << 3
+B       SET B + 1
+        REPEND
 row_low
-R       SET 0
-        REPEAT 25
-        dc.b <((R * 40 + $FFFE) & $FFFF)
-R       SET R + 1
+B       SET 0
+        REPEAT 100
+        dc.b <(((B >> 2) * 40 + $FFFE) & $FFFF)
+B       SET B + 1
         REPEND
 row_high
-R       SET 0
-        REPEAT 25
-        dc.b >((R * 40 + $FFFE) & $FFFF)
-R       SET R + 1
+B       SET 0
+        REPEAT 100
+        dc.b >(((B >> 2) * 40 + $FFFE) & $FFFF)
+B       SET B + 1
         REPEND
 
 ; ---------------------------------------------------------------------------
@@ -535,7 +538,6 @@ armed           dc.b 0          ; 1: all keys were up once
 back_page       dc.b 0          ; high byte of the back screen
 back_memory     dc.b 0          ; $D018 value that shows the back screen
 shown_memory    dc.b 0          ; $D018 value of the screen on view
-row4            dc.b 0          ; header byte 0 of the record being decoded
 saved_port      dc.b 0
 saved_control1  dc.b 0
 saved_control2  dc.b 0

@@ -79,7 +79,6 @@ TEST_P(PlayerPlays, EveryPalFrameIsThePreviewOfTheFrameOnView) {
         ++checked;
     });
     EXPECT_EQ(checked, pal_frames);
-    std::printf("slowest decode %.1f lines\n", *std::max_element(pb.decode_cycles.begin(), pb.decode_cycles.end()) / 63.0);
     ASSERT_GE(int(pb.flip_frames.size()), 2 * c.frames) << "the clip did not play twice through";
 
     // Timing: when every decode fits in a period, each frame comes exactly
