@@ -147,7 +147,9 @@ TEST(Glint64Settings, ModeAndLocationNumbers) {
     } modes[] = {{32796, 1}, {32797, 8}, {32798, 9}, {32799, 16}, {32800, 17}, {0, 0}, {32801, 0}};
     for (auto m : modes) {
         EXPECT_EQ(ModeCodeOf(m.command), m.code) << m.command;
-        if (m.code) EXPECT_EQ(CommandOf(ModeCodeOf(m.command)), m.command);
+        if (m.code) {
+            EXPECT_EQ(CommandOf(ModeCodeOf(m.command)), m.command);
+        }
     }
     EXPECT_EQ(CommandOf(ModeNone), 0);
     for (const ModeNames& m : kModeNames) EXPECT_EQ(ModeOfName(m.name), m.mode) << m.name;
