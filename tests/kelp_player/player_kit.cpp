@@ -1,6 +1,7 @@
 #include "player_kit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <stdexcept>
 
@@ -18,7 +19,7 @@ std::vector<const std::uint8_t*> EncodedClip::maps() const {
     return out;
 }
 
-EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, int dx, int dy,
+EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, double dx, double dy,
                        OutputMode mode) {
     common::RgbImage image;
     std::string error;
@@ -27,8 +28,10 @@ EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, i
     auto engine = std::make_unique<Engine>();
     std::vector<std::uint8_t> grey(kFramePixels);
     for (int k = 0; k < frames; ++k) {
-        const int left = std::clamp(x0 + k * dx, 0, std::max(0, image.width - kFrameWidth));
-        const int top = std::clamp(y0 + k * dy, 0, std::max(0, image.height - kFrameHeight));
+        const int left = std::clamp(x0 + static_cast<int>(std::floor(k * dx)), 0,
+                                    std::max(0, image.width - kFrameWidth));
+        const int top = std::clamp(y0 + static_cast<int>(std::floor(k * dy)), 0,
+                                   std::max(0, image.height - kFrameHeight));
         std::fill(grey.begin(), grey.end(), 0);
         for (int y = 0; y < kFrameHeight && top + y < image.height; ++y)
             for (int x = 0; x < kFrameWidth && left + x < image.width; ++x) {

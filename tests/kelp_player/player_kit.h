@@ -25,10 +25,11 @@ struct EncodedClip {
 };
 
 // A pan over a photograph: frame k is the 320 x 200 window at (x0 + k * dx,
-// y0 + k * dy), clamped to the picture, turned grey. The engine selects a
+// y0 + k * dy) (whole pixels, rounded down), clamped to the picture, turned
+// grey. The engine selects a
 // threshold codebook (tolerance 8), reindexes with the dither switches
 // kelp-encode uses by default for the mode, and renders each frame.
-EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, int dx, int dy,
+EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, double dx, double dy,
                        OutputMode mode);
 
 // The colours a preview pixel shows as on the C64, for the character set on
