@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "common/ui/dialog_units.h"
+#include "kelp/app/gadget_font.h"
 #include "kelp/app/kelp_pictures.h"
 #include "kelp/app/picture_view.h"
 
@@ -14,7 +14,7 @@ namespace kelp {
 AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("About"));
-    setFont(ui::DialogFont());
+    setFont(gadgetFont());
     setModal(true);
     setFixedSize(200, 200);
 

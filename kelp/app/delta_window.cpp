@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "common/ui/dialog_units.h"
+#include "kelp/app/gadget_font.h"
 #include "common/ui/ui_seam.h"
 #include "kelp/app/kelp_controller.h"
 #include "kelp/app/picture_view.h"
@@ -41,7 +41,7 @@ DeltaWindow::DeltaWindow(KelpController& controller, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
       controller_(controller) {
     setWindowTitle(QStringLiteral("Delta Compresser"));
-    setFont(ui::DialogFont());
+    setFont(gadgetFont());
     setModal(true);
     setFixedSize(670, 370);
 

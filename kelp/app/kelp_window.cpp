@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QSpinBox>
 
-#include "common/ui/dialog_units.h"
+#include "kelp/app/gadget_font.h"
 #include "common/ui/ui_seam.h"
 #include "kelp/app/about_window.h"
 #include "kelp/app/delta_window.h"
@@ -62,7 +62,7 @@ void text(QWidget* parent, const char* t, int x, int y, int width) {
 
 KelpWindow::KelpWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Kelp V3"));
-    setFont(ui::DialogFont());
+    setFont(gadgetFont());
     buildGadgets();
     buildMenus();
 
