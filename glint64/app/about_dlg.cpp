@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "common/ui/dialog_units.h"
+#include "glint64/app/glint_icon.h"
 #include "glint64/app/hot_static.h"
 #include "glint64/app/static_text.h"
 
@@ -79,7 +80,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     };
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(QPixmap(QStringLiteral(":/glint64/glint64-32.png")));
+    icon->setPixmap(GlintIconPixmap());
     icon->setGeometry(QRect(du.x(11), du.y(17), 32, 32));
 
     text(QStringLiteral("Glint64 Version 0.1 beta 3 (12 November 2002)"), 40, 10, 152, 8);

@@ -1,9 +1,8 @@
 #include "glint64/app/glint_app.h"
 
-#include <QIcon>
-
 #include "glint64/app/about_dlg.h"
 #include "glint64/app/commands.h"
+#include "glint64/app/glint_icon.h"
 #include "glint64/app/glint_view.h"
 #include "glint64/app/main_frame.h"
 
@@ -14,10 +13,7 @@ CGlintApp::~CGlintApp() = default;
 bool CGlintApp::InitInstance() {
     m_frame = std::make_unique<CMainFrame>(m_settings, *m_profile,
                                            [this](int id) { return OnCommand(id); });
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/glint64/glint64-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/glint64/glint64-32.png"), QSize(32, 32));
-    m_frame->setWindowIcon(icon);
+    m_frame->setWindowIcon(GlintIcon());
     // Settings are loaded here, before the window is shown and first painted.
     m_frame->View()->OnInitialUpdate(m_frame.get());
     m_frame->setWindowTitle(QString::fromLatin1(Caption));
