@@ -143,6 +143,7 @@ private slots:
     void exhaustiveQuestion();
     void loadFailuresAndCancels();
     void saveFailureIsReported();
+    void bitmapsRenderAndReset();
     void workflowMatchesKelpEncode();
     void aboutWindow();
 
@@ -442,6 +443,62 @@ void KelpWindowTest::saveFailureIsReported() {
     w.action("Save Codebook")->trigger();
     QCOMPARE(w.statusLine()->text(), QStringLiteral("Saved codebook bitmap"));
     QVERIFY(QFile::exists(dir.filePath("cb.bmp.bmp")));
+}
+
+// Pictures loaded into two slots; "Current Frame" shows each, the pictures
+// are the engine's own; "Reset" after a reindex brings the loaded frame and
+// the (never loaded, so black) codebook back and enables the dither gadgets.
+void KelpWindowTest::bitmapsRenderAndReset() {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.bmp");
+    const QString b = dir.filePath("b.bmp");
+    QImage img(320, 200, QImage::Format_RGB888);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) img.setPixelColor(x, y, QColor(x * 255 / 319, y, 90));
+    QVERIFY(img.save(a));
+    img.fill(QColor(200, 200, 200));
+    QVERIFY(img.save(b));
+
+    KelpWindow w;
+    w.show();
+    seam_->openAnswers << a << b;
+    w.action("Load bitmap")->trigger();
+    QVERIFY(waitIdle(w));
+    QCOMPARE(w.statusLine()->text(), "Loaded " + a + " to frame 0");
+    w.currentFrameSpin()->setValue(2);
+    w.action("Load bitmap")->trigger();
+    QVERIFY(waitIdle(w));
+    QCOMPARE(w.statusLine()->text(), "Loaded " + b + " to frame 1");
+    QCOMPARE(w.sourceView()->image().pixelColor(5, 5), QColor(200, 200, 200));
+
+    w.currentFrameSpin()->setValue(1);  // renders frame 0
+    const QImage source = w.sourceView()->image();
+    QCOMPARE(source.pixelColor(319, 0), QColor(115, 115, 115));  // (255 + 0 + 90) / 3
+    const std::vector<std::uint8_t> grey = w.controller().engine().snapshot_picture(kelp::Picture::Source);
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 0; x < 320; x += 5) QCOMPARE(source.pixelColor(x, y).red(), int(grey[y * 320 + x]));
+
+    w.framesSpin()->setValue(2);
+    w.button("BSM/Prune")->click();
+    QVERIFY(waitIdle(w));
+    w.button("C64 Reindex")->click();
+    QVERIFY(waitIdle(w));
+    QVERIFY(!w.ditherBox()->isEnabled());
+    QVERIFY(w.sourceView()->image() != source);  // the frame now holds output levels
+
+    w.button("Reset")->click();
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Transfer complete"));
+    QCOMPARE(w.sourceView()->image(), source);
+    QImage black(128, 128, QImage::Format_RGB888);
+    black.fill(Qt::black);
+    QCOMPARE(w.codebookView()->image(), black);
+    for (QWidget* g : {static_cast<QWidget*>(w.ditherBox()), static_cast<QWidget*>(w.positiveBox()),
+                       static_cast<QWidget*>(w.hiresBox()), static_cast<QWidget*>(w.interlaceBox()),
+                       static_cast<QWidget*>(w.strengthSpin())})
+        QVERIFY(g->isEnabled());
+    QVERIFY(!w.ditherBox()->isChecked());  // stays as reindexing left it
+    w.button("Compress")->click();
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Please Reindex data first!"));
 }
 
 // The whole workflow through the window: load a clip, threshold selection,
