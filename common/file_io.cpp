@@ -402,6 +402,14 @@ bool OutputFile::commit(std::string* error) {
     return true;
 }
 
+bool is_stream_target(const std::string& path) {
+    std::string target;
+    int err = 0;
+    struct stat st{};
+    return resolve_target(path, target, err) && ::stat(target.c_str(), &st) == 0 &&
+           !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+}
+
 bool write_file_safely(const std::string& path, const void* data, std::size_t size,
                        std::string* error) {
     OutputFile out;
@@ -464,11 +472,7 @@ bool OutputSet::add(const std::string& path, const void* data, std::size_t size,
                    entries_.end());
     Entry entry;
     entry.path = path;
-    std::string target;
-    int err = 0;
-    struct stat st{};
-    if (resolve_target(path, target, err) && ::stat(target.c_str(), &st) == 0 &&
-        !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+    if (is_stream_target(path)) {
         // Nothing goes to a FIFO or device before the whole set is ready (and
         // opening a FIFO here would wait for its reader).
         if (!check_writable(path, error)) {

@@ -66,6 +66,9 @@ public:
 
     // True when the target is a FIFO or a device written directly.
     bool is_stream() const { return stream_; }
+    // The temporary file, for a program of another maker that writes the
+    // bytes itself (after finish()); empty for a stream target.
+    const std::string& temp_path() const { return temp_; }
 
 private:
     std::string target_;  // the real file, symbolic links resolved
@@ -76,6 +79,10 @@ private:
     bool failed_ = false;
     int error_ = 0;
 };
+
+// True when `path` (its symbolic links followed) is an existing FIFO or
+// device, which is written directly rather than through a temporary file.
+bool is_stream_target(const std::string& path);
 
 // Writes `size` bytes to `path` through a temporary file and a rename.
 bool write_file_safely(const std::string& path, const void* data, std::size_t size,

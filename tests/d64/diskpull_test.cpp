@@ -151,12 +151,15 @@ TEST_F(DiskpullTest, MatchesNamesAsTheUnderscoreForm) {
     for (const auto& c : cases) {
         SCOPED_TRACE("request \"" + c.request + "\"");
         auto dest = out_.file("out.prg");
+        // The output of the case before stays when this one fails.
+        const bool existed = file_exists(dest);
+        const Bytes before = existed ? read_bytes(dest) : Bytes{};
         auto r = run_program(diskpull, {image(), c.request, dest});
         if (c.file < 0) {
             EXPECT_EQ(r.exit_code, 1);
             EXPECT_EQ(r.out, "File not found.\n");
-            EXPECT_TRUE(file_exists(dest));  // created before the search, left empty
-            EXPECT_TRUE(read_bytes(dest).empty());
+            EXPECT_EQ(file_exists(dest), existed);
+            EXPECT_EQ(read_bytes(dest), before);
         } else {
             EXPECT_EQ(r.exit_code, 0) << r.out;
             EXPECT_EQ(read_bytes(dest), host_file(std::size_t(c.file)));
@@ -203,7 +206,7 @@ TEST_F(DiskpullTest, RefusesHeaderSkipOnAFileWithNothingAfterItsLoadAddress) {
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(r.out.find("\nFile is too short to skip its start address.\n"), std::string::npos)
             << r.out;
-        EXPECT_TRUE(read_bytes(dest).empty());
+        EXPECT_FALSE(file_exists(dest));
     }
 }
 
@@ -380,7 +383,7 @@ const BrokenCase broken_cases[] = {
      "", "Broken directory chain: it loops back to track 18 sector 1."},
 };
 
-TEST(DiskpullBroken, EndsWithAMessageAndAnEmptyDestination) {
+TEST(DiskpullBroken, EndsWithAMessageAndNoDestination) {
     for (const auto& c : broken_cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
@@ -390,8 +393,11 @@ TEST(DiskpullBroken, EndsWithAMessageAndAnEmptyDestination) {
         auto r = run_program(diskpull, {dir.file("broken.d64"), "victim", dir.file("out.prg")});
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.out, std::string(c.found) + c.message + "\n");
-        EXPECT_TRUE(file_exists(dir.file("out.prg")));
-        EXPECT_TRUE(read_bytes(dir.file("out.prg")).empty());
+        EXPECT_FALSE(file_exists(dir.file("out.prg")));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator{}),
+                  1)
+            << "no temporary file stays behind";
     }
 }
 

@@ -4,9 +4,11 @@
 //
 // The C64 name is matched as a prefix, without regard to ASCII case, with "_"
 // standing for a space. With -h (or /h) after the three arguments the file's
-// load address is left out. The destination is created before the directory
-// is searched (and stays empty when the file is not found or its chain is
-// broken); its bytes are written only once the whole chain has been read.
+// load address is left out. The destination is written through a temporary
+// file that replaces it only once the whole program is written: a failed run
+// (file not found, broken chain, full disk, Ctrl-C) leaves an existing
+// destination byte for byte as it was, and the destination may even be the
+// image itself, which is read completely first.
 #include "chain.h"
 #include "d64_error.h"
 #include "d64_image.h"
@@ -14,8 +16,9 @@
 
 #include "common/cmdline.h"
 
+#include "common/file_io.h"
+
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -50,29 +53,26 @@ int main(int argc, char** argv) {
                     " bytes instead of " + std::to_string(d64::image_size) + ".");
     }
 
-    std::FILE* out = std::fopen(destination.c_str(), "wb");
-    if (!out) return fail("Couldn't open destination.");
+    // Prepared at the point where the destination is opened, so its failure
+    // is reported before the search; nothing reaches the destination itself
+    // until commit().
+    common::OutputFile out;
+    if (!out.open(destination)) return fail("Couldn't open destination.");
 
     try {
         auto entry = d64::find_entry(image, argv[2], d64::NameForm::underscore);
-        if (!entry) {
-            std::fclose(out);
-            return fail("File not found.");
-        }
+        if (!entry) return fail("File not found.");
         int track = image.bytes[*entry + d64::entry_track];
         int sector = image.bytes[*entry + d64::entry_sector];
         std::printf("Found on track %d sector %d\n", track, sector);
         std::fflush(stdout);
 
         auto pieces = d64::file_data(image, track, sector, skip_header);
-        // Unbuffered, so a failing write shows at the sector where it happens
-        // and each dot stands for a sector really written.
-        std::setvbuf(out, nullptr, _IONBF, 0);
         bool written = true;
         bool mid_line = false;  // dots printed without a line end yet
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const auto& piece = pieces[i];
-            if (std::fwrite(piece.data(), 1, piece.size(), out) != piece.size()) {
+            if (!out.write(piece.data(), piece.size())) {
                 written = false;
                 break;
             }
@@ -80,19 +80,14 @@ int main(int argc, char** argv) {
             std::fputs(mid_line ? "." : ".\n", stdout);
             std::fflush(stdout);
         }
-        if (std::fclose(out) != 0) written = false;
+        if (written && !out.commit()) written = false;
         if (!written) {
-            // Leave no half-written program behind.
-            std::error_code ignored;
-            if (std::filesystem::is_regular_file(destination, ignored))
-                std::filesystem::resize_file(destination, 0, ignored);
             if (mid_line) std::fputs("\n", stdout);
             return fail("Couldn't write destination.");
         }
         std::puts("File extracted successfully.");
         return 0;
     } catch (const d64::D64Error& e) {
-        std::fclose(out);
         return fail(e.what());
     }
 }

@@ -6,10 +6,13 @@
 
 namespace packer {
 
-ReadStatus read_prg(const std::string& path, bool raw, PrgInput& input) {
+ReadStatus read_prg(const std::string& path, bool raw, PrgInput& input, std::size_t max_data) {
     try {
         std::vector<std::uint8_t> bytes;
-        if (!common::read_whole_file(path, bytes)) return ReadStatus::CannotOpen;
+        bool too_large = false;
+        const std::size_t limit = raw ? max_data : max_data + 2;
+        if (!common::read_file_limited(path, limit, bytes, too_large))
+            return too_large ? ReadStatus::TooLarge : ReadStatus::CannotOpen;
         if (raw) {
             input.load_address = 0;
             input.data = std::move(bytes);

@@ -8,16 +8,19 @@
 // length, the load address and the start address as symbols; the tool ends
 // with dasm's exit status. dasm is started directly with an argument vector,
 // never through a command interpreter, so no character of a file name can
-// change what runs; the command line printed is the equivalent one.
+// change what runs; the command line printed is the equivalent one. dasm
+// writes into a temporary file beside the output, which replaces the output
+// only when dasm succeeds: a failed assembly leaves an existing output as it
+// was and no half-written program.
 #include "depack_fit.h"
 #include "depack_source.h"
 #include "pack_stream.h"
 #include "prg_file.h"
 #include "run_program.h"
-#include "safe_output.h"
 
 #include "command_line.h"
 #include "common/cmdline.h"
+#include "common/file_io.h"
 
 #include <cstdio>
 #include <new>
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
     const std::string out_name = argv[2];
 
     packer::PrgInput input;
-    const packer::ReadStatus status = packer::read_prg(in_name, false, input);
+    const packer::ReadStatus status = packer::read_prg(in_name, false, input, packer::kMaxProgramData);
     if (status == packer::ReadStatus::CannotOpen) {
         std::puts("Can't open source!");
         return 1;
@@ -84,14 +87,27 @@ int main(int argc, char** argv) {
         std::puts(packer::kNoLoadAddressText);
         return 1;
     }
+    if (status == packer::ReadStatus::TooLarge) {
+        std::puts(packer::kTooLargeText);
+        return 1;
+    }
     if (status == packer::ReadStatus::OutOfMemory) {
         std::puts("Out of memory!");
         return 1;
     }
 
-    packer::SafeOutput packed_file;
+    common::OutputFile packed_file;
     if (!packed_file.open("packed.bin")) {
         std::puts("Can't create packed data file!");
+        return 1;
+    }
+    // The program file is prepared before any work, so an output that cannot
+    // be written stops the run at once. A FIFO or device is handed to dasm as
+    // it is.
+    common::OutputFile program_file;
+    const bool program_is_stream = common::is_stream_target(out_name);
+    if (!program_is_stream && (!program_file.open(out_name) || !program_file.finish())) {
+        std::puts("Can't create destination!");
         return 1;
     }
     std::puts("Step 1: packing...");
@@ -119,7 +135,7 @@ int main(int argc, char** argv) {
     if (fit != packer::DepackFit::Ok) std::puts(packer::depack_fit_text(fit));
     std::puts("Step 2: assembling...");
 
-    const std::vector<std::string> command = {
+    std::vector<std::string> command = {
         "dasm",
         packer::find_depack_source(),
         "-o" + out_name,
@@ -137,11 +153,16 @@ int main(int argc, char** argv) {
     std::puts(line.c_str());
     std::fflush(stdout);
 
+    if (!program_is_stream) command[2] = "-o" + program_file.temp_path();
     bool started = false;
     const int result = packer::run_program(command, {}, &started);
     if (!started) {
         std::puts("Can't run dasm: it is not installed or not on the PATH!");
         return packer::kNotStarted;
+    }
+    if (result == 0 && !program_is_stream && !program_file.commit()) {
+        std::puts("Can't write destination!");
+        return 1;
     }
     return result;
 }

@@ -7,10 +7,10 @@
 // optimal parse, which the same unpackers restore.
 #include "pack_stream.h"
 #include "prg_file.h"
-#include "safe_output.h"
 
 #include "command_line.h"
 #include "common/cmdline.h"
+#include "common/file_io.h"
 
 #include <cstdio>
 #include <new>
@@ -38,14 +38,15 @@ int main(int argc, char** argv) {
     const std::string out_name = argv[2];
 
     packer::PrgInput input;
-    switch (packer::read_prg(in_name, raw, input)) {
+    switch (packer::read_prg(in_name, raw, input, packer::kMaxProgramData)) {
         case packer::ReadStatus::Ok: break;
+        case packer::ReadStatus::TooLarge: std::puts(packer::kTooLargeText); return 1;
         case packer::ReadStatus::CannotOpen: std::puts("Can't open source!"); return 1;
         case packer::ReadStatus::OutOfMemory: std::puts("Out of memory!"); return 1;
         case packer::ReadStatus::NoLoadAddress: std::puts(packer::kNoLoadAddressText); return 1;
     }
 
-    packer::SafeOutput output;
+    common::OutputFile output;
     if (!output.open(out_name)) {
         std::puts("Can't open destination!");
         return 1;

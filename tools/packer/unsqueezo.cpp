@@ -7,10 +7,10 @@
 // Broken streams stop it with a one-line message; the output file is then
 // left as it was.
 #include "prg_file.h"
-#include "safe_output.h"
 #include "unpack_stream.h"
 
 #include "common/cmdline.h"
+#include "common/file_io.h"
 
 #include <cstdio>
 #include <new>
@@ -52,14 +52,19 @@ int main(int argc, char** argv) {
 
     // The unpacker has no raw mode: the first two bytes are the load address.
     packer::PrgInput input;
-    switch (packer::read_prg(in_name, false, input)) {
+    // No valid stream is longer than kMaxPackedStream, so a larger input is
+    // refused before it is read into memory.
+    switch (packer::read_prg(in_name, false, input, packer::kMaxPackedStream)) {
         case packer::ReadStatus::Ok: break;
+        case packer::ReadStatus::TooLarge:
+            std::puts("Source too large for a packed C64 program!");
+            return 1;
         case packer::ReadStatus::CannotOpen: std::puts("Can't open source!"); return 1;
         case packer::ReadStatus::OutOfMemory: std::puts("Out of memory - source!"); return 1;
         case packer::ReadStatus::NoLoadAddress: std::puts(packer::kNoLoadAddressText); return 1;
     }
 
-    packer::SafeOutput output;
+    common::OutputFile output;
     if (!output.open(out_name)) {
         std::puts("Can't open destination!");
         return 1;

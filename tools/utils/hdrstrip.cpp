@@ -3,10 +3,10 @@
 //
 //   hdrstrip <prg> <bin> [amount of bytes to strip, default 2]
 //
-// The source is read completely before the destination is opened, so the two
-// may be the same file. A successful run prints nothing.
+// The source is read completely before the destination is written, so the two
+// may be the same file; the destination is replaced only once it is complete.
+// A successful run prints nothing.
 #include "decimal_number.h"
-#include "output_file.h"
 
 #include "common/cmdline.h"
 #include "common/file_io.h"
@@ -48,11 +48,12 @@ int main(int argc, char** argv) {
         return fail("Amount of bytes to strip (" + std::to_string(amount) +
                     ") is larger than the source (" + std::to_string(source.size()) + " bytes)");
 
-    std::size_t k = std::size_t(amount);
-    switch (utils::write_output(argv[2], source.data() + k, source.size() - k)) {
-    case utils::WriteStatus::ok: return 0;
-    case utils::WriteStatus::open_failed: return fail("Destination open error");
-    case utils::WriteStatus::write_failed: return fail("Destination write error");
-    }
-    return 1;
+    // Through a temporary file: a failed write leaves the destination (which
+    // may be the source itself) as it was.
+    const std::size_t k = std::size_t(amount);
+    common::OutputFile out;
+    if (!out.open(argv[2])) return fail("Destination open error");
+    if (!out.write(source.data() + k, source.size() - k) || !out.commit())
+        return fail("Destination write error");
+    return 0;
 }

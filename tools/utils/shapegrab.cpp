@@ -6,7 +6,6 @@
 // Only the bank's part of the dump is read; a dump that ends inside the bank
 // gives zeros for the missing bytes. A successful run prints nothing.
 #include "decimal_number.h"
-#include "output_file.h"
 #include "sprite_bank.h"
 
 #include "common/cmdline.h"
@@ -49,11 +48,12 @@ int main(int argc, char** argv) {
     }
     auto sprites = utils::grab_sprites(dump, index, colour);
 
-    switch (utils::write_output(argv[3], sprites.data(), sprites.size())) {
-    case utils::WriteStatus::ok: return 0;
-    // The destination's open failure has the same message as the source's.
-    case utils::WriteStatus::open_failed: return fail("Error opening source!");
-    case utils::WriteStatus::write_failed: return fail("Error writing destination!");
-    }
-    return 1;
+    // Through a temporary file, so a failed write leaves an existing
+    // destination as it was. The destination's open failure has the same
+    // message as the source's.
+    common::OutputFile out;
+    if (!out.open(argv[3])) return fail("Error opening source!");
+    if (!out.write(sprites.data(), sprites.size()) || !out.commit())
+        return fail("Error writing destination!");
+    return 0;
 }
