@@ -134,7 +134,7 @@ void png_write_fn(png_structp png, png_bytep data, png_size_t length) {
 
 void png_flush_fn(png_structp) {}
 
-bool encode_png(const RgbImage& image, std::vector<std::uint8_t>& bytes, std::string* error) {
+bool encode_png_unchecked(const RgbImage& image, std::vector<std::uint8_t>& bytes, std::string* error) {
     PngErrorState state{};
     PngSink sink{&bytes};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, png_error_fn,
@@ -412,8 +412,13 @@ bool write_bmp24(const std::string& path, const RgbImage& image, std::string* er
     return true;
 }
 
-bool write_png(const std::string& path, const RgbImage& image, std::string* error) {
+bool encode_png(const RgbImage& image, std::vector<std::uint8_t>& out, std::string* error) {
+    out.clear();
     if (!image_valid(image, error)) return false;
+    return encode_png_unchecked(image, out, error);
+}
+
+bool write_png(const std::string& path, const RgbImage& image, std::string* error) {
     std::vector<std::uint8_t> bytes;
     if (!encode_png(image, bytes, error)) return false;
     std::string why;

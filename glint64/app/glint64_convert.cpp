@@ -86,10 +86,59 @@ bool TakeExeOption(std::vector<std::string>& args, std::string& exe, std::string
     return true;
 }
 
-// Writes the preview picture: BMP when the name ends in .bmp, PNG otherwise.
-bool WritePreview(const std::string& path, const common::RgbImage& image, std::string& error) {
-    return EndsWith(path, ".bmp") ? common::write_bmp24(path, image, &error)
-                                  : common::write_png(path, image, &error);
+// The preview picture as a file in memory: BMP when the name ends in .bmp,
+// PNG otherwise.
+bool EncodePreview(const std::string& path, const common::RgbImage& image,
+                   std::vector<std::uint8_t>& bytes, std::string& error) {
+    if (EndsWith(path, ".bmp")) {
+        bytes = common::encode_bmp24(image);
+        return true;
+    }
+    if (common::encode_png(image, bytes, &error)) return true;
+    error = path + ": " + error;
+    return false;
+}
+
+// One file of the run's output, complete in memory before anything is
+// written, with the line that reports it.
+struct Output {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    std::string report;
+};
+
+// Checks before any work that every output can be written, so a bad folder
+// costs no conversion.
+bool CheckWritable(const std::vector<std::string>& paths, std::string& error) {
+    for (const std::string& path : paths)
+        if (!common::OutputSet::check_writable(path, &error)) {
+            error = path + ": " + error;
+            return false;
+        }
+    return true;
+}
+
+// Writes every output all or nothing: each goes to a temporary file beside
+// its target, and only when all are complete are they renamed into place. A
+// failure (a full disk, say) leaves every earlier file as it was and none of
+// the new set.
+bool WriteAll(const std::vector<Output>& outputs, std::string& error) {
+    common::OutputSet set;
+    for (const Output& o : outputs)
+        if (!set.add(o.path, o.bytes, &error)) {
+            error = o.path + ": " + error;
+            return false;
+        }
+    if (!set.commit(&error)) return false;
+    for (const Output& o : outputs) std::printf("wrote %s (%s)\n", o.path.c_str(), o.report.c_str());
+    return true;
+}
+
+std::string Describe(std::size_t size, const char* what, unsigned loadAddress) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%zu bytes, %s%sloads at $%04X", size, what, *what ? ", " : "",
+                  loadAddress);
+    return text;
 }
 
 // The largest file the reader accepts (an FLI file); anything longer is read
@@ -114,6 +163,7 @@ int Decode(const ConvertOptions& options) {
     for (const std::string* name : {&options.preview, &options.second})
         if (!name->empty() && SameFile(*name, options.decode))
             return Fail(*name + ": would overwrite the file being decoded");
+    if (!CheckWritable({options.preview}, error)) return Fail(error);
     std::vector<std::uint8_t> file, second;
     if (!ReadPictureFile(options.decode, file, error)) return Fail(error);
     C64PictureChoices choices;
@@ -131,9 +181,10 @@ int Decode(const ConvertOptions& options) {
     image.width = C64Picture::Width;
     image.height = C64Picture::Height;
     image.rgb = C64PictureRgb(picture);
-    if (!WritePreview(options.preview, image, error)) return Fail(error);
-    std::printf("%s: %s picture\nwrote %s (preview)\n", options.decode.c_str(),
-                C64PictureKindName(picture.kind), options.preview.c_str());
+    std::printf("%s: %s picture\n", options.decode.c_str(), C64PictureKindName(picture.kind));
+    Output preview{options.preview, {}, "preview"};
+    if (!EncodePreview(options.preview, image, preview.bytes, error) || !WriteAll({preview}, error))
+        return Fail(error);
     return 0;
 }
 
@@ -173,6 +224,8 @@ int main(int argc, char** argv) {
                 return Fail(outputs[i] + ": named for two outputs");
     }
 
+    if (!CheckWritable(outputs, error)) return Fail(error);
+
     common::RgbImage source;
     if (!common::read_picture(options.input, source, &error)) return Fail(error);
     common::RgbImage fitted;
@@ -190,36 +243,34 @@ int main(int argc, char** argv) {
 
     std::printf("%s: %dx%d -> 320x200, %s\n", options.input.c_str(), source.width, source.height,
                 ModeName(options.settings.Mode));
+    // Every file complete in memory first, then all written together.
+    std::vector<Output> set;
     if (options.format == OutputFormat::Prg) {
         for (int i = 0; i < files; ++i) {
-            const std::vector<std::uint8_t> bytes = BuildBitmapFile(*picture, mode, i);
-            if (!common::write_file_safely(outputs[i], bytes, &error))
-                return Fail(outputs[i] + ": " + error);
-            std::printf("wrote %s (%zu bytes, loads at $%04X)\n", outputs[i].c_str(), bytes.size(),
-                        unsigned(BitmapFileLoadAddress(mode, i)));
+            std::vector<std::uint8_t> bytes = BuildBitmapFile(*picture, mode, i);
+            const std::string report = Describe(bytes.size(), "", BitmapFileLoadAddress(mode, i));
+            set.push_back({outputs[i], std::move(bytes), report});
         }
     } else {
         const bool koala = options.format == OutputFormat::Koala;
-        const std::vector<std::uint8_t> bytes = koala
-                                                    ? BuildKoalaFile(*picture, ColoursOf(options.settings))
-                                                    : BuildArtStudioFile(*picture, ColoursOf(options.settings));
-        if (!common::write_file_safely(options.output, bytes, &error))
-            return Fail(options.output + ": " + error);
-        std::printf("wrote %s (%zu bytes, %s, loads at $%04X)\n", options.output.c_str(), bytes.size(),
-                    koala ? "Koala Painter" : "Art Studio hires",
-                    unsigned(koala ? KoalaLoadAddress : ArtStudioLoadAddress));
+        std::vector<std::uint8_t> bytes = koala ? BuildKoalaFile(*picture, ColoursOf(options.settings))
+                                                : BuildArtStudioFile(*picture, ColoursOf(options.settings));
+        const std::string report = Describe(bytes.size(), koala ? "Koala Painter" : "Art Studio hires",
+                                            koala ? KoalaLoadAddress : ArtStudioLoadAddress);
+        set.push_back({options.output, std::move(bytes), report});
     }
     if (!exe.empty()) {
-        std::vector<std::uint8_t> program;
-        if (!BuildC64Executable(*picture, options.settings, program))
+        Output program{exe, {}, ""};
+        if (!BuildC64Executable(*picture, options.settings, program.bytes))
             return Fail(exe + ": no viewer program for this mode");
-        if (!common::write_file_safely(exe, program, &error)) return Fail(exe + ": " + error);
-        std::printf("wrote %s (%zu bytes, self-displaying: LOAD and RUN)\n", exe.c_str(),
-                    program.size());
+        program.report = std::to_string(program.bytes.size()) + " bytes, self-displaying: LOAD and RUN";
+        set.push_back(std::move(program));
     }
     if (!options.preview.empty()) {
-        if (!WritePreview(options.preview, PreviewOf(*picture), error)) return Fail(error);
-        std::printf("wrote %s (preview)\n", options.preview.c_str());
+        Output preview{options.preview, {}, "preview"};
+        if (!EncodePreview(options.preview, PreviewOf(*picture), preview.bytes, error)) return Fail(error);
+        set.push_back(std::move(preview));
     }
+    if (!WriteAll(set, error)) return Fail(error);
     return 0;
 }

@@ -3,7 +3,9 @@
 #include "support/run_program.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,6 +191,70 @@ TEST_F(Glint64ConvertProgram, FailuresSayWhyAndLeaveNothing) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
         EXPECT_FALSE(fs::exists(Path("o.prg")));
     }
+}
+
+// A run that fails part-way leaves the files of an earlier run exactly as
+// they were, and neither new files nor temporaries beside them.
+TEST_F(Glint64ConvertProgram, AFailedRunLeavesTheEarlierSetAsItWas) {
+    const std::string old = "an earlier run";
+    auto writeEarlierSet = [&] {
+        for (const char* name : {"pic.prg", "pic-2.prg", "view.prg"}) std::ofstream(Path(name)) << old;
+    };
+    auto contents = [&](const char* name) {
+        std::vector<std::uint8_t> bytes;
+        common::read_whole_file(Path(name), bytes);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    // Files beyond 100 blocks cannot be written: the preview BMP (192,054
+    // bytes) fails while the bitmap files (17,388 and 16,386) fit, as on a
+    // disk that fills up during the run. The shell ignores the signal a
+    // process gets for it, so the write reports the failure instead.
+    auto limited = [](std::vector<std::string> args) {
+        std::string command = "trap '' XFSZ; ulimit -f 100; exec \"$0\" \"$@\"";
+        args.insert(args.begin(), {"-c", command, GLINT64_CONVERT});
+        return testsupport::run_program("/bin/sh", args, {}, true);
+    };
+    struct Case {
+        const char* what;
+        std::function<ProgramRun()> run;
+        const char* says;
+    } cases[] = {
+        {"preview folder missing",
+         [&] {
+             return RunConvert({"--mode", "fli-interlaced", "--exe", Path("view.prg"), "--preview",
+                                Path("no/such/p.png"), GLINT64_TEST_PHOTO, Path("pic.prg")});
+         },
+         "no/such/p.png"},
+        {"last file cannot be written",
+         [&] {
+             return limited({"--mode", "fli-interlaced", "--exe", Path("view.prg"), "--preview", Path("p.bmp"),
+                             GLINT64_TEST_PHOTO, Path("pic.prg")});
+         },
+         "p.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeEarlierSet();
+        const ProgramRun r = c.run();
+        EXPECT_EQ(r.exit_code, 1) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("wrote"), std::string::npos) << r.out;
+        for (const char* name : {"pic.prg", "pic-2.prg", "view.prg"})
+            EXPECT_TRUE(contents(name) == old) << name << " was replaced";
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(scratch.path())) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"pic-2.prg", "pic.prg", "view.prg"}));
+    }
+
+    // The same run without the limit replaces the whole set.
+    const ProgramRun r = RunConvert({"--mode", "fli-interlaced", "--exe", Path("view.prg"), "--preview",
+                                     Path("p.bmp"), GLINT64_TEST_PHOTO, Path("pic.prg")});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(fs::file_size(Path("pic.prg")), 17388u);
+    EXPECT_EQ(fs::file_size(Path("pic-2.prg")), 16386u);
+    EXPECT_EQ(fs::file_size(Path("view.prg")), 34238u);
+    EXPECT_EQ(fs::file_size(Path("p.bmp")), 192054u);
 }
 
 }  // namespace
