@@ -16,10 +16,10 @@ namespace {
 void BM_ExhaustiveSelection8000(benchmark::State& state) {
     auto e = std::make_unique<Engine>();
     make_clip(*e, 0, 8);
-    ExhaustiveParams p;
-    p.frames = 8;
-    p.amount = 256;
-    for (auto _ : state) e->select_exhaustive(p);
+    EncoderSettings s;
+    s.frames = 8;
+    s.amount = 256;
+    for (auto _ : state) e->select_exhaustive(s);
     state.counters["distinct"] = e->job().unique.load();
 }
 BENCHMARK(BM_ExhaustiveSelection8000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
@@ -53,15 +53,15 @@ BENCHMARK(BM_Merge1500<true>)->Name("BM_Merge1500_PairList")->Unit(benchmark::kM
 void BM_CentroidPass255x256(benchmark::State& state) {
     auto e = std::make_unique<Engine>();
     make_clip(*e, 0, 255);
-    CentroidParams p;
-    p.frames = 255;
-    p.iterations = 0;  // one pass
-    p.settings.amount = 256;
+    EncoderSettings s;
+    s.frames = 255;
+    s.iterations = 0;  // one pass
+    s.amount = 256;
     for (auto _ : state) {
         state.PauseTiming();
         seed_codebook(*e, 0, 255);
         state.ResumeTiming();
-        e->centroid_merge(p);
+        e->centroid_merge(s);
     }
 }
 BENCHMARK(BM_CentroidPass255x256)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

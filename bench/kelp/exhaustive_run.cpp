@@ -10,16 +10,16 @@
 int main() {
     auto e = std::make_unique<kelp::Engine>();
     kelp::bench::make_clip(*e, 0, 8);
-    kelp::ExhaustiveParams p;
-    p.frames = 8;
-    p.amount = 256;
+    kelp::EncoderSettings s;
+    s.frames = 8;
+    s.amount = 256;
     const auto t0 = std::chrono::steady_clock::now();
-    if (!e->start_exhaustive_selection(p)) return 1;
-    std::string last;
-    kelp::PollView view;
-    view.frames = 8;
-    e->run_job(view, kelp::Reporter{[&](const std::string& s) { last = s; }, nullptr}, 100);
+    if (!e->start_exhaustive_selection(s)) return 1;
+    const kelp::JobOutcome out = e->wait(s, {}, 100);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%s\n%.2f s\n", last.c_str(), seconds);
+    const auto* r = out.get<kelp::ExhaustiveSelectionResult>();
+    if (!r) return 1;
+    std::printf("%s\n%.2f s\n", r->overflow ? "overflow" : ("Amount of Blocks left:" + std::to_string(r->remaining)).c_str(),
+                seconds);
     return 0;
 }

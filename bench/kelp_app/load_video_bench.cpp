@@ -31,7 +31,7 @@ const std::string& clip(const char* codec, const char* extension, const char* si
 void load(benchmark::State& state, const std::string& path) {
     auto engine = std::make_unique<kelp::Engine>();
     for (auto _ : state) {
-        const auto r = kelp::load_video(*engine, path, 0, 64, kelp::Reporter{});
+        const auto r = kelp::load_video(*engine, path, 0, 64);
         if (!r.ok || r.stored != 64) state.SkipWithError("load failed");
     }
     state.SetItemsProcessed(state.iterations() * 64);

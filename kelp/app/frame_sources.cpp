@@ -11,90 +11,128 @@ namespace kelp {
 
 namespace {
 
-// Draws a picture over the engine's source picture and stores the result.
-void store_over_source(Engine& engine, int slot, const common::RgbImage& picture) {
-    GreyPicture& source = engine.source_picture();
-    {
-        std::lock_guard lock(engine.picture_mutex());
-        draw_grey_at_origin(source.pixels.get(), source.width, source.height, picture);
-    }
-    engine.store_frame(slot, source.pixels.get());
-}
+constexpr const char* kBusyError = "another step is running";
 
-LoadResult failed(std::string why) {
+LoadResult failed(LoadKind kind, const std::string& path, int c, std::string why) {
     LoadResult r;
+    r.kind = kind;
+    r.path = path;
+    r.first_slot = c;
     r.error = std::move(why);
     return r;
 }
 
-}  // namespace
-
-LoadResult load_video(Engine& engine, const std::string& path, int c, int n,
-                      const Reporter& rep) {
-    if (c < 0 || c >= kSlots) return failed("frame slot " + std::to_string(c) + " is outside the store");
+LoadResult video_body(Engine& engine, const std::string& path, int c, int n, JobState& job) {
+    if (c < 0 || c >= kSlots)
+        return failed(LoadKind::Video, path, c, "frame slot " + std::to_string(c) + " is outside the store");
     VideoReader reader;
     std::string error;
-    if (!reader.open(path, &error)) return failed(error);
+    if (!reader.open(path, &error)) return failed(LoadKind::Video, path, c, error);
 
-    LoadResult result;
+    LoadResult result = failed(LoadKind::Video, path, c, "");
     const std::int64_t length = reader.frame_count();
     const int limit = int(std::min<std::int64_t>({length, std::max(n, 0), kSlots - c}));
     result.requested = limit;
-    rep.say("Loading " + path + " from " + std::to_string(c) + " to " + std::to_string(c + limit - 1));
+    job.steps = limit;
 
+    // Each frame is drawn over the picture the last one left, as the source
+    // picture shows it.
+    std::vector<std::uint8_t> canvas = engine.snapshot_picture(Picture::Source);
     // Each frame number of the window is tried once: a frame the decoder
     // cannot deliver is skipped and does not take a slot.
     common::RgbImage frame;
     for (int k = 0; k < limit; ++k) {
+        if (job.stop_requested()) {
+            job.stopped = 1;
+            break;
+        }
         const auto next = reader.next_frame(frame, kFrameWidth, kFrameHeight);
         if (next == VideoReader::Next::End) break;
         if (next == VideoReader::Next::Skipped) continue;
-        store_over_source(engine, c + result.stored, frame);
+        draw_grey_at_origin(canvas.data(), kFrameWidth, kFrameHeight, frame);
+        if (!engine.store_frame(c + result.stored, canvas.data())) {
+            result.error = kBusyError;
+            return result;
+        }
         ++result.stored;
-        rep.progress(limit > 0 ? (255 * (k + 1) + limit / 2) / limit : 0);
+        job.step = result.stored;
+        job.bar = limit > 0 ? (255 * (k + 1) + limit / 2) / limit : 0;
     }
-    rep.progress(0);
+    job.bar = 0;
     if (result.stored == 0 && limit > 0) {
         // Not one frame could be decoded: a failure, not a load.
         result.error = path + ": no frame could be decoded";
         return result;
     }
-    rep.say("Loaded " + path + " from " + std::to_string(c + 1) + " To " + std::to_string(c + limit));
     result.ok = true;
     return result;
 }
 
-LoadResult load_bitmap(Engine& engine, const std::string& path, int c, const Reporter& rep) {
-    if (c < 0 || c >= kSlots) return failed("frame slot " + std::to_string(c) + " is outside the store");
+LoadResult bitmap_body(Engine& engine, const std::string& path, int c) {
+    if (c < 0 || c >= kSlots)
+        return failed(LoadKind::Picture, path, c, "frame slot " + std::to_string(c) + " is outside the store");
     common::RgbImage picture;
     std::string error;
-    if (!common::read_picture(path, picture, &error)) return failed(error);
-    store_over_source(engine, c, picture);
-    rep.say("Loaded " + path + " to frame " + std::to_string(c));
-    LoadResult r;
+    if (!common::read_picture(path, picture, &error)) return failed(LoadKind::Picture, path, c, error);
+    std::vector<std::uint8_t> canvas = engine.snapshot_picture(Picture::Source);
+    draw_grey_at_origin(canvas.data(), kFrameWidth, kFrameHeight, picture);
+    if (!engine.store_frame(c, canvas.data())) return failed(LoadKind::Picture, path, c, kBusyError);
+    LoadResult r = failed(LoadKind::Picture, path, c, "");
     r.ok = true;
     r.requested = r.stored = 1;
     return r;
 }
 
-LoadResult load_codebook(Engine& engine, const std::string& path, const Reporter& rep) {
+LoadResult codebook_body(Engine& engine, const std::string& path) {
     common::RgbImage picture;
     std::string error;
-    if (!common::read_picture(path, picture, &error)) return failed(error);
+    if (!common::read_picture(path, picture, &error)) return failed(LoadKind::Codebook, path, 0, error);
     // The codebook picture shows the working codebook; the new picture is
     // drawn over it, so a small picture keeps the rest of the old codebook.
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(kCodebookValues));
-    {
-        std::lock_guard lock(engine.picture_mutex());
-        std::memcpy(grey.data(), engine.codebook_picture().pixels.get(), grey.size());
-    }
+    std::vector<std::uint8_t> grey = engine.snapshot_picture(Picture::Codebook);
     draw_grey_at_origin(grey.data(), kCodebookSide, kCodebookSide, picture);
-    engine.store_codebook(grey.data());
-    rep.say("Loaded " + path + " codebook");
-    LoadResult r;
+    if (!engine.store_codebook(grey.data())) return failed(LoadKind::Codebook, path, 0, kBusyError);
+    LoadResult r = failed(LoadKind::Codebook, path, 0, "");
     r.ok = true;
     r.stored = 1;
     return r;
+}
+
+}  // namespace
+
+LoadResult load_video(Engine& engine, const std::string& path, int c, int n) {
+    if (engine.busy()) return failed(LoadKind::Video, path, c, kBusyError);
+    JobState progress;
+    return video_body(engine, path, c, n, progress);
+}
+
+LoadResult load_bitmap(Engine& engine, const std::string& path, int c) {
+    if (engine.busy()) return failed(LoadKind::Picture, path, c, kBusyError);
+    return bitmap_body(engine, path, c);
+}
+
+LoadResult load_codebook(Engine& engine, const std::string& path) {
+    if (engine.busy()) return failed(LoadKind::Codebook, path, 0, kBusyError);
+    return codebook_body(engine, path);
+}
+
+bool start_load_video(Engine& engine, const std::string& path, const EncoderSettings& s) {
+    const int c = s.current_frame;
+    const int n = s.frames;
+    return engine.start_job(JobKind::Load, s, path, [&engine, path, c, n](JobState& job) {
+        return StepResult(video_body(engine, path, c, n, job));
+    });
+}
+
+bool start_load_bitmap(Engine& engine, const std::string& path, const EncoderSettings& s) {
+    const int c = s.current_frame;
+    return engine.start_job(JobKind::Load, s, path,
+                            [&engine, path, c](JobState&) { return StepResult(bitmap_body(engine, path, c)); });
+}
+
+bool start_load_codebook(Engine& engine, const std::string& path, const EncoderSettings& s) {
+    return engine.start_job(JobKind::Load, s, path,
+                            [&engine, path](JobState&) { return StepResult(codebook_body(engine, path)); });
 }
 
 }  // namespace kelp

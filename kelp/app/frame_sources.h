@@ -4,8 +4,16 @@
 // picture showed before, turned grey and stored into both the working and the
 // as-loaded store. Video frames are decoded straight into memory.
 //
+// Each load runs either on the calling thread (load_*, for batch use) or as
+// an engine job (start_load_*, for a window): the job's outcome holds the
+// same LoadResult, and status_texts.h makes its lines ("Loading ...",
+// "Loaded ..."). A video load reports the frames stored as the job's step out
+// of L steps, with the progress bar, and stops between frames on a stop
+// request (the frames stored so far stay).
+//
 // The loaders do not render; the caller renders frame c afterwards (and the
-// window enables its dither gadgets), as it does after every load.
+// window enables its dither gadgets), as it does after every load. While
+// another job runs, a load refuses (ok = false) and stores nothing.
 #pragma once
 
 #include <string>
@@ -14,28 +22,21 @@
 
 namespace kelp {
 
-struct LoadResult {
-    bool ok = false;     // false: nothing was loaded (see error)
-    std::string error;   // one line, when !ok
-    int requested = 0;   // frames the load meant to store (L), videos only
-    int stored = 0;      // frames actually stored
-};
-
 // Loads the frames of a video into slots c, c + 1, ...: the count is
 // L = min(frames in the video, N, 256 - c). A frame that cannot be decoded is
-// skipped and the following frames move up. Status texts: "Loading <path>
-// from c to c+L-1" before, "Loaded <path> from c+1 To c+L" after; the
-// progress bar follows the frames stored. When not one frame can be decoded
-// the load fails (after "Loading ...", without "Loaded ...").
-LoadResult load_video(Engine& engine, const std::string& path, int c, int n,
-                      const Reporter& rep);
+// skipped and the following frames move up. When not one frame can be
+// decoded the load fails.
+LoadResult load_video(Engine& engine, const std::string& path, int c, int n);
 
 // Loads one picture (BMP, JPEG or PNG, any size) into slot c.
-// Status: "Loaded <path> to frame c".
-LoadResult load_bitmap(Engine& engine, const std::string& path, int c, const Reporter& rep);
+LoadResult load_bitmap(Engine& engine, const std::string& path, int c);
 
 // Loads a codebook picture into both codebooks (clears the reindexed state).
-// Status: "Loaded <path> codebook".
-LoadResult load_codebook(Engine& engine, const std::string& path, const Reporter& rep);
+LoadResult load_codebook(Engine& engine, const std::string& path);
+
+// The same as jobs: c and N come from `s`. False while a job is busy.
+bool start_load_video(Engine& engine, const std::string& path, const EncoderSettings& s);
+bool start_load_bitmap(Engine& engine, const std::string& path, const EncoderSettings& s);
+bool start_load_codebook(Engine& engine, const std::string& path, const EncoderSettings& s);
 
 }  // namespace kelp

@@ -21,6 +21,7 @@
 #include "kelp/app/output_files.h"
 #include "kelp/app/output_names.h"
 #include "kelp/app/progress_display.h"
+#include "kelp/app/status_texts.h"
 #include "kelp/engine/engine.h"
 
 namespace {
@@ -219,28 +220,50 @@ int main(int argc, char** argv) {
     const auto out = [&](const char* name) { return (std::filesystem::path(o.output) / name).string(); };
 
     kelp::ProgressDisplay display(stderr, !o.quiet);
-    kelp::Reporter rep;
-    rep.status = [&](const std::string& text) { display.status(text); };
-    rep.bar = [&](int value) { display.bar(value); };
     const auto stop = [&](const std::string& message) {
         display.finish();
         fail(message);
     };
+    const auto say = [&](const std::string& text) {
+        if (!text.empty()) display.status(text);
+    };
 
-    kelp::RenderSettings rs;
-    rs.amount = o.amount;
-    rs.dither.dither = o.dither;
-    rs.dither.positive = o.positive;
-    rs.dither.strength = o.strength;
-    rs.dither.mode = kelp::output_mode(o.hires, o.interlace);
+    kelp::EncoderSettings s;
+    s.current_frame = c;
+    s.frames = o.frames;
+    s.tolerance = o.tolerance;
+    s.amount = o.amount;
+    s.iterations = o.iterations;
+    s.dither.dither = o.dither;
+    s.dither.positive = o.positive;
+    s.dither.strength = o.strength;
+    s.dither.mode = kelp::output_mode(o.hires, o.interlace);
 
     // The engine is large (two 16 MB frame stores and the selection lists).
     auto engine = std::make_unique<kelp::Engine>();
 
+    // Runs a started job to its end, showing its progress and closing line.
+    const auto run = [&](bool started, const char* what, int period_ms) {
+        if (!started) stop(std::string("the ") + what + " did not start");
+        kelp::JobOutcome outcome = engine->wait(
+            s,
+            [&](const kelp::JobProgress& p) {
+                if (const auto text = kelp::progress_text(p, s)) display.status(*text);
+                if (p.bar >= 0) display.bar(p.bar);
+            },
+            period_ms);
+        if (!outcome.error.empty()) stop(std::string("the ") + what + " failed: " + outcome.error);
+        // A failed load is reported once, by the caller.
+        const auto* load = outcome.get<kelp::LoadResult>();
+        if (!load || load->ok) say(kelp::outcome_text(outcome));
+        return outcome;
+    };
+
     // Load.
     int n = 0;
     if (o.inputs.size() == 1 && !looks_like_picture(o.inputs[0])) {
-        const auto r = kelp::load_video(*engine, o.inputs[0], c, o.frames, rep);
+        const kelp::JobOutcome loaded = run(kelp::start_load_video(*engine, o.inputs[0], s), "load", 100);
+        const kelp::LoadResult& r = *loaded.get<kelp::LoadResult>();
         if (!r.ok) stop(r.error);
         if (r.stored == 0) stop(o.inputs[0] + ": no frame could be read");
         if (r.stored < r.requested) {
@@ -256,58 +279,44 @@ int main(int argc, char** argv) {
                          o.inputs.size());
         for (const auto& path : o.inputs) {
             if (n == limit) break;
-            const auto r = kelp::load_bitmap(*engine, path, c + n, rep);
+            const auto r = kelp::load_bitmap(*engine, path, c + n);
             if (!r.ok) stop(r.error);
+            say(kelp::load_text(r));
             ++n;
         }
     }
+    s.frames = n;
     if (!o.codebook.empty()) {
-        const auto r = kelp::load_codebook(*engine, o.codebook, rep);
+        const auto r = kelp::load_codebook(*engine, o.codebook);
         if (!r.ok) stop(r.error);
+        say(kelp::load_text(r));
     }
-    engine->render_frame(c, rs);
+    engine->render_frame(c, s);
 
-    const kelp::PollView view{c, n, rs};
-    if (o.motion_static) engine->motion_static(c, n, o.tolerance, rs, rep);
+    if (o.motion_static) run(engine->start_motion_static(s), "motion-static filter", 100);
 
     // Codebook selection.
     if (o.codebook.empty()) {
         if (o.exhaustive) {
-            kelp::ExhaustiveParams p;
-            p.current_frame = c;
-            p.frames = n;
-            p.amount = o.amount;
-            p.settings = rs;  // the dither switches of the render of frame c
-            if (!engine->start_exhaustive_selection(p)) stop("the exhaustive selection did not start");
-            bool overflow = false;
-            kelp::Reporter job_rep = rep;
-            job_rep.status = [&](const std::string& text) {
-                if (text.rfind("Cannot process more than", 0) == 0) overflow = true;
-                display.status(text);
-            };
-            engine->run_job(view, job_rep, 100);
-            if (overflow)
-                stop("Cannot process more than 8000 tiles in Exhaustive mode. "
-                     "Use fewer frames or threshold selection.");
+            const kelp::JobOutcome selected =
+                run(engine->start_exhaustive_selection(s), "exhaustive selection", 100);
+            if (selected.get<kelp::ExhaustiveSelectionResult>()->overflow)
+                stop(std::string(kelp::kOverflowText) + " Use fewer frames or threshold selection.");
         } else {
             // The selection button sets the codebook amount to 256 for its run.
-            kelp::RenderSettings all = rs;
+            kelp::EncoderSettings all = s;
             all.amount = 256;
-            engine->run_threshold_selection(c, n, o.tolerance, all, rep);
+            run(engine->start_threshold_selection(all), "threshold selection", 100);
         }
     }
 
     // Centroid merge.
-    kelp::CentroidParams cp;
-    cp.current_frame = c;
-    cp.frames = n;
-    cp.iterations = o.iterations;
-    cp.settings = rs;
-    if (!engine->start_centroid_merge(cp)) stop("the centroid merge did not start");
-    engine->run_job(view, rep, 200);
+    run(engine->start_centroid_merge(s), "centroid merge", 200);
 
-    // Reindex to the C64's levels; this switches dithering off in rs.
-    engine->reindex_c64(c, n, rs, rep);
+    // Reindex to the C64's levels; the result says how the dither switches
+    // change (reindexing switches dithering off).
+    const kelp::JobOutcome reindexed = run(engine->start_reindex(s), "reindexing", 100);
+    s.dither = reindexed.get<kelp::ReindexResult>()->dither;
 
     // Output files.
     std::filesystem::create_directories(o.output, ec);
@@ -315,50 +324,38 @@ int main(int argc, char** argv) {
         stop("cannot create the output folder " + o.output + (ec ? ": " + ec.message() : ""));
     const auto check = [&](const kelp::SaveResult& r) {
         if (!r.ok) stop(r.status);
-        if (!r.status.empty()) display.status(r.status);
+        say(r.status);
     };
     check(kelp::save_c64_codebook(*engine, out("codebook")));
-    check(kelp::save_vq_stream(*engine, out("vqtables"), c, n, rs));
+    check(kelp::save_vq_stream(*engine, out("vqtables"), s));
 
-    engine->fill_frame_index_maps(rs);
-    engine->build_delta_maps();
-    engine->encode_all(o.method);
+    const kelp::JobOutcome compressed = run(engine->start_compress(s, o.method), "compression", 100);
+    const kelp::CompressResult& coded = *compressed.get<kelp::CompressResult>();
     check(kelp::save_delta_frames(*engine, out("delta")));
-    const int m = engine->delta_frames();
-    if (o.method == kelp::DeltaMethod::UncompDelta) {
-        // Uncomp Delta writes 255 for an unchanged block, so a block that
-        // changes to tile 255 would not be drawn by the player.
-        int lost = 0;
-        for (int i = 0; i < m; ++i)
-            for (int b = 0; b < kelp::kBlocks; ++b)
-                if (engine->frame_index_map(i)[b] == 255 &&
-                    (i == 0 || engine->frame_index_map(i - 1)[b] != 255))
-                    ++lost;
-        if (lost > 0) {
-            display.finish();
-            std::fprintf(stderr,
-                         "kelp-encode: warning: %d blocks change to tile 255, which Uncomp Delta "
-                         "cannot tell from an unchanged block; use --amount 255 or less\n",
-                         lost);
-        }
+    if (coded.lost_tile255_blocks > 0) {
+        display.finish();
+        std::fprintf(stderr,
+                     "kelp-encode: warning: %d blocks change to tile 255, which Uncomp Delta "
+                     "cannot tell from an unchanged block; use --amount 255 or less\n",
+                     coded.lost_tile255_blocks);
     }
 
     if (o.previews) {
         check(kelp::save_preview(*engine, kelp::PreviewPicture::Codebook, out("codebook")));
-        check(kelp::save_preview_stream(*engine, false, out("preview"), c, n, rs));
-        check(kelp::save_preview_stream(*engine, true, out("c64"), c, n, rs));
-        engine->render_frame(c, rs);
+        check(kelp::save_preview_stream(*engine, false, out("preview"), s));
+        check(kelp::save_preview_stream(*engine, true, out("c64"), s));
+        engine->render_frame(c, s);
     }
     display.finish();
 
+    const int m = coded.frames;
     std::printf("Encoded %d frames (slots %d to %d) in %s mode into %s\n", m, c + 1, c + m,
                 mode_name(engine->reindexed().mode), o.output.c_str());
     std::printf("  %s  raw codebook\n", kelp::raw_file_name(out("codebook")).c_str());
     std::printf("  %s  VQ table stream, %d bytes\n", kelp::raw_file_name(out("vqtables")).c_str(),
                 m * 1024);
     std::printf("  %s .. %s  %s, %d bytes in all\n", kelp::delta_file_name(out("delta"), 0).c_str(),
-                kelp::delta_file_name(out("delta"), m - 1).c_str(), method_name(o.method),
-                engine->total_size());
+                kelp::delta_file_name(out("delta"), m - 1).c_str(), method_name(o.method), coded.total);
     if (o.previews)
         std::printf("  %s, %s .., %s ..  previews\n", kelp::bmp_file_name(out("codebook")).c_str(),
                     kelp::stream_bmp_file_name(out("preview"), 0).c_str(),

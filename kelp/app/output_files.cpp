@@ -1,6 +1,5 @@
 #include "kelp/app/output_files.h"
 
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "common/picture_io.h"
 #include "kelp/app/output_names.h"
 #include "kelp/app/raw_output.h"
+#include "kelp/app/status_texts.h"
 #include "kelp/app/working_picture.h"
 
 namespace kelp {
@@ -28,25 +28,26 @@ SaveResult success(std::string status, int files) {
     return r;
 }
 
-const GreyPicture& picture_of(const Engine& engine, PreviewPicture which) {
-    switch (which) {
-        case PreviewPicture::Codebook: return engine.codebook_picture();
-        case PreviewPicture::Reconstruction: return engine.reconstruction_picture();
-        case PreviewPicture::C64: break;
-    }
-    return engine.c64_picture();
+SaveResult busy_failure() {
+    SaveResult r;
+    r.status = "Cannot save while another step is running";
+    return r;
 }
 
-bool write_picture(Engine& engine, PreviewPicture which, const std::string& path,
+bool write_picture(const Engine& engine, PreviewPicture which, const std::string& path,
                    std::string* error) {
-    common::RgbImage rgb;
-    {
-        // The engine draws its pictures under this mutex.
-        std::lock_guard lock(engine.picture_mutex());
-        const GreyPicture& p = picture_of(engine, which);
-        rgb = grey_to_rgb(p.pixels.get(), p.width, p.height);
+    Picture picture = Picture::C64;
+    int side_w = kFrameWidth, side_h = kFrameHeight;
+    switch (which) {
+        case PreviewPicture::Codebook:
+            picture = Picture::Codebook;
+            side_w = side_h = kCodebookSide;
+            break;
+        case PreviewPicture::Reconstruction: picture = Picture::Reconstruction; break;
+        case PreviewPicture::C64: break;
     }
-    return common::write_bmp24(path, rgb, error);
+    const std::vector<std::uint8_t> grey = engine.snapshot_picture(picture);
+    return common::write_bmp24(path, grey_to_rgb(grey.data(), side_w, side_h), error);
 }
 
 bool write_bytes(const std::string& path, const void* data, std::size_t size, std::string* error) {
@@ -67,12 +68,12 @@ SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string&
     return success("Saved C64 preview bitmap", 1);
 }
 
-SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, int c, int n,
-                               const RenderSettings& rs) {
-    const std::string note = window_note(c, n);
-    n = clamp_frames(c, n);
+SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s) {
+    const FrameWindow w = frame_window(s);
+    const std::string note = window_note(w);
+    const int c = w.start, n = w.count;
     for (int i = 0; i < n; ++i) {
-        engine.render_frame(c + i, rs);
+        if (!engine.render_frame(c + i, s)) return busy_failure();
         const std::string path = stream_bmp_file_name(chosen, i);
         std::string error;
         if (!write_picture(engine, c64 ? PreviewPicture::C64 : PreviewPicture::Reconstruction,
@@ -89,6 +90,7 @@ SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chos
 }
 
 SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen) {
+    if (engine.busy()) return busy_failure();
     if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
     CodebookMode mode = CodebookMode::Multicolour;
     switch (engine.reindexed().mode) {
@@ -106,6 +108,7 @@ SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen) {
 }
 
 SaveResult save_vq_table(const Engine& engine, const std::string& chosen) {
+    if (engine.busy()) return busy_failure();
     if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
     std::vector<std::uint8_t> bytes;
     append_vq_table(bytes, engine.index_map());
@@ -115,18 +118,18 @@ SaveResult save_vq_table(const Engine& engine, const std::string& chosen) {
     return success("Saved VQ frame", 1);
 }
 
-SaveResult save_vq_stream(Engine& engine, const std::string& chosen, int c, int n,
-                          const RenderSettings& rs) {
+SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s) {
     if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
-    const std::string note = window_note(c, n);
-    n = clamp_frames(c, n);
+    const FrameWindow w = frame_window(s);
+    const std::string note = window_note(w);
+    const int c = w.start, n = w.count;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(std::size_t(n) * kVqTableSize);
     for (int i = 0; i < n; ++i) {
-        engine.render_frame(c + i, rs);
+        if (!engine.render_frame(c + i, s)) return busy_failure();
         append_vq_table(bytes, engine.index_map());
     }
-    engine.render_frame(c, rs);
+    engine.render_frame(c, s);
     const std::string path = raw_file_name(chosen);
     std::string error;
     if (!write_bytes(path, bytes.data(), bytes.size(), &error)) return failure(path, error);
@@ -134,6 +137,7 @@ SaveResult save_vq_stream(Engine& engine, const std::string& chosen, int c, int 
 }
 
 SaveResult save_delta_frames(const Engine& engine, const std::string& chosen) {
+    if (engine.busy()) return busy_failure();
     const int m = engine.delta_frames();
     for (int i = 0; i < m; ++i) {
         const std::string path = delta_file_name(chosen, i);

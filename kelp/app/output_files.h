@@ -4,7 +4,8 @@
 //
 // Each command returns the status line to show. A file that cannot be written
 // is reported (ok = false, with the file name and the reason) instead of the
-// success message; files written before it in a stream stay.
+// success message; files written before it in a stream stay. While an engine
+// job runs, the commands that render refuse (ok = false) and write nothing.
 #pragma once
 
 #include <string>
@@ -25,10 +26,9 @@ enum class PreviewPicture { Codebook, Reconstruction, C64 };
 SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string& chosen);
 
 // "Save bitmapstream" (reconstruction) and "Save C64 Bitmap Stream": renders
-// frames c .. c + N - 1 and saves each as name + "." + (i + 1) + ".bmp". The
-// last frame stays rendered.
-SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, int c, int n,
-                               const RenderSettings& rs);
+// frames c .. c + N - 1 (from `s`) and saves each as name + "." + (i + 1) +
+// ".bmp". The last frame stays rendered.
+SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s);
 
 // The three raw commands need the reindexed state; without it they write
 // nothing and return "Please Re-index data before saving".
@@ -39,10 +39,10 @@ SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen);
 // "Save C64 VQImage": the VQ table of the frame rendered last.
 SaveResult save_vq_table(const Engine& engine, const std::string& chosen);
 
-// "Save C64 VQImage Stream": renders frames c .. c + N - 1 and writes their
-// VQ tables one after another; afterwards frame c is rendered again.
-SaveResult save_vq_stream(Engine& engine, const std::string& chosen, int c, int n,
-                          const RenderSettings& rs);
+// "Save C64 VQImage Stream": renders frames c .. c + N - 1 (from `s`) and
+// writes their VQ tables one after another; afterwards frame c is rendered
+// again.
+SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s);
 
 // "Save data": the M encoded frames of the last encode_all(), file i holding
 // exactly frame_size(i) bytes, as name + (i + 1) + ".raw".

@@ -1,6 +1,7 @@
 #include "kelp/engine/closest_pairs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -109,7 +110,7 @@ private:
 
 }  // namespace
 
-void merge_closest_pairs(std::int32_t* tiles, int n, int amount, JobState* job) {
+bool merge_closest_pairs(std::int32_t* tiles, int n, int amount, JobState* job) {
     amount = std::clamp(amount, 2, kTiles);
     n = std::max(n, 0);
     const int target = amount - 1;
@@ -133,6 +134,8 @@ void merge_closest_pairs(std::int32_t* tiles, int n, int amount, JobState* job) 
     if (job) job->phase = 2;
 
     while (remaining > target) {
+        // A stop leaves the tiles half merged; the caller takes nothing over.
+        if (job && job->stop_requested()) return false;
         const int j = pairs.closest();
         if (j < 0) break;
         const int k = pairs.partner(j);
@@ -148,6 +151,7 @@ void merge_closest_pairs(std::int32_t* tiles, int n, int amount, JobState* job) 
         if (job) {
             job->remaining = remaining;
             job->merges = job->merges + 1;
+            job->bar = bar_of_merges(job->merges.load(), n);
         }
     }
 
@@ -166,6 +170,7 @@ void merge_closest_pairs(std::int32_t* tiles, int n, int amount, JobState* job) 
     if (amount < kTiles)
         std::fill(tiles + static_cast<std::size_t>(amount) * V, tiles + static_cast<std::size_t>(kTiles + 1) * V,
                   0);
+    return true;
 }
 
 }  // namespace kelp

@@ -18,7 +18,9 @@
 namespace kelp {
 
 // `tiles` holds at least max(n, 257) slots of 64 values plus one value.
-// Updates remaining, initial, merges and phase of `job` when given.
-void merge_closest_pairs(std::int32_t* tiles, int n, int amount, JobState* job = nullptr);
+// Updates remaining, initial, merges, phase and the progress bar of `job`
+// when given, and checks its stop request before each merge: false when it
+// stopped there, leaving the tiles half merged and not compacted.
+bool merge_closest_pairs(std::int32_t* tiles, int n, int amount, JobState* job = nullptr);
 
 }  // namespace kelp

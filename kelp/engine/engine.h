@@ -1,86 +1,122 @@
-// Kelp VQ engine: the stores and every operation on them.
+// Kelp VQ engine: the stores and every step on them.
 //
-// API overview
+// What the engine holds
 //   kelp::Engine holds all state of one encoder: the working and as-loaded
-//   frame stores, the working and as-loaded codebooks, the index map, the
-//   four pictures (source, reconstruction, C64 preview: 320 x 200 grey;
-//   codebook: 128 x 128 grey), the tile list of exhaustive selection, the
-//   frame index maps, delta maps, encoded frames and their sizes, the
-//   reindexed state and the job counters. Everything is allocated once in
-//   the constructor. Several engines may exist side by side.
+//   frame stores (256 slots of 320 x 200 grey frames), the working and
+//   as-loaded codebooks (256 tiles of 8 x 8), the index map of the frame
+//   rendered last, four pictures (source, reconstruction and C64 preview of
+//   that frame, 320 x 200; the codebook, 128 x 128), the tile list of
+//   exhaustive selection, the frame index maps, delta maps and encoded frames
+//   of the compressor, the reindexed state and one job runner. Everything is
+//   allocated once in the constructor. Several engines may exist side by side.
 //
-//   Values the main window reads from its gadgets are passed in at the point
-//   where they are read: current frame c, amount of frames N, tolerance T,
-//   codebook amount A, iterations It, and the dither switches (RenderSettings).
-//   A window that runs past the last slot (c + N > 256) is clamped to
-//   N = 256 - c by every operation, which then says so in its status text.
+// Settings
+//   Every step takes one EncoderSettings (settings.h): the current frame c,
+//   the amount of frames N, the tolerance T, the codebook amount A, the
+//   iterations It and the dither switches. A step works on the window of
+//   frames c .. c + N - 1; a window that runs past the last slot (c + N > 256)
+//   is clamped to N = 256 - c, and the step's result says so
+//   (FrameWindow::clamped()).
 //
-//   Main-thread steps report their status line and progress bar (0..255)
-//   through a Reporter:
-//     store_frame / store_codebook   frame and codebook loading (both stores)
-//     motion_static                  the motion-static filter, then a render
-//     run_threshold_selection        "BSM/Prune" with Brute Search Mode off
-//     render_frame                   the three pictures and the index map of a slot
-//     reindex_c64                    "C64 Reindex" (switches dithering off)
-//     reset                          "Reset"
-//     fill_frame_index_maps, build_delta_maps, encode_all
-//                                    the "Compress" steps over the reindexed window
+// Steps
+//   Long steps run as jobs on the job thread (start_*) and can also be run to
+//   the end on the calling thread (the plain calls, for tests and tools):
+//     start_motion_static        motion_static          motion-static filter over the window, then render c
+//     start_threshold_selection  select_threshold       threshold codebook selection, then render c
+//     start_exhaustive_selection select_exhaustive      exhaustive selection (distinct blocks, closest pairs)
+//     start_centroid_merge       centroid_merge         It + 1 centroid passes over the window
+//     start_reindex              reindex_c64            bake the C64 levels into the window and the codebook
+//     start_compress             compress               frame index maps, delta maps and coding of the
+//                                                       reindexed window
+//     start_job                  (any body)             a step of the caller's own, e.g. frame loading
+//   Short steps run on the calling thread only: store_frame, store_codebook,
+//   render_frame, compute_index_map, reset, dedup_codebook, build_delta_maps,
+//   encode_all.
 //
-//   The two long jobs run on a worker thread:
-//     start_exhaustive_selection(p)  "BSM/Prune" with Brute Search Mode on
-//     start_centroid_merge(p)        "Cluster"
-//   Both refuse (return false) while a job is busy. The main thread calls
-//   poll() on its timer (100 ms for the selection, 500 ms for the merge): it
-//   returns the status text and progress-bar value to show, and once the
-//   worker has set done it takes over the result, renders frame c and ends
-//   the job. While busy() is true the caller must not run any other step
-//   that touches the stores or the pictures. run_job() does start-to-end for
-//   batch use. The worker bodies select_exhaustive() and centroid_merge()
-//   may also be called directly on one thread.
+//   Each step ends with a small result (results.h): counts, the overflow of
+//   exhaustive selection, the clamped window, the dither change of
+//   reindexing. The engine produces no text; kelp/app/status_texts.h turns
+//   progress and results into the status lines.
 //
-//   The pictures are drawn under picture_mutex(); a window refreshing its
-//   picture gadgets while a worker runs holds that mutex while it copies.
+//   While a job is busy, every step that touches the stores or the pictures
+//   refuses: a start_* returns false, a plain step returns false or an empty
+//   optional. Only the running job's own thread may call them (so the body of
+//   a start_job may store frames). Reading pictures is always allowed through
+//   snapshot_pictures(), which copies them under the engine's lock.
+//
+// Driving a job from a window (main thread, timer)
+//     EncoderSettings s = settings_from_gadgets();
+//     if (!engine.start_centroid_merge(s)) return;       // a job is busy
+//     timer.start(500);                                   // 100 ms for exhaustive selection
+//   on each tick:
+//     JobPoll p = engine.poll(settings_from_gadgets());
+//     if (!p.outcome) {                                   // still running
+//         if (auto text = progress_text(p.progress, s_now)) status(*text);
+//         if (p.progress.bar >= 0) bar(p.progress.bar);
+//         show(engine.snapshot_pictures());               // consistent copies
+//         return;
+//     }
+//     timer.stop();                                       // job over, engine idle
+//     status(outcome_text(*p.outcome));
+//     if (auto* r = p.outcome->get<ReindexResult>()) apply_dither(r->dither);
+//     show(engine.snapshot_pictures());
+//   on close:
+//     engine.request_stop();                              // the step ends at its next frame or pass
+//     engine.wait(settings_from_gadgets());               // returns quickly after a stop
+//   A batch caller starts a job and calls wait(), which polls for it.
+//
+//   poll() takes the outcome on the calling thread: for exhaustive selection
+//   it copies the selected tiles into the codebook there, and after an
+//   exhaustive selection or a centroid merge it renders frame c as given by
+//   the settings passed to poll() (the frame the window shows now).
+//
+// Codebook amount of exhaustive selection
+//   The merge phase needs A once the distinct-block scan has ended. The job
+//   takes A from its settings when it starts; while it scans (progress.phase
+//   is 1) the caller may hand it a newer value with hand_amount(), and the
+//   value last handed in when the scan ends is the one used. A window forwards
+//   its "Codebook Amount" whenever that changes during the scan, so the value
+//   in force at the end of the scan is used, as when it was read then.
+//
+// Stopping
+//   request_stop() asks the running step to end. Every long step checks the
+//   request between frames, block rows, passes or merges, so a stop is taken
+//   up within one frame's work. A stopped step leaves the stores as they are
+//   at that point, each unit of work either done completely or not at all:
+//     motion-static    block rows before the stop are filtered, the rest not;
+//     threshold        the tiles found so far are kept;
+//     exhaustive       the codebook stays cleared (the selection clears it
+//                      when it starts) and no tile is taken over;
+//     centroid merge   the codebook holds the result of the last complete pass;
+//     reindex          the frames before the stop hold output levels, the
+//                      codebook is not mapped and the reindexed state is not set;
+//     compress         the coded frames are not complete (result.frames is 0).
+//   The as-loaded stores are never changed by a step, so reset() brings back
+//   the frames and codebook as loaded. The outcome's `stopped` says the step
+//   ended early.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kelp/engine/delta_coding.h"
+#include "kelp/engine/job_runner.h"
 #include "kelp/engine/job_state.h"
 #include "kelp/engine/levels.h"
+#include "kelp/engine/results.h"
+#include "kelp/engine/settings.h"
 #include "kelp/engine/stores.h"
 #include "kelp/engine/tile_search.h"
 
 namespace kelp {
 
-// Where main-thread steps show their progress. Either member may be empty.
-struct Reporter {
-    std::function<void(const std::string&)> status;  // the status line
-    std::function<void(int)> bar;                    // the progress bar, 0..255
-
-    void say(const std::string& text) const {
-        if (status) status(text);
-    }
-    void progress(int value) const {
-        if (bar) bar(value);
-    }
-};
-
-// Gadget values a render reads: the codebook amount and the dither switches.
-struct RenderSettings {
-    int amount = 256;  // "Codebook Amount" A, 2..256
-    DitherSettings dither;
-};
-
-// Set by reindex_c64: the remembered window the compressor works on and the
-// output mode in force when reindexing.
+// Set by reindexing: the window the compressor works on and the output mode
+// in force when reindexing.
 struct ReindexState {
     bool set = false;
     int start = 0;
@@ -88,56 +124,33 @@ struct ReindexState {
     OutputMode mode = OutputMode::Multicolour;
 };
 
-struct ExhaustiveParams {
-    int current_frame = 0;  // c
-    int frames = 32;        // N, read when the scan starts
-    int amount = 256;       // A, read once the scan has ended ...
-    // ... unless this is set, in which case it is called at that point, on
-    // the worker thread (the window reads its "Codebook Amount" gadget there).
-    std::function<int()> read_amount;
-    RenderSettings settings;  // for the render of frame c before the worker starts
+enum class Picture { Source, Reconstruction, C64, Codebook };
+
+// Copies of the four pictures, taken together under the engine's lock.
+struct PictureSnapshot {
+    std::vector<std::uint8_t> source;          // 320 x 200 grey, row-major
+    std::vector<std::uint8_t> reconstruction;  // 320 x 200
+    std::vector<std::uint8_t> c64;             // 320 x 200
+    std::vector<std::uint8_t> codebook;        // 128 x 128
 };
 
-struct CentroidParams {
-    int current_frame = 0;  // c, remembered as c0 for the whole merge
-    int frames = 32;        // N
-    int iterations = 16;    // It, 1..32: It + 1 passes
-    RenderSettings settings;  // A and the dither switches of the per-pass render
+// What a poll sees: the progress of the running job, and its outcome once it
+// has ended (the engine is then idle again).
+struct JobPoll {
+    JobProgress progress;
+    std::optional<JobOutcome> outcome;
 };
-
-// What the main thread sees when its timer polls.
-struct PollView {
-    int current_frame = 0;  // c as the main thread sees it
-    int frames = 32;        // N as the main thread sees it
-    RenderSettings settings;  // for the render that completes the job
-};
-
-struct JobReport {
-    bool running = false;   // a job was busy when polled
-    bool finished = false;  // the job ended now and its result was taken over
-    std::optional<std::string> status;  // new status line, if any
-    std::optional<int> bar;             // new progress bar value, if any
-    bool refresh_reconstruction = true; // false while the worker draws it
-};
-
-// The status line and progress bar a running job shows while done is not
-// yet set (nothing for a selection that has not started scanning).
-JobReport progress_report(const JobState& job, const PollView& view);
-
-// N limited so that the window c .. c + N - 1 stays inside the store (and at
-// least 1 frame). c is limited to 0..255.
-int clamp_frames(int c, int n);
-// "" when the window fits, else a note for the status line.
-std::string window_note(int c, int n);
 
 class Engine {
 public:
     Engine();
-    ~Engine();  // waits for a running worker
+    ~Engine();  // stops a running job and waits for it
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     // ---- stores --------------------------------------------------------
+    // The mutable stores are for loaders and tests, and only while no job
+    // runs (or from the running job's own body).
     FrameStore& frames() { return frames_; }
     const FrameStore& frames() const { return frames_; }
     FrameStore& loaded_frames() { return loaded_frames_; }
@@ -146,87 +159,113 @@ public:
     Codebook& loaded_codebook() { return loaded_codebook_; }
     const IndexMap& index_map() const { return index_map_; }
 
+    // Direct views of the pictures, valid only while no job runs; while one
+    // runs use the snapshots.
     const GreyPicture& source_picture() const { return source_; }
     const GreyPicture& reconstruction_picture() const { return reconstruction_; }
     const GreyPicture& c64_picture() const { return c64_preview_; }
     const GreyPicture& codebook_picture() const { return codebook_picture_; }
-    // The source picture a loader draws onto (it keeps the previous frame
-    // outside a smaller picture).
-    GreyPicture& source_picture() { return source_; }
-    std::mutex& picture_mutex() { return picture_mutex_; }
+
+    // Copies of the pictures under the engine's lock; safe at any time, also
+    // while a job draws them.
+    PictureSnapshot snapshot_pictures() const;
+    std::vector<std::uint8_t> snapshot_picture(Picture which) const;
 
     // Tile list of exhaustive selection: slots of 64 values; after a run,
     // slots 0..255 are the new codebook tiles.
     static constexpr int kTileListSlots = kMaxDistinctBlocks + 1;
-    std::int32_t* tile_list() { return tile_list_.data(); }
     const std::int32_t* tile_list() const { return tile_list_.data(); }
 
     // ---- loading -------------------------------------------------------
-    // Writes a 320 x 200 grey frame into slot `slot` of both frame stores.
-    void store_frame(int slot, const std::uint8_t* grey);
+    // Writes a 320 x 200 grey frame into slot `slot` of both frame stores and
+    // shows it as the source picture.
+    bool store_frame(int slot, const std::uint8_t* grey);
     // Writes a 128 x 128 grey picture into both codebooks, redraws the
     // codebook picture and clears the reindexed state.
-    void store_codebook(const std::uint8_t* grey);
-    // Redraws the codebook picture from the working codebook.
-    void redraw_codebook_picture();
+    bool store_codebook(const std::uint8_t* grey);
 
     // ---- blocks and tiles ----------------------------------------------
     // Tile 0..A-1 with the smallest squared distance to `block`; ties go to
     // the lowest tile number.
     int nearest_tile(const Block& block, int amount) const;
     // Fills the index map for frame slot f and draws the reconstruction.
-    void compute_index_map(int f, int amount);
-    // Makes blocks that differ from the previous frame by a mean below T
-    // equal to it, over the window c .. c + N - 1; then renders frame c.
-    void motion_static(int c, int n, int tolerance, const RenderSettings& rs,
-                       const Reporter& rep);
+    bool compute_index_map(int f, int amount);
 
-    // ---- codebook selection ------------------------------------------
-    // Threshold selection over the window; returns the number of blocks
-    // found new (tiles 0..min(l, 255) - 1 hold them). Renders frame c.
-    int select_threshold(int c, int n, int tolerance, const RenderSettings& rs,
-                         const Reporter& rep);
-    // "BSM/Prune" with Brute Search Mode off, status texts included. The
-    // caller has set its "Codebook Amount" gadget to 256 (rs.amount).
-    void run_threshold_selection(int c, int n, int tolerance, const RenderSettings& rs,
-                                 const Reporter& rep);
-    // Body of the exhaustive-selection worker.
-    void select_exhaustive(const ExhaustiveParams& p);
-    // Reduces tile-list slots 0..n-1 to A - 1 tiles by closest-pair merging
-    // and compacts them to slots 0 and up.
-    void merge_closest_pairs(int n, int amount);
-
-    // ---- centroid merge ----------------------------------------------
-    // Body of the centroid-merge worker.
-    void centroid_merge(const CentroidParams& p);
+    // ---- long steps, on the calling thread -------------------------------
+    // Each returns an empty optional, and does nothing, while a job is busy.
+    // Blocks that differ from the previous frame by a mean below T become
+    // equal to it, over the window; then frame c is rendered.
+    std::optional<MotionStaticResult> motion_static(const EncoderSettings& s);
+    // Threshold selection over the window into the codebook; renders frame c.
+    // The "BSM/Prune" button passes A = 256 (it sets its gadget to 256).
+    std::optional<ThresholdSelectionResult> select_threshold(const EncoderSettings& s);
+    // Exhaustive selection: scan, merge, take the tiles over into the
+    // codebook and render frame c.
+    std::optional<ExhaustiveSelectionResult> select_exhaustive(const EncoderSettings& s);
+    // It + 1 centroid passes; the codebook changes after each pass and
+    // frame c is rendered after each.
+    std::optional<CentroidMergeResult> centroid_merge(const EncoderSettings& s);
+    // "C64 Reindex": maps the window's frames and the codebook onto the
+    // output levels, removes duplicate tiles, renders frame c with dithering
+    // off and sets the reindexed state. The caller's settings are not
+    // changed; the result carries the switched-off dither settings.
+    std::optional<ReindexResult> reindex_c64(const EncoderSettings& s);
+    // The compressor over the reindexed window: fills the frame index maps
+    // (rendering each frame, then the first again), builds the delta maps
+    // and codes every frame with `method`. Without the reindexed state it
+    // changes nothing and returns reindexed = false.
+    std::optional<CompressResult> compress(const EncoderSettings& s, DeltaMethod method);
 
     // ---- jobs ----------------------------------------------------------
-    bool start_exhaustive_selection(const ExhaustiveParams& p);
-    bool start_centroid_merge(const CentroidParams& p);
-    JobReport poll(const PollView& view);
-    // Starts nothing; waits for the running job, polling every period_ms and
-    // passing each report to `rep`, until it has finished.
-    void run_job(const PollView& view, const Reporter& rep, int period_ms = 100);
-    bool busy() const { return job_.busy.load() != 0; }
-    const JobState& job() const { return job_; }
+    // The same steps on the job thread. False, and nothing started, while a
+    // job is busy. Starting clears the reindexed state for exhaustive
+    // selection and centroid merge; exhaustive selection also paints the
+    // codebook picture black and renders frame c before its scan starts.
+    bool start_motion_static(const EncoderSettings& s);
+    bool start_threshold_selection(const EncoderSettings& s);
+    bool start_exhaustive_selection(const EncoderSettings& s);
+    bool start_centroid_merge(const EncoderSettings& s);
+    bool start_reindex(const EncoderSettings& s);
+    bool start_compress(const EncoderSettings& s, DeltaMethod method);
+    // A step of the caller's own (frame loading) under the same rules:
+    // `subject` is passed through to the progress for its texts.
+    bool start_job(JobKind kind, const EncoderSettings& s, std::string subject, JobBody body);
+
+    // Progress of the running job; once its step has returned, takes the
+    // outcome (see above) and leaves the engine idle. `now` is what the
+    // caller shows now: frame c and the settings of the render that ends an
+    // exhaustive selection or a centroid merge.
+    JobPoll poll(const EncoderSettings& now);
+    // Polls every period_ms until the job has ended, passing each progress
+    // to `each`, and returns the outcome. Returns an empty outcome
+    // (kind None) when no job is busy.
+    JobOutcome wait(const EncoderSettings& now, const std::function<void(const JobProgress&)>& each = {},
+                    int period_ms = 100);
+    void request_stop();
+    // Codebook amount for the merge phase of a running exhaustive selection.
+    void hand_amount(int amount);
+    bool busy() const { return runner_.busy(); }
+    const JobState& job() const { return runner_.state(); }
 
     // ---- C64 mapping, render, reindex -------------------------------
-    void render_frame(int f, const RenderSettings& rs);
-    // "C64 Reindex" over the window; switches dithering off in `rs`.
-    void reindex_c64(int c, int n, RenderSettings& rs, const Reporter& rep);
-    void dedup_codebook();
+    // Draws the three pictures of frame slot f and fills the index map, with
+    // A and the dither switches of `s`.
+    bool render_frame(int f, const EncoderSettings& s);
+    bool dedup_codebook();
     const ReindexState& reindexed() const { return reindexed_; }
     void clear_reindexed() { reindexed_.set = false; }
 
-    // "Reset": as-loaded frames and codebook back over the working ones.
-    void reset(int c, const RenderSettings& rs, const Reporter& rep);
+    // "Reset": the as-loaded frames and codebook back over the working ones,
+    // the codebook picture redrawn, frame c rendered, the reindexed state
+    // cleared.
+    bool reset(const EncoderSettings& s);
 
     // ---- delta compression (over the reindexed window) --------------
-    // Renders each frame of the remembered window and keeps its index map
-    // as frame index map p; then renders the first frame again.
-    void fill_frame_index_maps(const RenderSettings& rs);
-    void build_delta_maps();
-    void encode_all(DeltaMethod m);
+    // The pieces of compress(), for a window that changes the method or
+    // steps through frames: the frame index maps, the delta maps, the coding.
+    bool fill_frame_index_maps(const EncoderSettings& s);
+    bool build_delta_maps();
+    std::optional<CompressResult> encode_all(DeltaMethod m);
     int delta_frames() const { return reindexed_.count; }  // M
     const std::uint8_t* frame_index_map(int i) const { return frame_index_maps_.get() + i * kIndexMapSize; }
     const std::int32_t* delta_map(int i) const { return delta_maps_.get() + i * kIndexMapSize; }
@@ -237,12 +276,29 @@ public:
     int total_size() const { return total_; }
 
 private:
-    void render_locked(int f, const RenderSettings& rs);
+    // True when the calling thread may touch the stores now.
+    bool may_touch() const;
+
+    // The step bodies; they run on whichever thread called them and report
+    // through the job state.
+    MotionStaticResult run_motion_static(const EncoderSettings& s);
+    ThresholdSelectionResult run_threshold(const EncoderSettings& s);
+    void prepare_exhaustive(const EncoderSettings& s);
+    ExhaustiveSelectionResult run_exhaustive(const EncoderSettings& s);
+    void take_over_selection(const ExhaustiveSelectionResult& r);
+    CentroidMergeResult run_centroid_merge(const EncoderSettings& s);
+    ReindexResult run_reindex(const EncoderSettings& s);
+    CompressResult run_compress(const EncoderSettings& s, DeltaMethod method);
+    CompressResult run_encode_all(DeltaMethod m);
+    bool run_fill_frame_index_maps(const EncoderSettings& s);
+    void run_build_delta_maps();
+    void run_dedup();
+
+    void render(int f, const EncoderSettings& s);
+    void render_locked(int f, const EncoderSettings& s);
     void compute_index_map_locked(int f, int amount);
-    void redraw_codebook_locked();
-    void complete_selection(const PollView& view, JobReport& r);
-    void complete_merge(const PollView& view, JobReport& r);
-    void end_job();
+    void redraw_codebook_picture();
+    void finish_job(JobOutcome& outcome, const EncoderSettings& now);
 
     FrameStore frames_;
     FrameStore loaded_frames_;
@@ -256,7 +312,7 @@ private:
     GreyPicture codebook_picture_{kCodebookSide, kCodebookSide};
     std::vector<std::int32_t> work_;  // 64,001 grey values of one picture
     TileSearch render_search_;
-    std::mutex picture_mutex_;
+    mutable std::mutex picture_mutex_;  // held while the pictures are drawn or copied
 
     std::vector<std::int32_t> tile_list_;
 
@@ -267,11 +323,7 @@ private:
     std::vector<int> sizes_;                            // 257
     int total_ = 0;
 
-    JobState job_;
-    std::thread worker_;
-    int job_frames_ = 0;   // N the running job uses, after clamping
-    int job_clamped_ = 0;  // frames requested when the job's window was clamped
-    int job_c_ = 0;
+    JobRunner runner_;  // last member: destroyed (stopped and joined) first
 };
 
 }  // namespace kelp

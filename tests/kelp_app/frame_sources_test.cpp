@@ -13,19 +13,10 @@
 
 #include "common/file_io.h"
 #include "common/picture_io.h"
+#include "kelp/app/status_texts.h"
 #include "test_files.h"
 
 namespace {
-
-// Collects the status texts a load shows.
-struct StatusLog {
-    std::vector<std::string> lines;
-    kelp::Reporter reporter() {
-        kelp::Reporter r;
-        r.status = [this](const std::string& s) { lines.push_back(s); };
-        return r;
-    }
-};
 
 std::uint8_t pixel(const kelp::FrameStore& store, int slot, int x, int y) {
     return store.frame(slot)[y * 320 + x];
@@ -51,7 +42,6 @@ protected:
     static void TearDownTestSuite() { delete dir_; }
 
     std::unique_ptr<kelp::Engine> engine = std::make_unique<kelp::Engine>();
-    StatusLog log;
 
     static kelp_test::ScratchDir* dir_;
     static std::string clip_;
@@ -74,14 +64,12 @@ TEST_F(KelpAppFrameSources, VideoFillsTheWindow) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.c);
         engine = std::make_unique<kelp::Engine>();
-        log.lines.clear();
-        const auto r = kelp::load_video(*engine, clip_, k.c, k.n, log.reporter());
+        const auto r = kelp::load_video(*engine, clip_, k.c, k.n);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.stored, k.stored);
         EXPECT_EQ(r.requested, k.stored);
-        ASSERT_EQ(log.lines.size(), 2u);
-        EXPECT_EQ(log.lines[0], "Loading " + clip_ + k.before);
-        EXPECT_EQ(log.lines[1], "Loaded " + clip_ + k.after);
+        EXPECT_EQ(kelp::loading_text(r), "Loading " + clip_ + k.before);
+        EXPECT_EQ(kelp::load_text(r), "Loaded " + clip_ + k.after);
         for (int f = 0; f < k.stored; ++f) {
             const int slot = k.c + f;
             // Grey of (2f, x, y), in both stores.
@@ -98,6 +86,43 @@ TEST_F(KelpAppFrameSources, VideoFillsTheWindow) {
             }
         }
     }
+}
+
+// The window's way: the load runs as an engine job, shows "Loading ..." while
+// it runs and "Loaded ..." at its end, and a stop ends it between frames with
+// the frames stored so far kept.
+TEST_F(KelpAppFrameSources, VideoLoadAsAJob) {
+    kelp::EncoderSettings s;
+    s.current_frame = 0;
+    s.frames = 32;
+    ASSERT_TRUE(kelp::start_load_video(*engine, clip_, s));
+    EXPECT_FALSE(kelp::start_load_bitmap(*engine, clip_, s));  // one job at a time
+    std::vector<std::string> lines;
+    const kelp::JobOutcome out = engine->wait(
+        s,
+        [&](const kelp::JobProgress& p) {
+            if (const auto text = kelp::progress_text(p, s)) lines.push_back(*text);
+        },
+        1);
+    for (const auto& line : lines) EXPECT_EQ(line, "Loading " + clip_ + " from 0 to 31");
+    ASSERT_EQ(out.kind, kelp::JobKind::Load);
+    EXPECT_EQ(kelp::outcome_text(out), "Loaded " + clip_ + " from 1 To 32");
+    ASSERT_NE(out.get<kelp::LoadResult>(), nullptr);
+    EXPECT_EQ(out.get<kelp::LoadResult>()->stored, 32);
+    EXPECT_EQ(pixel(engine->frames(), 31, 5, 7), (2 * 31 + 5 + 7) / 3);
+
+    engine = std::make_unique<kelp::Engine>();
+    s.frames = 100;
+    ASSERT_TRUE(kelp::start_load_video(*engine, clip_, s));
+    engine->request_stop();
+    const kelp::JobOutcome stopped = engine->wait(s, {}, 1);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(kelp::outcome_text(stopped), "Loading stopped");
+    ASSERT_NE(stopped.get<kelp::LoadResult>(), nullptr);
+    const int kept = stopped.get<kelp::LoadResult>()->stored;
+    EXPECT_LT(kept, 100);
+    for (int slot = 0; slot < kept; ++slot) EXPECT_EQ(pixel(engine->frames(), slot, 5, 7), (2 * slot + 5 + 7) / 3);
+    EXPECT_EQ(pixel(engine->frames(), kept, 5, 7), 0);
 }
 
 // Zeroes the data of video chunk `index` in the movi list of an AVI file, so
@@ -126,11 +151,11 @@ TEST_F(KelpAppFrameSources, UndecodableFrameIsSkipped) {
     const std::string path = dir_->file("spoilt.avi");
     ASSERT_TRUE(kelp_test::make_ramp_clip(path, 48, 32, 6, "-c:v mjpeg -q:v 2", 40));
     spoil_avi_frame(path, 2);
-    const auto r = kelp::load_video(*engine, path, 7, 32, log.reporter());
+    const auto r = kelp::load_video(*engine, path, 7, 32);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.requested, 6);
     EXPECT_EQ(r.stored, 5);
-    EXPECT_EQ(log.lines.back(), "Loaded " + path + " from 8 To 13");
+    EXPECT_EQ(kelp::load_text(r), "Loaded " + path + " from 8 To 13");
     const int frame_in_slot[] = {0, 1, 3, 4, 5};
     for (int i = 0; i < 5; ++i)  // grey of (40 n, 20, 10), give or take the JPEG coding
         EXPECT_NEAR(pixel(engine->frames(), 7 + i, 20, 10), (40 * frame_in_slot[i] + 30) / 3, 4) << i;
@@ -144,7 +169,7 @@ TEST_F(KelpAppFrameSources, VideoLeavesAFileNamed000Alone) {
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(work.path());
     std::ofstream("000") << "a user's own file";
-    const auto r = kelp::load_video(*engine, clip_, 0, 4, log.reporter());
+    const auto r = kelp::load_video(*engine, clip_, 0, 4);
     std::ifstream in("000");
     std::string content;
     std::getline(in, content);
@@ -166,10 +191,11 @@ TEST_F(KelpAppFrameSources, PictureOverThePreviousFrame) {
     ASSERT_TRUE(kelp_test::run_ffmpeg("-f lavfi -i color=c=0x1E1F20:s=160x100 -frames:v 1 \"" +
                                       small + "\""));
 
-    ASSERT_TRUE(kelp::load_bitmap(*engine, big, 0, log.reporter()).ok);
-    const auto r = kelp::load_bitmap(*engine, small, 3, log.reporter());
+    ASSERT_TRUE(kelp::load_bitmap(*engine, big, 0).ok);
+    const auto r = kelp::load_bitmap(*engine, small, 3);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(log.lines.back(), "Loaded " + small + " to frame 3");
+    EXPECT_EQ(kelp::load_text(r), "Loaded " + small + " to frame 3");
+    EXPECT_EQ(kelp::loading_text(r), "");
     for (const kelp::FrameStore* store : {&engine->frames(), &engine->loaded_frames()}) {
         EXPECT_EQ(pixel(*store, 0, 319, 199), 120);
         EXPECT_NEAR(pixel(*store, 3, 0, 0), 31, 2);
@@ -186,9 +212,9 @@ TEST_F(KelpAppFrameSources, CodebookPicture) {
     for (int x = 0; x < 200; ++x) picture.pixel(x, 5)[1] = std::uint8_t(3 * x % 256);
     ASSERT_TRUE(common::write_bmp24(path, picture));
 
-    const auto r = kelp::load_codebook(*engine, path, log.reporter());
+    const auto r = kelp::load_codebook(*engine, path);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(log.lines.back(), "Loaded " + path + " codebook");
+    EXPECT_EQ(kelp::load_text(r), "Loaded " + path + " codebook");
     EXPECT_FALSE(engine->reindexed().set);
     for (int x = 0; x < 128; ++x) {
         EXPECT_EQ(engine->codebook().at(x, 5), 3 * x % 256 / 3);
@@ -201,13 +227,12 @@ TEST_F(KelpAppFrameSources, UnreadableFilesLoadNothing) {
     std::ofstream(text) << "BM but not really a picture";
     for (const std::string& path : {dir_->file("missing.avi"), text}) {
         SCOPED_TRACE(path);
-        log.lines.clear();
-        EXPECT_FALSE(kelp::load_video(*engine, path, 0, 32, log.reporter()).ok);
-        EXPECT_FALSE(kelp::load_bitmap(*engine, path, 0, log.reporter()).ok);
-        const auto r = kelp::load_codebook(*engine, path, log.reporter());
-        EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.error.empty());
-        for (const auto& line : log.lines) EXPECT_NE(line.rfind("Loaded", 0), 0u) << line;
+        for (const auto& r : {kelp::load_video(*engine, path, 0, 32), kelp::load_bitmap(*engine, path, 0),
+                              kelp::load_codebook(*engine, path)}) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_FALSE(r.error.empty());
+            EXPECT_EQ(kelp::load_text(r), r.error);
+        }
     }
     for (int slot : {0, 255})
         for (int y = 0; y < 200; y += 50) EXPECT_EQ(pixel(engine->frames(), slot, 100, y), 0);

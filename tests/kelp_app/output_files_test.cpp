@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // An engine with a few grey frames, a codebook and (optionally) reindexed.
-std::unique_ptr<kelp::Engine> prepared_engine(int c, int n, bool reindex, kelp::RenderSettings& rs) {
+// `s` receives the window c .. c + n - 1 and the settings after reindexing.
+std::unique_ptr<kelp::Engine> prepared_engine(int c, int n, bool reindex, kelp::EncoderSettings& rs) {
     auto engine = std::make_unique<kelp::Engine>();
     std::vector<std::uint8_t> frame(320 * 200);
     for (int f = 0; f < n; ++f) {
@@ -22,22 +23,28 @@ std::unique_ptr<kelp::Engine> prepared_engine(int c, int n, bool reindex, kelp::
             for (int x = 0; x < 320; ++x) frame[y * 320 + x] = std::uint8_t((x + y * f) & 255);
         engine->store_frame(c + f, frame.data());
     }
+    rs.current_frame = c;
+    rs.frames = n;
     rs.amount = 32;
-    kelp::Reporter quiet;
-    kelp::RenderSettings all = rs;
+    rs.tolerance = 8;
+    kelp::EncoderSettings all = rs;
     all.amount = 256;
-    engine->run_threshold_selection(c, n, 8, all, quiet);
-    if (reindex) engine->reindex_c64(c, n, rs, quiet);
+    EXPECT_TRUE(engine->select_threshold(all));
+    if (reindex) {
+        const auto r = engine->reindex_c64(rs);
+        EXPECT_TRUE(r);
+        if (r) rs.dither = r->dither;
+    }
     return engine;
 }
 
 TEST(KelpAppOutputFiles, RawCommandsNeedTheReindexedState) {
     kelp_test::ScratchDir dir;
-    kelp::RenderSettings rs;
+    kelp::EncoderSettings rs;
     auto engine = prepared_engine(0, 2, false, rs);
     const std::string name = dir.file("x");
     for (const auto& r : {kelp::save_c64_codebook(*engine, name), kelp::save_vq_table(*engine, name),
-                          kelp::save_vq_stream(*engine, name, 0, 2, rs)}) {
+                          kelp::save_vq_stream(*engine, name, rs)}) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.status, "Please Re-index data before saving");
         EXPECT_EQ(r.files, 0);
@@ -47,7 +54,7 @@ TEST(KelpAppOutputFiles, RawCommandsNeedTheReindexedState) {
 
 TEST(KelpAppOutputFiles, SizesNamesAndMessages) {
     kelp_test::ScratchDir dir;
-    kelp::RenderSettings rs;
+    kelp::EncoderSettings rs;
     const int c = 4, n = 3;
     auto engine = prepared_engine(c, n, true, rs);
     const std::string name = dir.file("clip");
@@ -64,13 +71,13 @@ TEST(KelpAppOutputFiles, SizesNamesAndMessages) {
     ASSERT_EQ(table.size(), 1024u);
     EXPECT_TRUE(std::equal(table.begin(), table.end(), engine->index_map().begin()));
 
-    r = kelp::save_vq_stream(*engine, dir.file("stream"), c, n, rs);
+    r = kelp::save_vq_stream(*engine, dir.file("stream"), rs);
     EXPECT_EQ(r.status, "Saved 3 VQ frames");
     EXPECT_EQ(fs::file_size(dir.file("stream.raw")), 3u * 1024);
 
-    r = kelp::save_preview_stream(*engine, true, name, c, n, rs);
+    r = kelp::save_preview_stream(*engine, true, name, rs);
     EXPECT_EQ(r.status, "Saved 3 c64 preview bitmap stream");
-    r = kelp::save_preview_stream(*engine, false, dir.file("semi"), c, n, rs);
+    r = kelp::save_preview_stream(*engine, false, dir.file("semi"), rs);
     EXPECT_EQ(r.status, "Saved preview bitmap stream");
     for (int i = 1; i <= 3; ++i) {
         common::RgbImage p;
@@ -111,9 +118,11 @@ TEST(KelpAppOutputFiles, SizesNamesAndMessages) {
 // A window past the last slot is clamped and the message says so.
 TEST(KelpAppOutputFiles, StreamWindowPastTheLastSlot) {
     kelp_test::ScratchDir dir;
-    kelp::RenderSettings rs;
+    kelp::EncoderSettings rs;
     auto engine = prepared_engine(254, 2, true, rs);
-    const auto r = kelp::save_vq_stream(*engine, dir.file("s"), 254, 10, rs);
+    kelp::EncoderSettings ten = rs;
+    ten.frames = 10;
+    const auto r = kelp::save_vq_stream(*engine, dir.file("s"), ten);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status.rfind("Saved 2 VQ frames", 0), 0u) << r.status;
     EXPECT_NE(r.status.find("limited"), std::string::npos) << r.status;
@@ -123,16 +132,16 @@ TEST(KelpAppOutputFiles, StreamWindowPastTheLastSlot) {
 // A file that cannot be written is reported, not shown as saved.
 TEST(KelpAppOutputFiles, WriteFailureIsReported) {
     kelp_test::ScratchDir dir;
-    kelp::RenderSettings rs;
+    kelp::EncoderSettings rs;
     auto engine = prepared_engine(0, 2, true, rs);
     const std::string name = dir.file("no-such-folder/clip");
     engine->fill_frame_index_maps(rs);
     engine->build_delta_maps();
     engine->encode_all(kelp::DeltaMethod::XyDelta);
     for (const auto& r : {kelp::save_c64_codebook(*engine, name),
-                          kelp::save_vq_stream(*engine, name, 0, 2, rs),
+                          kelp::save_vq_stream(*engine, name, rs),
                           kelp::save_preview(*engine, kelp::PreviewPicture::C64, name),
-                          kelp::save_preview_stream(*engine, false, name, 0, 2, rs),
+                          kelp::save_preview_stream(*engine, false, name, rs),
                           kelp::save_delta_frames(*engine, name)}) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.status.rfind("Could not write " + name, 0), 0u) << r.status;

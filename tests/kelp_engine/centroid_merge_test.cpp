@@ -32,16 +32,15 @@ TEST(KelpCentroidMerge, PassesAndMembers) {
         set_tile(*e, 0, flat(0));
         set_tile(*e, 1, flat(200));
         set_tile(*e, 2, flat(255));
-        CentroidParams p;
-        p.frames = 1;
-        p.iterations = c.iterations;
-        p.settings = test::plain_settings(c.amount);
-        e->centroid_merge(p);
+        EncoderSettings s = test::plain_settings(c.amount);
+        s.iterations = c.iterations;
+        const auto r = e->centroid_merge(s);
+        ASSERT_TRUE(r);
         EXPECT_EQ(tile_of(*e, 1), flat(c.tile1)) << c.iterations;
         EXPECT_EQ(tile_of(*e, 0), flat(0));
         EXPECT_EQ(tile_of(*e, 2), flat(255));  // no members: unchanged
         for (int t = 3; t < kTiles; ++t) ASSERT_EQ(tile_of(*e, t), flat(7)) << t;  // at or above A
-        EXPECT_EQ(e->job().done.load(), 1);
+        EXPECT_EQ(r->passes, c.iterations + 1);  // It + 1 passes
     }
 }
 
@@ -89,12 +88,9 @@ TEST(KelpCentroidMerge, MatchesThePlainAlgorithm) {
             set_tile(*e, t, tiles[t]);
         }
         plain_merge(tiles, frames, amount, 1);
-        CentroidParams p;
-        p.current_frame = c;
-        p.frames = n;
-        p.iterations = 1;
-        p.settings = test::plain_settings(amount);
-        e->centroid_merge(p);
+        EncoderSettings s = test::plain_settings(amount, c, n);
+        s.iterations = 1;
+        ASSERT_TRUE(e->centroid_merge(s));
         for (int t = 0; t < kTiles; ++t) ASSERT_EQ(tile_of(*e, t), tiles[t]) << "A " << amount << " tile " << t;
     }
 }

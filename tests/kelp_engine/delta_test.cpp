@@ -243,12 +243,16 @@ TEST(KelpDelta, EncodedClipDecodesToTheReindexedMaps) {
         for (int i = 0; i < 64; ++i) blk[i] = (t * 37 + i * (t % 5 + 1) * 9) % 256;
         e->codebook().write_tile(t, blk);
     }
-    RenderSettings rs;
+    EncoderSettings rs;
+    rs.current_frame = c;
+    rs.frames = n;
     rs.dither.mode = OutputMode::Interlaced;
     rs.dither.strength = 1;
     // Tile 255 would read as "unchanged" in the one-byte format; keep it out.
     rs.amount = 255;
-    e->reindex_c64(c, n, rs, Reporter{});
+    const auto reindexed = e->reindex_c64(rs);
+    ASSERT_TRUE(reindexed);
+    rs.dither = reindexed->dither;
     e->fill_frame_index_maps(rs);
     e->build_delta_maps();
     for (int i = 0; i < n; ++i) {

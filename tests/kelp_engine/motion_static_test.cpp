@@ -34,7 +34,11 @@ TEST(KelpMotionStatic, Table) {
     for (const Case& c : cases) {
         Engine e;
         for (std::size_t s = 0; s < c.frames.size(); ++s) fill_block(e, static_cast<int>(s), 0, c.frames[s]);
-        e.motion_static(0, c.n, c.tolerance, test::plain_settings(), Reporter{});
+        EncoderSettings s = test::plain_settings(256, 0, c.n);
+        s.tolerance = c.tolerance;
+        const auto r = e.motion_static(s);
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->tolerance, c.tolerance) << c.name;
         for (std::size_t s = 0; s < c.expected.size(); ++s)
             EXPECT_EQ(block_of(e, static_cast<int>(s), 0), flat(c.expected[s])) << c.name << " slot " << s;
         // The as-loaded store keeps the frames as loaded.
@@ -44,21 +48,21 @@ TEST(KelpMotionStatic, Table) {
     }
 }
 
-TEST(KelpMotionStatic, StatusAndClampedWindow) {
+TEST(KelpMotionStatic, ClampedWindowAndCount) {
     Engine e;
     for (int s = 250; s < 256; ++s) fill_block(e, s, 999, 50 + s - 250);
-    std::vector<std::string> texts;
-    std::vector<int> bars;
-    Reporter rep{[&](const std::string& t) { texts.push_back(t); }, [&](int v) { bars.push_back(v); }};
-    e.motion_static(250, 32, 8, test::plain_settings(), rep);
-    ASSERT_EQ(texts.size(), 26u);
-    EXPECT_EQ(texts[0], "Motionstatic process:0%. Using Tolerance:8");
-    EXPECT_EQ(texts[24], "Motionstatic process:96%. Using Tolerance:8");
-    EXPECT_EQ(texts[25], "Motionstatic process complete (Amount of Frames limited to 6: frames 251 to 256)");
-    EXPECT_EQ(bars[1], 10);   // 4 x 2.55 rounded
-    EXPECT_EQ(bars[24], 245);
-    EXPECT_EQ(bars.back(), 0);
-    for (int s = 250; s < 256; ++s) EXPECT_EQ(block_of(e, s, 999), flat(50)) << s;
+    EncoderSettings s = test::plain_settings(256, 250, 32);
+    s.tolerance = 8;
+    const auto r = e.motion_static(s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->window.start, 250);
+    EXPECT_EQ(r->window.count, 6);
+    EXPECT_TRUE(r->window.clamped());
+    // Every block of the five pairs is within the tolerance (equal blocks
+    // are copied too): 1000 x 5 copies.
+    EXPECT_EQ(r->blocks_copied, 5000);
+    EXPECT_EQ(e.job().bar.load(), 0);
+    for (int slot = 250; slot < 256; ++slot) EXPECT_EQ(block_of(e, slot, 999), flat(50)) << slot;
 }
 
 }  // namespace

@@ -46,20 +46,30 @@ TEST(KelpReindex, BakesLevelsIntoFramesAndCodebook) {
             }());
         set_tile(*e, 3, flat(40));
         set_tile(*e, 7, flat(50));
-        RenderSettings rs;
+        EncoderSettings rs;
+        rs.current_frame = 4;
+        rs.frames = 3;
         rs.dither.mode = mode;
         rs.dither.strength = 1;
-        std::vector<std::string> texts;
-        e->reindex_c64(4, 3, rs, Reporter{[&](const std::string& s) { texts.push_back(s); }, nullptr});
+        const EncoderSettings before = rs;
+        const auto r = e->reindex_c64(rs);
+        ASSERT_TRUE(r);
 
-        EXPECT_FALSE(rs.dither.dither);
+        // The caller's settings stay; the result carries dithering switched off.
+        EXPECT_TRUE(rs.dither.dither);
+        EXPECT_TRUE(r->dither_switched_off);
+        EXPECT_FALSE(r->dither.dither);
+        EXPECT_EQ(r->dither.strength, before.dither.strength);
+        EXPECT_EQ(r->dither.mode, mode);
+        EXPECT_EQ(r->mode, mode);
+        EXPECT_EQ(r->window.start, 4);
+        EXPECT_EQ(r->window.count, 3);
+        EXPECT_FALSE(r->window.clamped());
+        rs.dither = r->dither;
         ASSERT_TRUE(e->reindexed().set);
         EXPECT_EQ(e->reindexed().start, 4);
         EXPECT_EQ(e->reindexed().count, 3);
         EXPECT_EQ(e->reindexed().mode, mode);
-        ASSERT_EQ(texts.size(), 4u);
-        EXPECT_EQ(texts[0], "Reindexing to C64 image:0");
-        EXPECT_EQ(texts[3], "Reindexed to C64 image");
         for (int f = 4; f < 7; ++f) EXPECT_TRUE(only_levels(e->frames().frame(f), kFramePixels)) << f;
         EXPECT_EQ(e->frames().frame(7)[0], 0);  // outside the window: untouched
         std::vector<std::uint8_t> cb(kCodebookValues);
@@ -85,17 +95,17 @@ TEST(KelpReindex, ClampedWindowAndReset) {
     auto e = std::make_unique<Engine>();
     for (int f = 250; f < 256; ++f) test::fill_frame(*e, f, 100);
     set_tile(*e, 0, flat(100));
-    RenderSettings rs = test::plain_settings();
-    std::string last;
-    e->reindex_c64(254, 10, rs, Reporter{[&](const std::string& s) { last = s; }, nullptr});
+    EncoderSettings rs = test::plain_settings(256, 254, 10);
+    const auto r = e->reindex_c64(rs);
+    ASSERT_TRUE(r);
     EXPECT_EQ(e->reindexed().count, 2);
-    EXPECT_EQ(last, "Reindexed to C64 image (Amount of Frames limited to 2: frames 255 to 256)");
+    EXPECT_EQ(r->window.count, 2);
+    EXPECT_EQ(r->window.requested, 10);
+    EXPECT_TRUE(r->window.clamped());
     EXPECT_EQ(e->frames().frame(255)[0], 108);
     EXPECT_EQ(e->frames().frame(253)[0], 100);
 
-    std::vector<std::string> texts;
-    e->reset(254, rs, Reporter{[&](const std::string& s) { texts.push_back(s); }, nullptr});
-    EXPECT_EQ(texts, (std::vector<std::string>{"Transferring back original buffer", "Transfer complete"}));
+    ASSERT_TRUE(e->reset(rs));
     EXPECT_FALSE(e->reindexed().set);
     EXPECT_EQ(e->frames().frame(255)[0], 100);
     for (int t = 0; t < kTiles; ++t) ASSERT_EQ(tile_of(*e, t), flat(0)) << t;  // no codebook loaded: black

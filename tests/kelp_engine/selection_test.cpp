@@ -47,8 +47,12 @@ TEST(KelpThresholdSelection, Table) {
         Engine e;
         for (int b = 0; b < kBlocks; ++b)
             put(e, 0, b, b < static_cast<int>(c.blocks.size()) ? c.blocks[b] : c.blocks[0]);
-        const int l = e.select_threshold(0, 1, c.tolerance, test::plain_settings(), Reporter{});
-        EXPECT_EQ(l, static_cast<int>(c.kept.size())) << c.name;
+        EncoderSettings s = test::plain_settings();
+        s.tolerance = c.tolerance;
+        const auto r = e.select_threshold(s);
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->blocks_found, static_cast<int>(c.kept.size())) << c.name;
+        EXPECT_EQ(r->tiles, static_cast<int>(c.kept.size())) << c.name;
         for (std::size_t t = 0; t < c.kept.size(); ++t) EXPECT_EQ(tile_of(e, t), c.blocks[c.kept[t]]) << c.name;
         EXPECT_EQ(tile_of(e, static_cast<int>(c.kept.size())), flat(0)) << c.name;
     }
@@ -58,14 +62,20 @@ TEST(KelpThresholdSelection, NeverWritesTile255) {
     Engine e;
     for (int b = 0; b < kBlocks; ++b) put(e, 0, b, distinct_block(b < 300 ? b : 0));
     for (int t = 0; t < kTiles; ++t) e.codebook().write_tile(t, flat(77));
-    std::vector<std::string> texts;
-    Reporter rep{[&](const std::string& s) { texts.push_back(s); }, nullptr};
-    e.run_threshold_selection(0, 1, 0, test::plain_settings(), rep);
+    EncoderSettings s = test::plain_settings();
+    s.tolerance = 0;
+    ASSERT_TRUE(e.start_threshold_selection(s));
+    const JobOutcome out = e.wait(s, {}, 1);
+    ASSERT_EQ(out.kind, JobKind::ThresholdSelection);
+    const auto* r = out.get<ThresholdSelectionResult>();
+    ASSERT_NE(r, nullptr);
     EXPECT_EQ(tile_of(e, 254), distinct_block(254));
     EXPECT_EQ(tile_of(e, 255), flat(0));
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Performing Codebook selection with threshold value:0");
-    EXPECT_EQ(texts[1], "Codebook selection complete.");
+    // The count stops at 256 (tile 255 is counted but not written).
+    EXPECT_EQ(r->blocks_found, 256);
+    EXPECT_EQ(r->tiles, 255);
+    EXPECT_EQ(r->tolerance, 0);
+    EXPECT_FALSE(r->window.clamped());
     EXPECT_FALSE(e.busy());
 }
 
@@ -125,19 +135,15 @@ void fill_distinct(Engine& e, int frames, int distinct) {
         }
 }
 
-std::string run_exhaustive(Engine& e, int frames, int amount) {
-    ExhaustiveParams p;
-    p.frames = frames;
-    p.amount = amount;
-    p.settings = test::plain_settings(amount);
-    EXPECT_TRUE(e.start_exhaustive_selection(p));
-    std::string last;
-    PollView view;
-    view.frames = frames;
-    view.settings = p.settings;
-    e.run_job(view, Reporter{[&](const std::string& s) { last = s; }, nullptr}, 5);
+// Runs an exhaustive selection as a job, polled to its end.
+ExhaustiveSelectionResult run_exhaustive(Engine& e, int frames, int amount) {
+    const EncoderSettings s = test::plain_settings(amount, 0, frames);
+    EXPECT_TRUE(e.start_exhaustive_selection(s));
+    const JobOutcome out = e.wait(s, {}, 5);
     EXPECT_FALSE(e.busy());
-    return last;
+    EXPECT_FALSE(out.stopped);
+    const auto* r = out.get<ExhaustiveSelectionResult>();
+    return r ? *r : ExhaustiveSelectionResult{};
 }
 
 TEST(KelpExhaustiveSelection, FewDistinctBlocksNeedNoMerge) {
@@ -145,7 +151,11 @@ TEST(KelpExhaustiveSelection, FewDistinctBlocksNeedNoMerge) {
     for (const Case c : {Case{6, 256}, Case{5, 4}}) {
         auto e = std::make_unique<Engine>();
         fill_distinct(*e, 2, c.distinct);
-        EXPECT_EQ(run_exhaustive(*e, 2, c.amount), "Amount of Blocks left:0");
+        const auto r = run_exhaustive(*e, 2, c.amount);
+        EXPECT_FALSE(r.overflow);
+        EXPECT_EQ(r.remaining, 0);
+        EXPECT_EQ(r.merges, 0);
+        EXPECT_EQ(r.distinct, c.distinct);
         const int k = c.distinct - 1;  // the last distinct block is not kept
         for (int t = 0; t < k; ++t) EXPECT_EQ(tile_of(*e, t), distinct_block(t)) << t;
         // Slots up to A - 1 keep the first frame's blocks; from A on, empty.
@@ -157,7 +167,11 @@ TEST(KelpExhaustiveSelection, FewDistinctBlocksNeedNoMerge) {
 TEST(KelpExhaustiveSelection, MergesDownToAmountMinusOne) {
     auto e = std::make_unique<Engine>();
     fill_distinct(*e, 1, 40);
-    EXPECT_EQ(run_exhaustive(*e, 1, 16), "Amount of Blocks left:15");
+    const auto r = run_exhaustive(*e, 1, 16);
+    EXPECT_FALSE(r.overflow);
+    EXPECT_EQ(r.remaining, 15);
+    EXPECT_EQ(r.merges, 39 - 15);
+    EXPECT_EQ(r.amount, 16);
     std::vector<std::int32_t> expect(static_cast<std::size_t>(kTiles + 1) * 64 + 1, 0);
     for (int t = 0; t < 39; ++t) {
         const Block b = distinct_block(t);
@@ -176,12 +190,17 @@ TEST(KelpExhaustiveSelection, EightThousandDistinctBlocksAndOneMore) {
     {
         auto e = std::make_unique<Engine>();
         fill_distinct(*e, 9, 8000);
-        EXPECT_EQ(run_exhaustive(*e, 9, 256), "Amount of Blocks left:255");
+        const auto r = run_exhaustive(*e, 9, 256);
+        EXPECT_FALSE(r.overflow);
+        EXPECT_EQ(r.distinct, 8000);
+        EXPECT_EQ(r.remaining, 255);
     }
     {
         auto e = std::make_unique<Engine>();
         fill_distinct(*e, 9, 8001);
-        EXPECT_EQ(run_exhaustive(*e, 9, 256), "Cannot process more than 8000 tiles in Exhaustive mode.");
+        const auto r = run_exhaustive(*e, 9, 256);
+        EXPECT_TRUE(r.overflow);
+        EXPECT_EQ(r.distinct, 8001);
         for (int t = 0; t < kTiles; ++t) EXPECT_EQ(tile_of(*e, t), distinct_block(t)) << t;
         EXPECT_EQ(e->job().overflow.load(), 0);
     }

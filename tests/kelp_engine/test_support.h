@@ -55,11 +55,14 @@ inline Block distinct_block(int id) {
     return b;
 }
 
-inline RenderSettings plain_settings(int amount = 256) {
-    RenderSettings rs;
-    rs.amount = amount;
-    rs.dither.dither = false;
-    return rs;
+// Settings of a window c .. c + n - 1 with dithering off.
+inline EncoderSettings plain_settings(int amount = 256, int c = 0, int n = 1) {
+    EncoderSettings s;
+    s.current_frame = c;
+    s.frames = n;
+    s.amount = amount;
+    s.dither.dither = false;
+    return s;
 }
 
 }  // namespace kelp::test

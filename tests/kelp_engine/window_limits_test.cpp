@@ -10,17 +10,23 @@ namespace kelp {
 namespace {
 
 TEST(KelpWindowLimits, ClampFrames) {
-    struct Case { int c, n, expected; const char* note; };
+    struct Case { int c, n, start, expected; bool clamped; };
     const Case cases[] = {
-        {0, 32, 32, ""},
-        {224, 32, 32, ""},
-        {225, 32, 31, " (Amount of Frames limited to 31: frames 226 to 256)"},
-        {254, 255, 2, " (Amount of Frames limited to 2: frames 255 to 256)"},
-        {0, 0, 1, ""},
+        {0, 32, 0, 32, false},
+        {224, 32, 224, 32, false},
+        {225, 32, 225, 31, true},
+        {254, 255, 254, 2, true},
+        {0, 0, 0, 1, false},
+        {-3, 3, 0, 3, false},
+        {400, 40, 255, 1, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(clamp_frames(c.c, c.n), c.expected) << c.c << "+" << c.n;
-        EXPECT_EQ(window_note(c.c, c.n), c.note) << c.c << "+" << c.n;
+        const FrameWindow w = frame_window(c.c, c.n);
+        EXPECT_EQ(w.start, c.start) << c.c << "+" << c.n;
+        EXPECT_EQ(w.count, c.expected) << c.c << "+" << c.n;
+        EXPECT_EQ(w.requested, c.n) << c.c << "+" << c.n;
+        EXPECT_EQ(w.clamped(), c.clamped) << c.c << "+" << c.n;
     }
 }
 
@@ -32,28 +38,23 @@ TEST(KelpWindowLimits, OperationsStayInsideTheStores) {
     struct Case { int c, n, amount; };
     const Case cases[] = {{-3, 3, 0}, {250, 255, 2}, {255, 255, 1000}, {400, 40, 1}, {254, 0, 256}};
     for (const Case& k : cases) {
-        RenderSettings rs = test::plain_settings(k.amount);
-        e->render_frame(k.c, rs);
-        e->compute_index_map(k.c, k.amount);
-        e->motion_static(k.c, k.n, 256, rs, Reporter{});
-        e->select_threshold(k.c, k.n, 0, rs, Reporter{});
-        CentroidParams cp;
-        cp.current_frame = k.c;
-        cp.frames = k.n;
-        cp.iterations = 1;
-        cp.settings = rs;
-        e->centroid_merge(cp);
-        ExhaustiveParams ep;
-        ep.current_frame = k.c;
-        ep.frames = k.n;
-        ep.amount = k.amount;
-        e->select_exhaustive(ep);
-        RenderSettings r2 = rs;
-        e->reindex_c64(k.c, k.n, r2, Reporter{});
+        EncoderSettings s = test::plain_settings(k.amount, k.c, k.n);
+        s.iterations = 1;
+        EXPECT_TRUE(e->render_frame(k.c, s));
+        EXPECT_TRUE(e->compute_index_map(k.c, k.amount));
+        s.tolerance = 256;
+        EXPECT_TRUE(e->motion_static(s));
+        s.tolerance = 0;
+        EXPECT_TRUE(e->select_threshold(s));
+        EXPECT_TRUE(e->centroid_merge(s));
+        EXPECT_TRUE(e->select_exhaustive(s));
+        const auto r = e->reindex_c64(s);
+        ASSERT_TRUE(r);
         EXPECT_LE(e->reindexed().start + e->reindexed().count, kSlots);
-        e->fill_frame_index_maps(r2);
-        e->build_delta_maps();
-        e->encode_all(DeltaMethod::XyDelta);
+        s.dither = r->dither;
+        const auto coded = e->compress(s, DeltaMethod::XyDelta);
+        ASSERT_TRUE(coded);
+        EXPECT_EQ(coded->frames, e->reindexed().count);
     }
     for (int i = 1000; i < kIndexMapSize; ++i) EXPECT_EQ(e->index_map()[i], 0);
 }

@@ -1,0 +1,50 @@
+// The status lines of the Kelp encoder, made from the engine's progress and
+// results. kelp-encode and the Kelp window both show these, word for word.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "kelp/engine/job_state.h"
+#include "kelp/engine/results.h"
+#include "kelp/engine/settings.h"
+
+namespace kelp {
+
+inline constexpr const char* kStartText = "Please Load Bitmap or AVI file";
+inline constexpr const char* kReindexFirstText = "Please Reindex data first!";
+inline constexpr const char* kResetStartText = "Transferring back original buffer";
+inline constexpr const char* kResetDoneText = "Transfer complete";
+inline constexpr const char* kOverflowText = "Cannot process more than 8000 tiles in Exhaustive mode.";
+// The question before an exhaustive selection of more than 8 frames.
+inline constexpr const char* kLongRunTitle = "Warning";
+inline constexpr const char* kLongRunQuestion = "This operation may take a very long time. Continue?";
+
+// "" when the window fits the store, else a note appended to a step's
+// closing line, e.g. " (Amount of Frames limited to 6: frames 251 to 256)".
+std::string window_note(const FrameWindow& w);
+
+// The line a running job shows on each poll, or none (an exhaustive selection
+// before its scan starts, a compress, a load whose file is not open yet).
+// `now` gives c and N as the caller shows them, which the centroid merge's
+// line uses.
+std::optional<std::string> progress_text(const JobProgress& p, const EncoderSettings& now);
+
+// The line shown when a job has ended ("" for a step that shows none, such
+// as a compress that did its work).
+std::string outcome_text(const JobOutcome& o);
+
+// The lines of each step, for callers that run steps without a job.
+std::string motion_static_text(const MotionStaticResult& r);
+std::string threshold_start_text(int tolerance);  // shown when the selection starts
+std::string threshold_text(const ThresholdSelectionResult& r);
+std::string exhaustive_text(const ExhaustiveSelectionResult& r);
+std::string centroid_merge_text(const CentroidMergeResult& r);
+std::string reindex_text(const ReindexResult& r);
+std::string compress_text(const CompressResult& r);
+// A load: the line before ("Loading ..." for a video, "" otherwise) and after
+// ("Loaded ..." or the error).
+std::string loading_text(const LoadResult& r);
+std::string load_text(const LoadResult& r);
+
+}  // namespace kelp
