@@ -1,0 +1,102 @@
+// Repaint timing of the Glint64 live view on an X server: a photograph in a
+// plain window, the Glint64 window below it copying the region above, and
+// per repaint the whole work the view does (grab from the X server, adjust,
+// convert, draw and flush to the screen), plus the grab alone.
+//
+//   tests/glint64_app/run_on_xvfb.sh build/bin/glint64_window_bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "glint64/app/commands.h"
+#include "glint64/app/desktop_grab_source.h"
+#include "glint64/app/glint_app.h"
+#include "glint64/app/glint_view.h"
+#include "glint64/app/main_frame.h"
+#include "glint64/app/qt_profile.h"
+
+namespace {
+
+CGlintApp* g_app = nullptr;
+
+void Repaint(benchmark::State& state, int mode, bool dithering) {
+    CGlintView* view = g_app->MainFrame()->View();
+    g_app->Settings().Mode = mode;
+    g_app->Settings().Dithering = dithering;
+    for (auto _ : state) {
+        view->repaint();  // synchronous: grab, convert, draw and flush
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_RepaintHires(benchmark::State& s) { Repaint(s, ID_MODE_HIRES, true); }
+void BM_RepaintMulticolour(benchmark::State& s) { Repaint(s, ID_MODE_MULTICOLOUR, true); }
+void BM_RepaintMulticolourInterlaced(benchmark::State& s) {
+    Repaint(s, ID_MODE_MULTICOLOUR_INTERLACED, true);
+}
+void BM_RepaintFli(benchmark::State& s) { Repaint(s, ID_MODE_FLI, true); }
+void BM_RepaintFliInterlaced(benchmark::State& s) { Repaint(s, ID_MODE_FLI_INTERLACED, true); }
+
+void BM_GrabOnly(benchmark::State& state) {
+    CDesktopGrabSource source;
+    std::vector<std::uint8_t> dest(320 * 200 * 4);
+    for (auto _ : state) {
+        source.CopyRect(30, 30, 320, 200, dest.data(), 320 * 4);
+        benchmark::DoNotOptimize(dest.data());
+    }
+}
+
+// A drag: every repaint follows a one-pixel move of the window.
+void BM_DragFliInterlaced(benchmark::State& state) {
+    CMainFrame* frame = g_app->MainFrame();
+    g_app->Settings().Mode = ID_MODE_FLI_INTERLACED;
+    g_app->Settings().Dithering = true;
+    const QPoint start = frame->pos();
+    int step = 0;
+    for (auto _ : state) {
+        frame->move(start + QPoint(step++ & 15, 0));
+        QCoreApplication::sendPostedEvents();
+        frame->View()->repaint();
+    }
+    frame->move(start);
+}
+
+BENCHMARK(BM_GrabOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintHires)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintMulticolour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintMulticolourInterlaced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFli)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFliInterlaced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFliInterlaced)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QPixmap photo(QStringLiteral(GLINT64_BENCH_PHOTO));
+    QLabel photoWindow;
+    photoWindow.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    photoWindow.setPixmap(photo.scaledToWidth(400, Qt::SmoothTransformation));
+    photoWindow.move(10, 10);
+    photoWindow.show();
+    if (!QTest::qWaitForWindowExposed(&photoWindow)) return 1;
+
+    QTemporaryDir dir;
+    CGlintApp glint(std::make_unique<CQtProfile>(dir.filePath(QStringLiteral("glint.ini"))));
+    glint.InitInstance();
+    const QPoint viewInFrame = glint.MainFrame()->View()->mapTo(glint.MainFrame(), QPoint(0, 0));
+    glint.MainFrame()->move(QPoint(28, 30 + 246) - viewInFrame);
+    if (!QTest::qWaitForWindowExposed(glint.MainFrame())) return 1;
+    QTest::qWait(200);
+    g_app = &glint;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,33 @@
+# demo: The Glint64 window
+# With a display, says how to start the live converter. Without one, shows
+# the coffee photograph on a virtual X display (Xvfb), puts the real Glint64
+# window below it and saves pictures of the window in each of the five
+# modes, of the desktop with both windows, and of the About and Help boxes.
+set -eu
+out="$C64KIT_OUT/glint64-window"
+
+if [ -n "${DISPLAY:-}" ]; then
+    echo "Start the live converter with: $C64KIT_BIN/glint64"
+    echo "(it shows the 320 x 200 region above its window as a C64 would; arrows move it,"
+    echo " Ctrl+arrows choose the side it copies, 1-5 the mode, Ctrl+B saves, F1 lists the keys)"
+    exit 0
+fi
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "No display and no Xvfb: skipping the window pictures"
+    exit 0
+fi
+
+rm -rf "$out"
+mkdir -p "$out"
+# A display number nobody uses.
+n=70
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+i=0
+while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+
+DISPLAY=":$n" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}" \
+    "$C64KIT_BIN/glint64-screenshots" "$C64KIT_ROOT/samples/coffee.png" "$out" 2>/dev/null | sed 's/^/   /'
+echo "   (the window below the photograph, copying the region above it, in each mode)"
