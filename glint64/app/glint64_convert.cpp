@@ -160,9 +160,9 @@ bool ReadPictureFile(const std::string& path, std::vector<std::uint8_t>& bytes, 
 // --decode: reads a Koala, Art Studio or Glint64 file and writes its picture.
 int Decode(const ConvertOptions& options) {
     std::string error;
-    for (const std::string* name : {&options.preview, &options.second})
-        if (!name->empty() && SameFile(*name, options.decode))
-            return Fail(*name + ": would overwrite the file being decoded");
+    for (const std::string* name : {&options.decode, &options.second})
+        if (!name->empty() && SameFile(options.preview, *name))
+            return Fail(options.preview + ": would overwrite the file being decoded");
     if (!CheckWritable({options.preview}, error)) return Fail(error);
     std::vector<std::uint8_t> file, second;
     if (!ReadPictureFile(options.decode, file, error)) return Fail(error);

@@ -154,7 +154,7 @@ TEST_F(Glint64ConvertProgram, HelpListsEveryOption) {
     for (const char* o : {"--mode", "--resize", "--preview", "--second", "--dither", "--no-dither", "--invert",
                           "--optimise-border", "--no-optimise-border", "--border", "--background", "--picture",
                           "--multi01", "--multi10", "--multi11", "--saturation", "--max-saturation", "--gamma",
-                          "--contrast", "--brightness"})
+                          "--contrast", "--brightness", "--format", "--decode"})
         EXPECT_NE(r.out.find(o), std::string::npos) << o;
     EXPECT_NE(r.out.find("default"), std::string::npos);
 }

@@ -261,6 +261,8 @@ TEST_F(Glint64PaintFormats, RefusalsSayWhyAndWriteNothing) {
         {{"--decode", Path("missing.kla"), "--preview", Path("o.png")}, "missing.kla"},
         {{"--decode", Path("short.kla")}, "--preview"},
         {{"--decode", Path("short.kla"), "--preview", Path("short.kla")}, "overwrite"},
+        {{"--decode", Path("short.kla"), "--second", Path("field2.prg"), "--preview", Path("field2.prg")},
+         "overwrite"},
         {{"--decode", Path("short.kla"), "--preview", Path("o.png"), Path("extra")}, "no other file"},
     };
     for (const auto& c : cases) {
