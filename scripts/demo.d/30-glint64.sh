@@ -19,4 +19,11 @@ echo "-- fli with saturation 150, gamma 1.3 and a black border, the picture stre
     --no-optimise-border --border black --preview "$out/chelsea-fli.png" \
     "$samples/chelsea.png" "$out/chelsea-fli.prg" | sed 's/^/   /'
 
+echo "-- files for C64 paint programs: Koala Painter (multicolour) and Art Studio (hires), read back with --decode"
+"$bin/glint64-convert" --mode multicolour --format koala "$samples/coffee.png" "$out/coffee.kla" | sed 's/^/   /'
+"$bin/glint64-convert" --mode hires --format art "$samples/coffee.png" "$out/coffee.art" | sed 's/^/   /'
+for f in coffee.kla coffee.art; do
+    "$bin/glint64-convert" --decode "$out/$f" --preview "$out/$f.png" | sed 's/^/   /'
+done
+
 echo "The PRG files and their previews are in $out"
