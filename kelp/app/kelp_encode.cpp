@@ -3,11 +3,12 @@
 // optional motion-static filter, codebook selection (or a codebook picture),
 // centroid merge, reindexing to C64 levels, and writes the raw codebook, the
 // VQ table stream, the delta-coded frames and, on request, BMP previews into
-// an output folder.
+// an output folder, and with --exe the clip as a self-playing C64 program.
 #include <getopt.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,10 @@
 #include "kelp/app/output_files.h"
 #include "kelp/app/output_names.h"
 #include "kelp/app/progress_display.h"
+#include "kelp/app/raw_output.h"
 #include "kelp/app/status_texts.h"
 #include "kelp/engine/engine.h"
+#include "kelp/player/clip_program.h"
 
 namespace {
 
@@ -45,6 +48,10 @@ struct Options {
     std::string codebook;
     bool previews = false;
     bool quiet = false;
+    std::string exe;  // the self-playing program, when asked for
+    double fps = kelp::player::kDefaultFps;
+    bool fps_given = false;
+    bool fit = false;
 };
 
 const char* const kUsage =
@@ -75,6 +82,12 @@ const char* const kUsage =
     "      --codebook PICTURE  seed the codebook from a 128 x 128 picture instead of\n"
     "                          selecting it from the frames\n"
     "  -p, --previews          also write BMP previews (codebook and both streams)\n"
+    "      --exe FILE          also write the clip as one self-playing C64 program:\n"
+    "                          LOAD and RUN it, it loops until a key is pressed\n"
+    "      --fps N             playback speed of that program, 1..50 frames a second\n"
+    "                          [12.5, every 4th PAL frame]\n"
+    "      --fit               keep the first frames that fit into the program's\n"
+    "                          memory instead of refusing a clip that does not fit\n"
     "  -q, --quiet             no progress display\n"
     "  -h, --help              show this text\n"
     "\n"
@@ -82,7 +95,8 @@ const char* const kUsage =
     "  codebook.raw            raw codebook (2048 bytes; 4096 interlaced)\n"
     "  vqtables.raw            VQ table stream, 1024 bytes a frame\n"
     "  delta1.raw ...          one delta-coded stream per frame\n"
-    "  codebook.bmp, preview.1.bmp ..., c64.1.bmp ...   with --previews\n";
+    "  codebook.bmp, preview.1.bmp ..., c64.1.bmp ...   with --previews\n"
+    "The program of --exe is written where FILE says.\n";
 
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "kelp-encode: %s\n", message.c_str());
@@ -97,6 +111,16 @@ int parse_number(const char* text, const char* what, int lo, int hi) {
         fail(std::string(what) + " must be a number from " + std::to_string(lo) + " to " +
              std::to_string(hi) + ", not \"" + text + "\"");
     return int(v);
+}
+
+double parse_fps(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v < kelp::player::kMinFps ||
+        v > kelp::player::kMaxFps)
+        fail(std::string("the playback speed must be a number from 1 to 50, not \"") + text + "\"");
+    return v;
 }
 
 kelp::DeltaMethod parse_method(const std::string& m) {
@@ -135,7 +159,7 @@ const char* mode_name(kelp::OutputMode m) {
 }
 
 Options parse_options(int argc, char** argv) {
-    enum { kNoDither = 1000, kPositive, kHires, kInterlace, kCodebook };
+    enum { kNoDither = 1000, kPositive, kHires, kInterlace, kCodebook, kExe, kFps, kFit };
     static const option long_options[] = {
         {"output", required_argument, nullptr, 'o'},
         {"current-frame", required_argument, nullptr, 'c'},
@@ -153,6 +177,9 @@ Options parse_options(int argc, char** argv) {
         {"method", required_argument, nullptr, 'd'},
         {"codebook", required_argument, nullptr, kCodebook},
         {"previews", no_argument, nullptr, 'p'},
+        {"exe", required_argument, nullptr, kExe},
+        {"fps", required_argument, nullptr, kFps},
+        {"fit", no_argument, nullptr, kFit},
         {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
@@ -178,6 +205,12 @@ Options parse_options(int argc, char** argv) {
             case 'd': o.method = parse_method(optarg); break;
             case kCodebook: o.codebook = optarg; break;
             case 'p': o.previews = true; break;
+            case kExe: o.exe = optarg; break;
+            case kFps:
+                o.fps = parse_fps(optarg);
+                o.fps_given = true;
+                break;
+            case kFit: o.fit = true; break;
             case 'q': o.quiet = true; break;
             case 'h': std::fputs(kUsage, stdout); std::exit(0);
             case ':': fail(std::string("option ") + argv[optind - 1] + " needs a value");
@@ -191,6 +224,7 @@ Options parse_options(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         std::exit(1);
     }
+    if (o.exe.empty() && (o.fps_given || o.fit)) fail("--fps and --fit only apply with --exe FILE");
     if (o.strength < 0) o.strength = (o.hires || o.interlace) ? 0 : 2;
     if (o.amount < 0) o.amount = o.method == kelp::DeltaMethod::UncompDelta ? 255 : 256;
     return o;
@@ -318,6 +352,31 @@ int main(int argc, char** argv) {
     const kelp::JobOutcome reindexed = run(engine->start_reindex(s), "reindexing", 100);
     s.dither = reindexed.get<kelp::ReindexResult>()->dither;
 
+    // The self-playing program is built before any file is written, so that
+    // a clip that does not fit leaves nothing behind.
+    kelp::player::ClipProgram program;
+    if (!o.exe.empty()) {
+        if (!engine->fill_frame_index_maps(s)) stop("the frames could not be indexed for --exe");
+        std::vector<const std::uint8_t*> maps;
+        for (int i = 0; i < engine->delta_frames(); ++i) maps.push_back(engine->frame_index_map(i));
+        const kelp::OutputMode mode = engine->reindexed().mode;
+        const auto codebook = kelp::build_raw_codebook(
+            std::span<const std::int32_t, kelp::kCodebookValues>(engine->codebook().data(),
+                                                                 kelp::kCodebookValues),
+            kelp::codebook_mode(mode == kelp::OutputMode::Hires, mode == kelp::OutputMode::Interlaced));
+        kelp::player::ClipOptions po;
+        po.mode = mode;
+        po.fps = o.fps;
+        po.fit = o.fit;
+        program = kelp::player::build_clip_program(codebook, maps, po);
+        if (!program.ok) stop(program.error + (program.frames_fit > 0 ? " (--fit keeps them)" : ""));
+        if (program.frames < program.frames_given) {
+            display.finish();
+            std::fprintf(stderr, "kelp-encode: the program holds the first %d of %d frames; the rest do not fit\n",
+                         program.frames, program.frames_given);
+        }
+    }
+
     // Output files.
     std::filesystem::create_directories(o.output, ec);
     if (ec || !std::filesystem::is_directory(o.output))
@@ -346,6 +405,10 @@ int main(int argc, char** argv) {
         check(kelp::save_preview_stream(*engine, true, out("c64"), s));
         engine->render_frame(c, s);
     }
+    if (!o.exe.empty()) {
+        std::string error;
+        if (!common::write_file_safely(o.exe, program.prg, &error)) stop(error);
+    }
     display.finish();
 
     const int m = coded.frames;
@@ -360,5 +423,8 @@ int main(int argc, char** argv) {
         std::printf("  %s, %s .., %s ..  previews\n", kelp::bmp_file_name(out("codebook")).c_str(),
                     kelp::stream_bmp_file_name(out("preview"), 0).c_str(),
                     kelp::stream_bmp_file_name(out("c64"), 0).c_str());
+    if (!o.exe.empty())
+        std::printf("  %s  self-playing C64 program, %d frames at %g fps, %zu bytes (LOAD and RUN)\n",
+                    o.exe.c_str(), program.frames, o.fps, program.prg.size());
     return 0;
 }
