@@ -1,5 +1,7 @@
 #include "glint64/app/about_dlg.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -20,18 +22,29 @@
 #ifndef GLINT64_DOC_INSTALLED
 #define GLINT64_DOC_INSTALLED ""
 #endif
+#ifndef GLINT64_DOC_RELATIVE
+#define GLINT64_DOC_RELATIVE ""
+#endif
 #ifndef GLINT64_DOC_SOURCE
 #define GLINT64_DOC_SOURCE ""
 #endif
 
 namespace {
 
-// The program's documentation: the installed copy, else the one in the
-// source tree the program was built from.
+// The program's documentation: the copy installed beside the program (under
+// whatever prefix it was installed to), else the one of the configured
+// prefix, else the one in the source tree the program was built from.
 QString DocumentationUrl() {
-    const QString installed = QStringLiteral(GLINT64_DOC_INSTALLED);
-    const QString source = QStringLiteral(GLINT64_DOC_SOURCE);
-    const QString path = !installed.isEmpty() && QFile::exists(installed) ? installed : source;
+    const QStringList candidates = {
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../" GLINT64_DOC_RELATIVE),
+        QStringLiteral(GLINT64_DOC_INSTALLED),
+    };
+    QString path = QStringLiteral(GLINT64_DOC_SOURCE);
+    for (const QString& candidate : candidates)
+        if (!candidate.isEmpty() && QFile::exists(candidate)) {
+            path = QDir::cleanPath(candidate);
+            break;
+        }
     return QUrl::fromLocalFile(path).toString();
 }
 

@@ -3,14 +3,17 @@
 // Shows a photograph in a plain window, puts the Glint64 window below it
 // copying the photograph (source location Top), and saves PNG screenshots of
 // the window in each of the five modes, of the desktop with both windows,
-// and of the About and Help boxes. Needs an X server (Xvfb will do); the
-// settings come from a temporary profile, never the user's.
+// of the Options menu, and of the About and Help boxes. Needs an X server
+// (Xvfb will do); the settings come from a temporary profile, never the
+// user's.
 //
 //   glint64-screenshots PHOTO OUTDIR
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -97,6 +100,22 @@ int main(int argc, char** argv) {
     }
     ok = Shoot(photoWindow.frameGeometry().united(frame->frameGeometry()).adjusted(-10, -10, 10, 10),
                out + QStringLiteral("/glint64-desktop.png")) && ok;
+
+    // The Options menu open on its Mode sub-menu.
+    QMenu* options = frame->menuBar()->actions().at(1)->menu();
+    QMenu* modeMenu = options->actions().at(0)->menu();
+    frame->menuBar()->setActiveAction(frame->menuBar()->actions().at(1));
+    Wait(300);
+    options->setActiveAction(options->actions().at(0));
+    Wait(600);
+    if (!modeMenu->isVisible()) modeMenu->popup(options->geometry().topRight());
+    Wait(300);
+    ok = Shoot(frame->frameGeometry().united(options->geometry()).united(modeMenu->geometry()),
+               out + QStringLiteral("/glint64-menu.png")) && ok;
+    options->close();
+    modeMenu->close();
+    frame->menuBar()->setActiveAction(nullptr);
+    Wait(300);
 
     CAboutDlg about(frame);
     about.move(frame->frameGeometry().topRight() + QPoint(20, 0));
