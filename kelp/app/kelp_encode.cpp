@@ -252,6 +252,9 @@ int main(int argc, char** argv) {
     if (std::filesystem::exists(o.output, ec) && !std::filesystem::is_directory(o.output, ec))
         fail("the output folder " + o.output + " is a file");
     const auto out = [&](const char* name) { return (std::filesystem::path(o.output) / name).string(); };
+    for (const auto& input : o.inputs)
+        if (!o.exe.empty() && std::filesystem::equivalent(o.exe, input, ec))
+            fail("the program " + o.exe + " would overwrite the input " + input);
 
     kelp::ProgressDisplay display(stderr, !o.quiet);
     const auto stop = [&](const std::string& message) {
