@@ -105,6 +105,7 @@ private slots:
     void keyTable();
     void sourceRegion_data();
     void sourceRegion();
+    void startUp();
     void geometryAndFlags();
     void menuTexts();
     void keysRunTheirCommands();
@@ -190,6 +191,52 @@ void WindowTest::sourceRegion() {
     QCOMPARE(SourceRegionOrigin(location, QPoint(1000, 500), frame), origin);
 }
 
+void WindowTest::startUp() {
+    // The stored settings are in force from the first repaint on; the
+    // caption is the program's, not a document's.
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("glint.ini"));
+    {
+        QSettings raw(ini, QSettings::IniFormat);
+        raw.setValue("Settings/Mode", ID_MODE_FLI);
+        raw.setValue("Settings/Location", ID_SOURCE_RIGHT);
+    }
+    const QByteArray stored = ReadAll(ini);
+    TestSeam seam;  // the first repaint may grab the (offscreen) desktop
+    CGlintApp app(std::make_unique<CQtProfile>(ini));
+    PatternSource source;
+    QVERIFY(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    frame->View()->SetGrabSource(&source);
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    Settle();
+    QVERIFY(frame->View()->PaintCount() >= 1);
+    QCOMPARE(app.Settings().Mode, ID_MODE_FLI);
+    const QPoint tl = frame->View()->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(frame->View()->LastGrabOrigin(), QPoint(tl.x() + 330, tl.y() + 2));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Glint64 0.1 beta 3"));
+    QVERIFY(!frame->windowIcon().isNull());
+    QVERIFY(frame->View()->SettingsDialog());
+    QVERIFY(!frame->View()->SettingsDialog()->isVisible());
+    QCOMPARE(frame->View()->SettingsDialog()->parentWidget(), static_cast<QWidget*>(frame));
+
+    // About comes from the application, modal over the window.
+    bool sawAbout = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* about = dynamic_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+            sawAbout = about->parentWidget() == frame;
+            about->close();
+        }
+    });
+    frame->Action(ID_APP_ABOUT)->trigger();
+    QVERIFY(sawAbout);
+    // Exit closes the window and writes nothing.
+    frame->Action(ID_APP_EXIT)->trigger();
+    Settle();
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(ReadAll(ini), stored);
+}
+
 void WindowTest::geometryAndFlags() {
     Window w;
     CMainFrame& frame = *w.frame;
@@ -204,7 +251,6 @@ void WindowTest::geometryAndFlags() {
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QCOMPARE(frame.windowTitle(), QStringLiteral("Glint64 0.1 beta 3"));
     // The view grabs relative to its own outer rectangle.
     const QPoint tl = w.view()->mapToGlobal(QPoint(0, 0));
     QCOMPARE(w.view()->LastGrabOrigin(), QPoint(tl.x() + 2, tl.y() - 246));
