@@ -94,6 +94,7 @@ TEST_P(Failures, OneLineExitOneOutputUntouched) {
 const std::string kSq = packer_test::squeezo_path();
 const std::string kUnsq = packer_test::unsqueezo_path();
 const std::string kSelf = packer_test::selfsqueezo_path();
+const std::string kTooLarge = "Source too large: a C64 program holds at most 65536 bytes!";
 
 INSTANTIATE_TEST_SUITE_P(
     Packer, Failures,
@@ -106,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Bad packed data: reference before start!"},
         FailureCase{"UnsqueezoTruncated", kUnsq, {0x01, 0x08, 0x02, 0x41, 0xFF}, true, {},
                     "Bad packed data: ends inside a reference!"},
+        // A C64 program holds at most 65,536 bytes; a packed stream of such a
+        // program at most 73,728 (all literals).
+        FailureCase{"SqueezoOver64K", kSq, Bytes(2 + 65537, 0x41), true, {}, kTooLarge},
+        FailureCase{"SqueezoRawOver64K", kSq, Bytes(65537, 0x41), true, {"/r"}, kTooLarge},
+        FailureCase{"SelfOver64K", kSelf, Bytes(2 + 65537, 0x41), true, {"80d"}, kTooLarge},
+        FailureCase{"UnsqueezoOverLongestStream", kUnsq, Bytes(2 + 73729, 0x00), true, {},
+                    "Source too large for a packed C64 program!"},
         FailureCase{"SelfNoSource", kSelf, {}, false, {"80d"}, "Can't open source!"},
         FailureCase{"SelfOneByte", kSelf, {0x01}, true, {"80d"}, "Source too short for a load address!"},
         FailureCase{"SelfStartNotHex", kSelf, {0x01, 0x08, 0x00}, true, {"80g"},
@@ -168,6 +176,26 @@ TEST(Squeezo, SameFileInAndOutAndEmptyInputs) {
     packer_test::write_file(dir.file("empty.raw"), {});
     EXPECT_EQ(run_tool({kSq, dir.file("empty.raw"), dir.file("r.sq"), "/r"}, dir.path()).status, 0);
     EXPECT_TRUE(packer_test::read_file(dir.file("r.sq")).empty());
+}
+
+TEST(Squeezo, TakesTheLargestProgramAndUnsqueezoTheLongestStream) {
+    TempDir dir;
+    const Bytes prg = with_address(0x0000, packer_test::make_data(packer_test::DataKind::Random, 65536));
+    packer_test::write_file(dir.file("in"), prg);
+    EXPECT_EQ(run_tool({kSq, dir.file("in"), dir.file("packed")}, dir.path()).status, 0);
+    EXPECT_EQ(run_tool({kUnsq, dir.file("packed"), dir.file("back")}, dir.path()).status, 0);
+    EXPECT_EQ(packer_test::read_file(dir.file("back")), prg);
+
+    // The longest stream of a 64 KB program: 8,192 groups of eight literals.
+    Bytes longest = {0x00, 0x10};
+    for (int group = 0; group < 8192; ++group) {
+        longest.push_back(0x00);
+        for (int i = 0; i < 8; ++i) longest.push_back(std::uint8_t(group + i));
+    }
+    ASSERT_EQ(longest.size(), 2u + 73728u);
+    packer_test::write_file(dir.file("longest"), longest);
+    EXPECT_EQ(run_tool({kUnsq, dir.file("longest"), dir.file("back")}, dir.path()).status, 0);
+    EXPECT_EQ(packer_test::read_file(dir.file("back")).size(), 2u + 65536u);
 }
 
 TEST(Squeezo, WritesToDevices) {

@@ -49,6 +49,18 @@ TEST(Hdrstrip, StripsAFileInPlace) {
     EXPECT_EQ(read_bytes(dir.file("x.prg")), Bytes(prg.begin() + 2, prg.end()));
 }
 
+TEST(Hdrstrip, EmptySourceGivesAnEmptyDestination) {
+    // Nothing to write is still a complete (empty) file, and an existing
+    // destination is replaced by it.
+    ScratchDir dir;
+    write_bytes(dir.file("empty.prg"), {});
+    write_bytes(dir.file("out.bin"), {1, 2, 3});
+    auto r = run_program(hdrstrip, {dir.file("empty.prg"), dir.file("out.bin"), "0"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(file_exists(dir.file("out.bin")));
+    EXPECT_TRUE(read_bytes(dir.file("out.bin")).empty());
+}
+
 TEST(Hdrstrip, ReportsBadArgumentsWithoutWriting) {
     ScratchDir dir;
     write_bytes(dir.file("in.prg"), pattern_bytes(10, 1));

@@ -9,9 +9,9 @@
 // with dasm's exit status. dasm is started directly with an argument vector,
 // never through a command interpreter, so no character of a file name can
 // change what runs; the command line printed is the equivalent one. dasm
-// writes into a temporary file beside the output, which replaces the output
-// only when dasm succeeds: a failed assembly leaves an existing output as it
-// was and no half-written program.
+// writes into a temporary file, which replaces the output only when dasm
+// succeeds and the program holds the whole packed stream: a failed assembly
+// leaves an existing output as it was and no half-written program.
 #include "depack_fit.h"
 #include "depack_source.h"
 #include "pack_stream.h"
@@ -22,10 +22,14 @@
 #include "common/cmdline.h"
 #include "common/file_io.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -54,6 +58,12 @@ std::optional<unsigned> parse_address(const std::string& text) {
         if (value > 0xffff) return std::nullopt;
     }
     return value;
+}
+
+bool contains(const std::vector<std::uint8_t>& haystack, const std::vector<std::uint8_t>& needle) {
+    return std::search(haystack.begin(), haystack.end(),
+                       std::boyer_moore_horspool_searcher(needle.begin(), needle.end())) !=
+           haystack.end();
 }
 
 std::string hex4(std::size_t value) {
@@ -101,12 +111,21 @@ int main(int argc, char** argv) {
         std::puts("Can't create packed data file!");
         return 1;
     }
-    // The program file is prepared before any work, so an output that cannot
-    // be written stops the run at once. A FIFO or device is handed to dasm as
-    // it is.
+    // dasm writes into a temporary file that is prepared before any work, so
+    // an output that cannot be written stops the run at once. For a regular
+    // output the temporary sits beside it and is renamed over it; a FIFO or
+    // device gets the finished program copied into it (dasm itself may open
+    // its output more than once), its temporary lying in the temporary folder.
+    const bool to_stream = common::is_stream_target(out_name);
+    std::string scratch_name = out_name;
+    if (to_stream) {
+        const char* tmp = std::getenv("TMPDIR");
+        scratch_name = std::string(tmp && *tmp ? tmp : "/tmp") + "/selfsqueezo-" +
+                       std::to_string(::getpid()) + ".prg";
+    }
     common::OutputFile program_file;
-    const bool program_is_stream = common::is_stream_target(out_name);
-    if (!program_is_stream && (!program_file.open(out_name) || !program_file.finish())) {
+    if ((to_stream && !common::OutputSet::check_writable(out_name)) ||
+        !program_file.open(scratch_name) || !program_file.finish()) {
         std::puts("Can't create destination!");
         return 1;
     }
@@ -114,8 +133,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::size_t packed_size = 0;
     packer::DepackFit fit = packer::DepackFit::Ok;
+    std::vector<std::uint8_t> packed;
     try {
-        std::vector<std::uint8_t> packed;
         packed_size = packer::pack_stream(input.data.data(), input.data.size(), packed,
                                           best ? packer::Parse::Best : packer::Parse::Default,
                                           packer::print_dot);
@@ -153,16 +172,30 @@ int main(int argc, char** argv) {
     std::puts(line.c_str());
     std::fflush(stdout);
 
-    if (!program_is_stream) command[2] = "-o" + program_file.temp_path();
+    command[2] = "-o" + program_file.temp_path();
     bool started = false;
     const int result = packer::run_program(command, {}, &started);
     if (!started) {
         std::puts("Can't run dasm: it is not installed or not on the PATH!");
         return packer::kNotStarted;
     }
-    if (result == 0 && !program_is_stream && !program_file.commit()) {
+    if (result != 0) return result;
+
+    // dasm does not notice a failed write (a full disk, a file-size limit)
+    // and still ends with 0. The program it writes must hold the packed
+    // stream whole, so a program without it is incomplete and replaces
+    // nothing.
+    std::vector<std::uint8_t> program;
+    if (!common::read_whole_file(program_file.temp_path(), program) ||
+        !contains(program, packed)) {
+        std::puts("Can't write destination: the assembler's output is incomplete!");
+        return 1;
+    }
+    const bool written = to_stream ? common::write_file_safely(out_name, program)
+                                   : program_file.commit();
+    if (!written) {
         std::puts("Can't write destination!");
         return 1;
     }
-    return result;
+    return 0;
 }
