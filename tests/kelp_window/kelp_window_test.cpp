@@ -144,6 +144,8 @@ private slots:
     void loadFailuresAndCancels();
     void saveFailureIsReported();
     void bitmapsRenderAndReset();
+    void saveCommands_data();
+    void saveCommands();
     void workflowMatchesKelpEncode();
     void aboutWindow();
 
@@ -499,6 +501,89 @@ void KelpWindowTest::bitmapsRenderAndReset() {
     QVERIFY(!w.ditherBox()->isChecked());  // stays as reindexing left it
     w.button("Compress")->click();
     QCOMPARE(w.statusLine()->text(), QStringLiteral("Please Reindex data first!"));
+}
+
+// Each save command of the "File" menu: its dialog, the files it writes
+// (the extension appended to the name as chosen) and its status line, on two
+// reindexed frames.
+void KelpWindowTest::saveCommands_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("bmp");
+    QTest::addColumn<QStringList>("files");  // with their sizes, "name:size"
+    QTest::addColumn<QString>("status");
+    const QString bmp320 = QString::number(54 + 320 * 200 * 3);
+    const QString bmp128 = QString::number(54 + 128 * 128 * 3);
+    QTest::newRow("codebook bitmap") << "Save Codebook" << "Choose Location to Save codebook bitmap" << true
+                                     << QStringList{"out.bmp:" + bmp128} << "Saved codebook bitmap";
+    QTest::newRow("bitmap") << "Save bitmap" << "Choose Location to save semi-processed bitmap preview" << true
+                            << QStringList{"out.bmp:" + bmp320} << "Saved preview bitmap";
+    QTest::newRow("c64 bitmap") << "Save C64 Bitmap" << "Choose Location to save C64 Bitmap preview" << true
+                                << QStringList{"out.bmp:" + bmp320} << "Saved C64 preview bitmap";
+    QTest::newRow("bitmap stream") << "Save bitmapstream"
+                                   << "Choose Location to save semi-processed Bitmap stream preview" << true
+                                   << QStringList{"out.1.bmp:" + bmp320, "out.2.bmp:" + bmp320}
+                                   << "Saved preview bitmap stream";
+    QTest::newRow("c64 bitmap stream") << "Save C64 Bitmap Stream"
+                                       << "Choose Location to save semi-processed c64 stream preview" << true
+                                       << QStringList{"out.1.bmp:" + bmp320, "out.2.bmp:" + bmp320}
+                                       << "Saved 2 c64 preview bitmap stream";
+    QTest::newRow("c64 codebook") << "Save C64 Codebook" << "Choose Location to save C64 raw codebook" << false
+                                  << QStringList{"out.raw:2048"} << "Saved Hires codebook";
+    QTest::newRow("vq table") << "Save C64 VQImage" << "Choose Location to save C64 raw VQ table" << false
+                              << QStringList{"out.raw:1024"} << "Saved VQ frame";
+    QTest::newRow("vq stream") << "Save C64 VQImage Stream" << "Choose Location to save C64 raw VQ table stream"
+                               << false << QStringList{"out.raw:2048"} << "Saved 2 VQ frames";
+}
+
+void KelpWindowTest::saveCommands() {
+    QFETCH(QString, command);
+    QFETCH(QString, title);
+    QFETCH(bool, bmp);
+    QFETCH(QStringList, files);
+    QFETCH(QString, status);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("p.bmp");
+    QImage img(320, 200, QImage::Format_RGB888);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) img.setPixelColor(x, y, QColor(x * 255 / 319, y, 0));
+    QVERIFY(img.save(picture));
+
+    KelpWindow w;
+    w.show();
+    w.framesSpin()->setValue(2);
+    seam_->openAnswers << picture << picture;
+    w.action("Load bitmap")->trigger();
+    QVERIFY(waitIdle(w));
+    w.currentFrameSpin()->setValue(2);
+    w.action("Load bitmap")->trigger();
+    QVERIFY(waitIdle(w));
+    w.currentFrameSpin()->setValue(1);
+    w.hiresBox()->setChecked(true);
+    w.button("BSM/Prune")->click();
+    QVERIFY(waitIdle(w));
+    w.button("C64 Reindex")->click();
+    QVERIFY(waitIdle(w));
+
+    seam_->dialogs.clear();
+    seam_->saveAnswers << dir.filePath("out");
+    w.action(command)->trigger();
+    QCOMPARE(seam_->dialogs.size(), 1);
+    QCOMPARE(seam_->dialogs[0].title, title);
+    QCOMPARE(seam_->dialogs[0].filter,
+             bmp ? QStringLiteral("BMP (*.bmp);;all files (*.*)") : QStringLiteral("RAW (*.raw);;all files (*.*)"));
+    QCOMPARE(w.statusLine()->text(), status);
+    for (const QString& f : files) {
+        const QStringList nameSize = f.split(':');
+        QCOMPARE(readAll(dir.filePath(nameSize[0])).size(), nameSize[1].toLongLong());
+    }
+
+    // A cancelled dialog writes nothing and shows nothing.
+    w.statusLine()->setText("before");
+    const auto before = QDir(dir.path()).entryList(QDir::Files).size();
+    w.action(command)->trigger();
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("before"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), before);
 }
 
 // The whole workflow through the window: load a clip, threshold selection,
