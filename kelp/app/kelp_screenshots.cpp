@@ -1,18 +1,16 @@
 // kelp-screenshots: runs a short encode through the real Kelp window and
-// saves pictures of the screen: the main window with its four pictures, and
-// the Delta Compresser window. Used by the demo on a virtual X display; the
+// saves pictures of the screen: the main window with its four pictures, the
+// Delta Compresser window and the About window. Used by the demo on a virtual X display; the
 // file dialogs are answered by the program itself.
 //
 //   kelp-screenshots CLIP OUTPUT-FOLDER [FRAMES]
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
-#include <QWindow>
 
 #include <cstdio>
 
@@ -58,7 +56,7 @@ int main(int argc, char** argv) {
         std::fprintf(args.size() < 3 ? stderr : stdout,
                      "Usage: kelp-screenshots CLIP OUTPUT-FOLDER [FRAMES]\n"
                      "Encodes the first FRAMES (default 24) frames of CLIP through the Kelp window\n"
-                     "and saves kelp-main.png and kelp-delta.png into OUTPUT-FOLDER.\n");
+                     "and saves kelp-main.png, kelp-delta.png and kelp-about.png into OUTPUT-FOLDER.\n");
         return args.size() < 3 ? 1 : 0;
     }
     const QString out = args[2];
@@ -93,6 +91,13 @@ int main(int argc, char** argv) {
     d->nextButton()->click();
     ok = shoot(d, QDir(out).filePath("kelp-delta.png")) && ok;
     d->backButton()->click();
+
+    w.showCredits();
+    if (!QTest::qWaitFor([&] { return w.aboutWindow() != nullptr; }, 5000)) return 1;
+    kelp::AboutWindow* a = w.aboutWindow();
+    if (!QTest::qWaitForWindowExposed(a)) return 1;
+    ok = shoot(a, QDir(out).filePath("kelp-about.png")) && ok;
+    a->okButton()->click();
     ui::setSeam(nullptr);
     return ok ? 0 : 1;
 }
