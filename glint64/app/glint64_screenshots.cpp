@@ -3,11 +3,13 @@
 // Shows a photograph in a plain window, puts the Glint64 window below it
 // copying the photograph (source location Top), and saves PNG screenshots of
 // the window in each of the five modes, of the desktop with both windows,
-// of the Options menu, and of the About and Help boxes. Needs an X server
+// of the Options menu, of the settings dialog beside the window, and of the
+// About and Help boxes. Needs an X server
 // (Xvfb will do); the settings come from a temporary profile, never the
 // user's.
 //
 //   glint64-screenshots PHOTO OUTDIR
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,16 +17,19 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 
 #include "glint64/app/about_dlg.h"
+#include "glint64/app/commands.h"
 #include "glint64/app/glint_app.h"
 #include "glint64/app/glint_view.h"
 #include "glint64/app/help_dlg.h"
 #include "glint64/app/main_frame.h"
 #include "glint64/app/qt_profile.h"
+#include "glint64/app/settings_dlg.h"
 
 namespace {
 
@@ -116,6 +121,30 @@ int main(int argc, char** argv) {
     modeMenu->close();
     frame->menuBar()->setActiveAction(nullptr);
     Wait(300);
+
+    // The settings dialog beside the window in multicolour with the coffee's
+    // colours (black, brown, orange, white), saturation raised to 180 %: the
+    // live view already shows it. Cancelled afterwards.
+    frame->OnCommand(ID_MODE_MULTICOLOUR);
+    glint.Settings().d021 = 0;
+    glint.Settings().MULTI01 = 9;
+    glint.Settings().MULTI10 = 8;
+    glint.Settings().MULTI11 = 1;
+    frame->OnCommand(ID_SETTINGS);
+    if (CSettingsDlg* settings = frame->View()->SettingsDialog()) {
+        settings->move(frame->frameGeometry().topRight() + QPoint(20, 0));
+        Wait(300);
+        qobject_cast<QAbstractButton*>(settings->Control(CSettingsDlg::IDC_ENABLE_SATURATION))->click();
+        qobject_cast<QSlider*>(settings->Control(CSettingsDlg::IDC_SATURATION))->setValue(180);
+        Wait(500);
+        ok = Shoot(photoWindow.frameGeometry()
+                       .united(frame->frameGeometry())
+                       .united(settings->frameGeometry())
+                       .adjusted(-10, -10, 10, 10),
+                   out + QStringLiteral("/glint64-settings.png")) && ok;
+        settings->reject();
+        Wait(300);
+    }
 
     CAboutDlg about(frame);
     about.move(frame->frameGeometry().topRight() + QPoint(20, 0));

@@ -2,7 +2,8 @@
 # With a display, says how to start the live converter. Without one, shows
 # the coffee photograph on a virtual X display (Xvfb), puts the real Glint64
 # window below it and saves pictures of the window in each of the five
-# modes, of the desktop with both windows, and of the About and Help boxes.
+# modes, of the desktop with both windows, of the settings dialog beside the
+# window, and of the About and Help boxes.
 set -eu
 out="$C64KIT_OUT/glint64-window"
 
