@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "c64.h"
+#include "kelp/engine/stores.h"
 #include "kelp/player/clip_program.h"
 #include "player_kit.h"
 
@@ -29,10 +30,11 @@ struct Clip {
     int x0, y0;
     double dx, dy;
     OutputMode mode;
+    int merge_iterations = 0;
 };
 
 void measure(benchmark::State& state, const Clip& c) {
-    const auto clip = test::encode_pan(c.picture, c.frames, c.x0, c.y0, c.dx, c.dy, c.mode);
+    const auto clip = test::encode_pan(c.picture, c.frames, c.x0, c.y0, c.dx, c.dy, c.mode, c.merge_iterations);
     ClipOptions o;
     o.mode = c.mode;
     const auto maps = clip.maps();
@@ -55,12 +57,31 @@ void measure(benchmark::State& state, const Clip& c) {
     state.counters["mean_lines"] = mean / c64::kCyclesPerLine;
 }
 
+// The worst case for the player: every fourth cell changes and the rest stay,
+// so each changed cell costs a record of its own (gaps of three are not
+// bridged).
+void measure_scattered(benchmark::State& state) {
+    const int frames = 8;
+    std::vector<std::vector<std::uint8_t>> maps(frames, std::vector<std::uint8_t>(kBlocks, 0));
+    for (int k = 0; k < frames; ++k)
+        for (int b = 0; b < kBlocks; b += 4) maps[k][b] = static_cast<std::uint8_t>(k + 1);
+    std::vector<const std::uint8_t*> ptrs;
+    for (const auto& m : maps) ptrs.push_back(m.data());
+    const ClipProgram p = build_clip_program(std::vector<std::uint8_t>(2048, 0), ptrs, {});
+    std::vector<std::uint64_t> cycles;
+    for (auto _ : state) cycles = test::play(p.prg, 4 * (2 * frames + 2)).decode_cycles;
+    state.counters["frames"] = frames;
+    state.counters["stream_bytes"] = p.stream_bytes;
+    state.counters["worst_lines"] =
+        static_cast<double>(*std::max_element(cycles.begin(), cycles.end())) / c64::kCyclesPerLine;
+}
+
 int register_clips() {
     const std::string samples = TOOLKIT_SAMPLES_DIR;
     std::vector<Clip> clips;
     // The demo clip of ./run.sh: 24 frames at 12 fps of a 50-pixel-a-second
-    // pan over the cat, at y = 40.
-    clips.push_back({"demo_clip", samples + "/chelsea.png", 24, 0, 40, 50.0 / 12.0, 0, OutputMode::Multicolour});
+    // pan over the cat, at y = 40, encoded with kelp-encode's defaults.
+    clips.push_back({"demo_clip", samples + "/chelsea.png", 24, 0, 40, 50.0 / 12.0, 0, OutputMode::Multicolour, 16});
     std::vector<std::filesystem::path> pictures;
     for (const auto& e : std::filesystem::directory_iterator(samples)) {
         const auto ext = e.path().extension().string();
@@ -78,6 +99,9 @@ int register_clips() {
                                      [c](benchmark::State& s) { measure(s, c); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("player_decode/scattered_cells", measure_scattered)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     return 0;
 }
 

@@ -52,16 +52,18 @@
 ;   $FFFA/$FFFE      NMI and IRQ vectors in RAM while playing
 ;
 ; Registers
-;   $01 (KERNAL and BASIC switched out while playing), $D011, $D012, $D016,
-;   $D018, $D019, $D01A, $D020-$D023, colour RAM, $DC00/$DC01 (keyboard),
-;   $DC0D and $DD0D (CIA interrupts off while playing), $DD00 (bank).
+;   $01 (KERNAL and BASIC switched out while playing), $D011, $D012,
+;   $D015 (sprites off while playing), $D016, $D018, $D019, $D01A,
+;   $D020-$D023, colour RAM, $DC00/$DC01 (keyboard), $DC0D and $DD0D (CIA
+;   interrupts off while playing), $DD00 (bank).
 ;
 ; How it ends
 ;   When a key goes down (after all keys were up once), it waits for the key
-;   to be released, puts back colour RAM, the VIC-II registers, the video
-;   bank, the zero page, the KERNAL's timer interrupt and the memory
-;   configuration, and returns to BASIC with interrupts enabled (RTS). The
-;   text screen at $0400 is never touched, so it shows what it showed before.
+;   to be released, puts back colour RAM, the VIC-II registers (sprites
+;   included), the video bank, the zero page, the KERNAL's timer interrupt
+;   and the memory configuration, and returns to BASIC with interrupts
+;   enabled (RTS). The text screen at $0400 is never touched, so it shows
+;   what it showed before.
 
         processor 6502
         include "c64_player.inc"
@@ -135,6 +137,8 @@ save_zp lda ZP_FIRST,x
         sta saved_control1
         lda VIC_CONTROL2
         sta saved_control2
+        lda VIC_SPRITES_ON
+        sta saved_sprites
         lda VIC_MEMORY
         sta saved_memory
         lda VIC_BORDER
@@ -241,6 +245,8 @@ twin    lda SCREEN_A,x
         sta VIC_BACKGROUND2
         lda P_CONTROL2
         sta VIC_CONTROL2
+        lda #0                  ; sprite pointers in bank 3 would point anywhere
+        sta VIC_SPRITES_ON
         lda #VIC_TEXT_MODE
         sta VIC_CONTROL1
         lda #SCREEN_A_BITS | CHARSET_A_BITS
@@ -334,6 +340,8 @@ restore lda COLOUR_SAVE,x
         sta VIC_CONTROL1
         lda saved_control2
         sta VIC_CONTROL2
+        lda saved_sprites
+        sta VIC_SPRITES_ON
         lda saved_memory
         sta VIC_MEMORY
         lda saved_border
@@ -541,6 +549,7 @@ shown_memory    dc.b 0          ; $D018 value of the screen on view
 saved_port      dc.b 0
 saved_control1  dc.b 0
 saved_control2  dc.b 0
+saved_sprites   dc.b 0
 saved_memory    dc.b 0
 saved_border    dc.b 0
 saved_background0 dc.b 0

@@ -20,7 +20,7 @@ std::vector<const std::uint8_t*> EncodedClip::maps() const {
 }
 
 EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, double dx, double dy,
-                       OutputMode mode) {
+                       OutputMode mode, int merge_iterations) {
     common::RgbImage image;
     std::string error;
     if (!common::read_picture(picture, image, &error)) throw std::runtime_error(error);
@@ -50,6 +50,10 @@ EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, d
     s.dither.strength = mode == OutputMode::Multicolour ? 2 : 0;
     if (!engine->render_frame(0, s) || !engine->select_threshold(s))
         throw std::runtime_error("the codebook selection did not run");
+    if (merge_iterations > 0) {
+        s.iterations = merge_iterations;
+        if (!engine->centroid_merge(s)) throw std::runtime_error("the centroid merge did not run");
+    }
     const auto reindexed = engine->reindex_c64(s);
     if (!reindexed) throw std::runtime_error("reindexing did not run");
     s.dither = reindexed->dither;

@@ -27,10 +27,12 @@ struct EncodedClip {
 // A pan over a photograph: frame k is the 320 x 200 window at (x0 + k * dx,
 // y0 + k * dy) (whole pixels, rounded down), clamped to the picture, turned
 // grey. The engine selects a
-// threshold codebook (tolerance 8), reindexes with the dither switches
-// kelp-encode uses by default for the mode, and renders each frame.
+// threshold codebook (tolerance 8), refines it by `merge_iterations`
+// centroid-merge iterations when not 0 (kelp-encode's default is 16),
+// reindexes with the dither switches kelp-encode uses by default for the
+// mode, and renders each frame.
 EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, double dx, double dy,
-                       OutputMode mode);
+                       OutputMode mode, int merge_iterations = 0);
 
 // The colours a preview pixel shows as on the C64, for the character set on
 // view: level colours, and in the interlaced mode the half (A or B) of the

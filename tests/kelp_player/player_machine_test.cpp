@@ -169,6 +169,7 @@ TEST(PlayerExit, KeyReturnsToBasicWithEverythingRestored) {
     const auto text_before = std::vector<std::uint8_t>(m->ram().begin() + 0x0400, m->ram().begin() + 0x0800);
     const auto colour_before = std::vector<std::uint8_t>(m->colour_ram().begin(), m->colour_ram().begin() + 1000);
     const std::vector<std::uint8_t> zp_before(m->ram().begin() + 0xF7, m->ram().begin() + 0xFE);
+    m->poke(0xD015, 0x05);  // two sprites on
     m->start_sys(*m->basic_sys_address());
     // RETURN of RUN still held at the start: it must not stop playback.
     m->set_key(c64::kKeyReturn, true);
@@ -176,6 +177,7 @@ TEST(PlayerExit, KeyReturnsToBasicWithEverythingRestored) {
     m->set_key(c64::kKeyReturn, false);
     m->run_frames(20);
     EXPECT_EQ(m->vic_bank(), 0xC000) << "still playing";
+    EXPECT_EQ(m->io_peek(0xD015), 0) << "no sprites over the clip";
     m->set_key(c64::kKeySpace, true);
     m->schedule_key(m->cycles() + 200'000, c64::kKeySpace, false);
     const auto r = m->run(5'000'000);
@@ -187,6 +189,7 @@ TEST(PlayerExit, KeyReturnsToBasicWithEverythingRestored) {
     EXPECT_EQ(m->io_peek(0xD018), 0x15);
     EXPECT_EQ(m->io_peek(0xD011) & 0x7F, 0x1B);
     EXPECT_EQ(m->io_peek(0xD016), 0xC8);
+    EXPECT_EQ(m->io_peek(0xD015), 0x05);
     EXPECT_EQ(m->io_peek(0xD020) & 0x0F, 0x0E);
     EXPECT_EQ(m->io_peek(0xD021) & 0x0F, 0x06);
     EXPECT_EQ(m->io_peek(0xDC00), 0x7F);
