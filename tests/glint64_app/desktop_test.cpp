@@ -99,6 +99,7 @@ private slots:
     void savedFilesMatchTheBatchConverter_data();
     void savedFilesMatchTheBatchConverter();
     void offTheScreen();
+    void unreadableDesktopSaidOnce();
     void cleanupTestCase();
 
 private:
@@ -270,6 +271,35 @@ void DesktopTest::offTheScreen() {
     QTest::keyClick(m_frame->View(), Qt::Key_Up);
     Wait(100);
     QCOMPARE(m_frame->pos(), start - QPoint(24, 1));
+}
+
+void DesktopTest::unreadableDesktopSaidOnce() {
+    // In a Wayland session a wholly black grab means the desktop cannot be
+    // read (XWayland shows other programs' windows black): the window says
+    // so once, not on every repaint. On X11 black is just black.
+    TestSeam seam;
+    for (const bool wayland : {false, true}) {
+        seam.messages.clear();
+        if (wayland) qputenv("XDG_SESSION_TYPE", "wayland");
+        QTemporaryDir dir;
+        CQtProfile profile(dir.filePath(QStringLiteral("glint.ini")));
+        CSettings settings;
+        CMainFrame frame(settings, profile);
+        qputenv("XDG_SESSION_TYPE", "x11");
+        frame.View()->OnInitialUpdate(&frame);
+        frame.move(1100, 700);  // the region above it lies on bare black desktop
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        for (int key : {Qt::Key_2, Qt::Key_3, Qt::Key_Right, Qt::Key_Down}) {
+            const int before = frame.View()->PaintCount();
+            QTest::keyClick(frame.View(), Qt::Key(key));
+            QTRY_VERIFY(frame.View()->PaintCount() > before);
+        }
+        Wait(50);
+        QCOMPARE(seam.messages.size(), std::size_t(wayland ? 1 : 0));
+        if (wayland)
+            QVERIFY(seam.messages[0].text.contains(QStringLiteral("QT_QPA_PLATFORM=xcb")));
+    }
 }
 
 QTEST_MAIN(DesktopTest)
