@@ -361,19 +361,28 @@ void KelpWindowTest::jobHoldsBackCommands() {
     QVERIFY(w.action("Load AVI")->isEnabled());
 }
 
+// A long merge shows its passes and the changing reconstruction while it
+// runs; closing the window stops it and closes promptly.
 void KelpWindowTest::closingDuringJobIsPrompt() {
     KelpWindow w;
     w.show();
-    fillNoise(w, 64);
-    w.framesSpin()->setValue(64);
+    fillNoise(w, 128);
+    w.framesSpin()->setValue(128);
     w.iterationsSpin()->setValue(32);
+    w.controller().renderCurrent();
+    const QImage before = w.reconstructionView()->image();
     w.button("Cluster")->click();
     QVERIFY(w.controller().busy());
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(w.statusLine()->text().startsWith("Centroid Merge. Frames 1 to 128 Iteration:") &&
+                                 w.statusLine()->text() != "Centroid Merge. Frames 1 to 128 Iteration:0" &&
+                                 w.reconstructionView()->image() != before && w.progressBar()->value() > 0,
+                             20000);
+    QVERIFY(w.controller().busy());
     QElapsedTimer t;
     t.start();
     QVERIFY(w.close());
     QVERIFY(!w.controller().busy());
+    QVERIFY(!w.controller().engine().busy());
     QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
 }
 
