@@ -7,6 +7,7 @@
 
 #include "file_io.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +22,16 @@ namespace common {
 namespace {
 
 // Largest picture we accept: far above any photograph a C64 tool needs, small
-// enough that a forged header cannot ask for gigabytes.
+// enough that a forged header cannot ask for gigabytes. 100 megapixels are
+// 300 MB of RGB; the decoders' own buffers are capped at kMaxDecoderMemory.
 constexpr std::uint64_t kMaxPixels = 100'000'000;
 constexpr int kMaxSide = 65535;
+constexpr long kMaxDecoderMemory = 1L << 30;
+
+// The best ratio deflate can reach is about 1032 to 1; a PNG whose
+// compressed data could not hold its declared pixels even at a better ratio
+// is damaged, whatever its header says.
+constexpr std::uint64_t kDeflateBestRatio = 1100;
 
 bool fail(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -54,6 +62,32 @@ void png_error_fn(png_structp png, png_const_charp msg) {
 }
 
 void png_warning_fn(png_structp, png_const_charp) {}
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+           std::uint32_t(p[3]);
+}
+
+// Sum of the lengths of the IDAT chunks actually present in the file.
+std::uint64_t png_idat_bytes(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t total = 0;
+    std::size_t pos = 8;
+    while (size - pos >= 8) {
+        const std::uint32_t length = be32(data + pos);
+        if (std::memcmp(data + pos + 4, "IDAT", 4) == 0)
+            total += std::min<std::uint64_t>(length, size - pos - 8);
+        if (std::uint64_t(length) + 12 > size - pos) break;
+        pos += std::size_t(length) + 12;
+    }
+    return total;
+}
+
+// Whether the file holds enough compressed data for the declared picture.
+bool png_data_can_hold(const std::uint8_t* data, std::size_t size, std::uint64_t w,
+                       std::uint64_t h, int channels, int depth) {
+    const std::uint64_t row_bytes = 1 + (w * std::uint64_t(channels) * std::uint64_t(depth) + 7) / 8;
+    return png_idat_bytes(data, size) * kDeflateBestRatio >= row_bytes * h;
+}
 
 void png_read_fn(png_structp png, png_bytep out, png_size_t length) {
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
@@ -97,6 +131,10 @@ bool read_png(const std::uint8_t* data, std::size_t size, RgbImage& out, std::st
     if (!size_ok(w, h)) png_error(png, "picture is too large");
     int color = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
+    // Nothing is allocated for the declared size before the file shows it
+    // has the data for it.
+    if (!png_data_can_hold(data, size, w, h, png_get_channels(png, info), depth))
+        png_error(png, "file is truncated or damaged: too little picture data for its size");
 
     // Everything becomes 8-bit RGB without alpha.
     if (depth == 16) png_set_strip_16(png);
@@ -170,7 +208,6 @@ bool encode_png_unchecked(const RgbImage& image, std::vector<std::uint8_t>& byte
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
-    bool truncated;
 };
 
 void jpeg_error_exit(j_common_ptr cinfo) {
@@ -178,10 +215,42 @@ void jpeg_error_exit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
+// libjpeg goes on after damaged scan data (a file that ends early, a scan
+// cut short by a marker, a bad Huffman code) and fills what is missing with
+// grey. Such a picture is not the user's picture: the warning ends the
+// decoding as an error, at once, so a damaged file also costs no time. Only
+// warnings about metadata and about stray bytes between segments, which lose
+// no pixel, are let through.
 void jpeg_emit(j_common_ptr cinfo, int level) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    // A file that ends early decodes as grey: report it as the failure it is.
-    if (level < 0 && err->mgr.msg_code == JWRN_JPEG_EOF) err->truncated = true;
+    if (level >= 0) return;  // trace messages
+    switch (cinfo->err->msg_code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_BOGUS_ICC: return;
+    default: jpeg_error_exit(cinfo);
+    }
+}
+
+// Every 8x8 block of every component takes at least one bit of Huffman-coded
+// data (its DC difference), so a file smaller than that cannot hold the
+// declared picture. Arithmetic coding can go below a bit a block and is
+// checked by the warnings alone.
+bool jpeg_data_can_hold(const jpeg_decompress_struct& cinfo, std::size_t size) {
+    if (cinfo.arith_code || cinfo.num_components <= 0) return true;
+    int max_h = 1, max_v = 1;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        max_h = std::max(max_h, cinfo.comp_info[i].h_samp_factor);
+        max_v = std::max(max_v, cinfo.comp_info[i].v_samp_factor);
+    }
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const auto& c = cinfo.comp_info[i];
+        const std::uint64_t cw = (std::uint64_t(cinfo.image_width) * c.h_samp_factor + max_h - 1) / max_h;
+        const std::uint64_t ch = (std::uint64_t(cinfo.image_height) * c.v_samp_factor + max_v - 1) / max_v;
+        blocks += ((cw + 7) / 8) * ((ch + 7) / 8);
+    }
+    return std::uint64_t(size) * 8 >= blocks;
 }
 
 bool read_jpeg(const std::uint8_t* data, std::size_t size, RgbImage& out, std::string* error) {
@@ -194,11 +263,15 @@ bool read_jpeg(const std::uint8_t* data, std::size_t size, RgbImage& out, std::s
     std::uint8_t* volatile cmyk_row = nullptr;
     if (setjmp(err.jump)) {
         char text[JMSG_LENGTH_MAX];
-        err.mgr.format_message(reinterpret_cast<j_common_ptr>(&cinfo), text);
+        if (err.mgr.msg_code == JWRN_JPEG_EOF)
+            std::snprintf(text, sizeof text, "file is truncated");
+        else
+            err.mgr.format_message(reinterpret_cast<j_common_ptr>(&cinfo), text);
         jpeg_destroy_decompress(&cinfo);
         delete[] cmyk_row;
         target->width = target->height = 0;
         target->rgb.clear();
+        target->rgb.shrink_to_fit();
         if (error) {
             *error = "JPEG: ";
             *error += text;
@@ -206,11 +279,18 @@ bool read_jpeg(const std::uint8_t* data, std::size_t size, RgbImage& out, std::s
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    // The decoder's own buffers (a progressive file keeps every coefficient
+    // of the picture) stay within a fixed budget; past it decoding fails.
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (!size_ok(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return fail(error, "JPEG: picture is too large");
+    }
+    if (!jpeg_data_can_hold(cinfo, size)) {
+        jpeg_destroy_decompress(&cinfo);
+        return fail(error, "JPEG: file is truncated or damaged: too little picture data for its size");
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -237,15 +317,9 @@ bool read_jpeg(const std::uint8_t* data, std::size_t size, RgbImage& out, std::s
             }
         }
     }
-    const bool truncated = err.truncated;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     delete[] cmyk_row;
-    if (truncated || err.truncated) {
-        out.width = out.height = 0;
-        out.rgb.clear();
-        return fail(error, "JPEG: file is truncated");
-    }
     return true;
 }
 

@@ -2,17 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <filesystem>
 #include <jpeglib.h>
 #include <png.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// The largest single allocation through operator new since the last reset:
+// shows whether a reader sized a buffer from a header it should not trust.
+static std::atomic<std::size_t> largest_allocation{0};
+
+void* operator new(std::size_t n) {
+    std::size_t seen = largest_allocation.load();
+    while (n > seen && !largest_allocation.compare_exchange_weak(seen, n)) {
+    }
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -353,6 +373,120 @@ TEST(PictureIo, WritersRoundTripExactly) {
     EXPECT_FALSE(common::read_picture((dir / "missing.png").string(), none, &err));
     EXPECT_NE(err.find("missing.png"), std::string::npos);
     fs::remove_all(dir);
+}
+
+// ---- Damaged and forged files: refused with a reason, quickly, and without
+// a buffer sized from a header the data does not bear out.
+
+std::size_t find_marker(const Bytes& b, std::uint8_t marker) {
+    for (std::size_t i = 2; i + 1 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == marker) return i;
+    return b.size();
+}
+
+// The JPEG with its frame header claiming `w` x `h` pixels.
+Bytes with_jpeg_size(Bytes jpeg, int w, int h) {
+    const std::size_t sof = find_marker(jpeg, 0xC0);
+    jpeg[sof + 5] = std::uint8_t(h >> 8), jpeg[sof + 6] = std::uint8_t(h);
+    jpeg[sof + 7] = std::uint8_t(w >> 8), jpeg[sof + 8] = std::uint8_t(w);
+    return jpeg;
+}
+
+// The PNG with its header claiming `w` x `h` pixels (and a correct CRC, so
+// the header itself is accepted).
+Bytes with_png_size(Bytes png, std::uint32_t w, std::uint32_t h) {
+    auto put_be32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = std::uint8_t(v >> (24 - 8 * i));
+    };
+    put_be32(16, w);
+    put_be32(20, h);
+    put_be32(29, std::uint32_t(crc32(0, png.data() + 12, 17)));
+    return png;
+}
+
+TEST(PictureIo, DamagedJpegScanDataIsAnError) {
+    const Bytes jpeg = make_jpeg(pattern(64, 64), false);
+    const std::size_t scan = find_marker(jpeg, 0xDA);
+    const std::size_t scan_data = scan + 2 + (std::size_t(jpeg[scan + 2]) << 8 | jpeg[scan + 3]);
+    const std::size_t eoi = jpeg.size() - 2;
+    ASSERT_LT(scan_data, eoi);
+
+    // Two thirds of the scan data, then a proper end-of-image marker.
+    Bytes cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(scan_data + (eoi - scan_data) * 2 / 3));
+    if (cut.back() == 0xFF) cut.pop_back();
+    cut.push_back(0xFF), cut.push_back(0xD9);
+    // A restart marker in the middle of the scan, where none belongs.
+    Bytes stray = jpeg;
+    stray[scan_data + (eoi - scan_data) / 2] = 0xFF;
+    stray[scan_data + (eoi - scan_data) / 2 + 1] = 0xD3;
+
+    for (const auto& [name, bytes] : {std::pair{"cut scan with end marker", cut},
+                                      std::pair{"stray marker in the scan", stray}}) {
+        SCOPED_TRACE(name);
+        common::RgbImage got;
+        std::string err;
+        EXPECT_FALSE(decode(bytes, got, &err));
+        EXPECT_EQ(err.rfind("JPEG: ", 0), 0u) << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos);
+        EXPECT_TRUE(got.rgb.empty());
+    }
+
+    // Stray bytes between the scan and the end marker lose no pixel: the
+    // picture still decodes.
+    Bytes padded = jpeg;
+    padded.insert(padded.end() - 2, {0x00, 0x00});
+    common::RgbImage got;
+    std::string err;
+    EXPECT_TRUE(decode(padded, got, &err)) << err;
+}
+
+TEST(PictureIo, ForgedSizesAreRefusedBeforeAllocating) {
+    Bytes tiny_png;
+    ASSERT_TRUE(common::encode_png(pattern(1, 1), tiny_png));
+    const Bytes tiny_jpeg = make_jpeg(pattern(16, 16), false);
+    const Bytes tiny_grey_jpeg = make_jpeg(pattern(16, 16), true);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"png claiming 10000 x 10000", with_png_size(tiny_png, 10000, 10000), "too little picture data"},
+        {"png claiming 65535 x 65535", with_png_size(tiny_png, 65535, 65535), "too large"},
+        {"png claiming 20000 x 20000", with_png_size(tiny_png, 20000, 20000), "too large"},
+        {"jpeg claiming 10000 x 10000", with_jpeg_size(tiny_jpeg, 10000, 10000), "too little picture data"},
+        {"grey jpeg claiming 10000 x 10000", with_jpeg_size(tiny_grey_jpeg, 10000, 10000),
+         "too little picture data"},
+        {"jpeg claiming 30000 x 30000", with_jpeg_size(tiny_jpeg, 30000, 30000), "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        common::RgbImage got;
+        std::string err;
+        largest_allocation = 0;
+        EXPECT_FALSE(decode(c.bytes, got, &err));
+        EXPECT_LT(largest_allocation.load(), std::size_t(1) << 20);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    }
+}
+
+TEST(PictureIo, WellCompressedLargePicturesStillDecode) {
+    // A plain black picture compresses close to deflate's best ratio and is
+    // still accepted by the data check; so is a JPEG of one flat colour.
+    common::RgbImage black;
+    black.width = 2000;
+    black.height = 2000;
+    black.rgb.assign(std::size_t(2000) * 2000 * 3, 0);
+    Bytes png;
+    ASSERT_TRUE(common::encode_png(black, png));
+    common::RgbImage got;
+    std::string err;
+    EXPECT_TRUE(decode(png, got, &err)) << err << " (" << png.size() << " bytes)";
+    EXPECT_EQ(got.width, 2000);
+
+    black.width = black.height = 1000;
+    black.rgb.assign(std::size_t(1000) * 1000 * 3, 0);
+    EXPECT_TRUE(decode(make_jpeg(black, false), got, &err)) << err;
+    EXPECT_EQ(got.height, 1000);
 }
 
 }  // namespace
