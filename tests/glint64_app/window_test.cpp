@@ -2,6 +2,7 @@
 // marks, repaints, the profile and the save commands.
 #include <QApplication>
 #include <QFile>
+#include <QAbstractButton>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -116,6 +117,7 @@ private slots:
     void checkMarks();
     void commandsRepaintOnce();
     void dragPostsOneRepaintPerMove();
+    void settingsDialogRepaintsAndCancels();
     void profileDefaultsAndRoundTrip();
     void damagedProfileValues();
     void nothingWrittenWithoutSaveDefaults();
@@ -469,6 +471,32 @@ void WindowTest::dragPostsOneRepaintPerMove() {
         QCOMPARE(w.view()->PaintCount() - before, 1);
         QCOMPARE(w.view()->LastGrabOrigin(), grab + QPoint(3, 2));
     }
+}
+
+void WindowTest::settingsDialogRepaintsAndCancels() {
+    Window w;
+    w.Press(Qt::Key_O, Qt::ControlModifier);
+    CSettingsDlg* dialog = w.view()->SettingsDialog();
+    QVERIFY(dialog->isVisible());
+    // A change in the dialog reaches the live view at once.
+    auto* invert = qobject_cast<QAbstractButton*>(dialog->Control(CSettingsDlg::IDC_INVERT));
+    QVERIFY(invert);
+    Settle();
+    int before = w.view()->PaintCount();
+    invert->click();
+    Settle();
+    QVERIFY(w.settings.Invert);
+    QCOMPARE(w.view()->PaintCount() - before, 1);
+    // Cancel puts back the whole record, the mode chosen meanwhile with a
+    // key included, and repaints.
+    QCOMPARE(w.Press(Qt::Key_4), 1);
+    QCOMPARE(w.settings.Mode, ID_MODE_FLI);
+    before = w.view()->PaintCount();
+    dialog->reject();
+    Settle();
+    QVERIFY(!w.settings.Invert);
+    QCOMPARE(w.settings.Mode, ID_MODE_HIRES);
+    QCOMPARE(w.view()->PaintCount() - before, 1);
 }
 
 void WindowTest::profileDefaultsAndRoundTrip() {
