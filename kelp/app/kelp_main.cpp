@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     kelp::titleBanner();
     kelp::aboutPicture();
 
+    QApplication::setWindowIcon(kelp::programIcon());
     kelp::KelpWindow window;
     window.show();
     return app.exec();

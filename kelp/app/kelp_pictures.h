@@ -3,11 +3,16 @@
 // 180 x 140 picture of the About window.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 
 namespace kelp {
 
 const QImage& titleBanner();
 const QImage& aboutPicture();
+
+// The program's icon: three kelp stalks on a C64-blue screen, the same
+// picture as the kelp.svg of the desktop entry, drawn in code.
+QIcon programIcon();
 
 }  // namespace kelp
