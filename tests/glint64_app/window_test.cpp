@@ -9,7 +9,9 @@
 #include <QtTest>
 #include <array>
 #include <memory>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 #include "glint64/app/about_dlg.h"
 #include "glint64/app/commands.h"
@@ -704,7 +706,12 @@ void WindowTest::saveErrors() {
     seam.answers = QStringList{existing};
     w.frame->OnCommand(ID_SAVE_EXECUTABLE);
     QFile::setPermissions(w.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (::geteuid() != 0) {  // root writes anywhere
+#ifdef Q_OS_UNIX
+    const bool mayWriteAnywhere = ::geteuid() == 0;  // root ignores the folder's permissions
+#else
+    const bool mayWriteAnywhere = true;  // folder permissions work differently there
+#endif
+    if (!mayWriteAnywhere) {
         QCOMPARE(seam.messages.size(), std::size_t(1));
         QCOMPARE(ReadAll(existing), QByteArray("old"));
     }
