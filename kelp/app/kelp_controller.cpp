@@ -82,7 +82,8 @@ void KelpController::stop() {
     if (!engine_->busy()) return;
     timer_.stop();
     engine_->request_stop();
-    const JobOutcome outcome = engine_->wait(settings(), {}, 10);
+    // The step ends at its next frame or pass; its outcome is dropped.
+    engine_->wait(settings(), {}, 10);
     busy_ = false;
     emit busyChanged(false);
 }
