@@ -111,9 +111,16 @@ void CSettingsDlg::CreateControls() {
         place(s, x, y, cx, cy, id);
         return s;
     };
+    // Check boxes and radio buttons take the width their text needs when that
+    // is more than the layout gives: this desktop's indicator is wider than
+    // the classic one, and the layout leaves room to their right.
+    auto widen = [](QAbstractButton* b) {
+        if (b->sizeHint().width() > b->width()) b->resize(b->sizeHint().width(), b->height());
+    };
     auto check = [&](const char* text, int x, int y, int cx, int cy, int id) {
         auto* c = new QCheckBox(QString::fromUtf8(text), this);
         place(c, x, y, cx, cy, id);
+        widen(c);
         return c;
     };
     auto etchedLine = [&](int x, int y, int cx, int cy) {
@@ -146,6 +153,7 @@ void CSettingsDlg::CreateControls() {
     m_saturation = slider(71, 78, 145, 11, IDC_SATURATION);
     m_saturationMax = new QRadioButton(QStringLiteral("Maximum (slow)"), this);
     place(m_saturationMax, 38, 91, 65, 8, IDC_SATURATION_MAX);
+    widen(m_saturationMax);
     m_saturationChoice = new QButtonGroup(this);
     m_saturationChoice->addButton(m_saturationPercent, 0);
     m_saturationChoice->addButton(m_saturationMax, 1);

@@ -111,7 +111,15 @@ private slots:
         QCOMPARE(h.dlg->size(), du.size(275, 218));
         QWidget* w = h.dlg->Control(id);
         QVERIFY(w);
-        QCOMPARE(w->geometry(), du.rect(units.x(), units.y(), units.width(), units.height()));
+        const QRect expected = du.rect(units.x(), units.y(), units.width(), units.height());
+        QCOMPARE(w->pos(), expected.topLeft());
+        QCOMPARE(w->height(), expected.height());
+        // Check boxes and radio buttons may grow to the right to show their
+        // whole text; everything else has the layout's width.
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+            QVERIFY(w->width() >= expected.width());
+        else
+            QCOMPARE(w->width(), expected.width());
         if (auto* b = qobject_cast<QAbstractButton*>(w)) QCOMPARE(b->text(), text);
     }
 
