@@ -1,12 +1,13 @@
 // kelp-screenshots: runs a short encode through the real Kelp window and
-// saves pictures of the screen: the main window with its four pictures, the
-// Delta Compresser window and the About window. Used by the demo on a virtual X display; the
+// saves pictures of the screen: the main window while the centroid merge runs
+// and after reindexing, the Delta Compresser window and the About window. Used by the demo on a virtual X display; the
 // file dialogs are answered by the program itself.
 //
 //   kelp-screenshots CLIP OUTPUT-FOLDER [FRAMES]
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -36,8 +37,8 @@ bool waitIdle(kelp::KelpWindow& w) {
 }
 
 // The window as the screen shows it, frame excluded.
-bool shoot(QWidget* w, const QString& path) {
-    QTest::qWait(300);  // let the X server draw it
+bool shoot(QWidget* w, const QString& path, int settle_ms = 300) {
+    QTest::qWait(settle_ms);  // let the X server draw it
     const QPixmap shot = w->screen()->grabWindow(w->winId());
     if (shot.isNull() || !shot.save(path)) {
         std::fprintf(stderr, "kelp-screenshots: could not save %s\n", qPrintable(path));
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         std::fprintf(args.size() < 3 ? stderr : stdout,
                      "Usage: kelp-screenshots CLIP OUTPUT-FOLDER [FRAMES]\n"
                      "Encodes the first FRAMES (default 24) frames of CLIP through the Kelp window\n"
-                     "and saves kelp-main.png, kelp-delta.png and kelp-about.png into OUTPUT-FOLDER.\n");
+                     "and saves kelp-merging.png, kelp-main.png, kelp-delta.png and kelp-about.png\n"
+                     "into OUTPUT-FOLDER.\n");
         return args.size() < 3 ? 1 : 0;
     }
     const QString out = args[2];
@@ -76,13 +78,17 @@ int main(int argc, char** argv) {
     if (!waitIdle(w)) return 1;
     w.button("BSM/Prune")->click();
     if (!waitIdle(w)) return 1;
-    w.iterationsSpin()->setValue(4);
+    // The merge is photographed while it runs, with its progress showing.
+    w.iterationsSpin()->setValue(16);
     w.button("Cluster")->click();
+    bool ok = true;
+    if (QTest::qWaitFor([&] { return w.progressBar()->value() >= 2 * (255 / 16); }, 60000) && w.controller().busy())
+        ok = shoot(&w, QDir(out).filePath("kelp-merging.png"), 0);
     if (!waitIdle(w)) return 1;
     w.button("C64 Reindex")->click();
     if (!waitIdle(w)) return 1;
     w.currentFrameSpin()->setValue(1);
-    bool ok = shoot(&w, QDir(out).filePath("kelp-main.png"));
+    ok = shoot(&w, QDir(out).filePath("kelp-main.png")) && ok;
 
     w.button("Compress")->click();
     if (!waitIdle(w) || !QTest::qWaitFor([&] { return w.deltaWindow() != nullptr; }, 5000)) return 1;

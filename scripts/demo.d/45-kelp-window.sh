@@ -1,8 +1,9 @@
 # demo: The Kelp window
 # With a display, says how to start the encoder's window. Without one, runs a
 # short encode of the demo clip through the real window on a virtual X
-# display (Xvfb) and saves pictures of the main window, the Delta
-# Compresser window and the About window.
+# display (Xvfb) and saves pictures of the main window while the centroid
+# merge runs and after reindexing, the Delta Compresser window and the About
+# window.
 set -eu
 out="$C64KIT_OUT/kelp-window"
 clip="$C64KIT_OUT/kelp/cat-pan.mkv"
@@ -30,4 +31,4 @@ while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1))
 
 DISPLAY=":$n" XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}" \
     "$C64KIT_BIN/kelp-screenshots" "$clip" "$out" 24 2>/dev/null | sed 's/^/   /'
-echo "   (the main window after BSM/Prune, Cluster and C64 Reindex; the Delta Compresser on frame 2; About)"
+echo "   (the main window during Cluster and after C64 Reindex; the Delta Compresser on frame 2; About)"
