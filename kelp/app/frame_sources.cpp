@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kelp/app/video_reader.h"
@@ -12,6 +13,8 @@ namespace kelp {
 namespace {
 
 constexpr const char* kBusyError = "another step is running";
+// The largest picture file read from an input already open (a FIFO has no size).
+constexpr std::size_t kMaxPictureBytes = std::size_t(256) << 20;
 
 LoadResult failed(LoadKind kind, const std::string& path, int c, std::string why) {
     LoadResult r;
@@ -22,18 +25,24 @@ LoadResult failed(LoadKind kind, const std::string& path, int c, std::string why
     return r;
 }
 
-LoadResult video_body(Engine& engine, const std::string& path, int c, int n, JobState& job) {
+// `input` is the file already open, or null to open `path`.
+LoadResult video_body(Engine& engine, std::shared_ptr<InputFile> input, const std::string& path, int c, int n,
+                      JobState& job) {
     if (c < 0 || c >= kSlots)
         return failed(LoadKind::Video, path, c, "frame slot " + std::to_string(c) + " is outside the store");
     VideoReader reader;
     std::string error;
-    if (!reader.open(path, &error)) return failed(LoadKind::Video, path, c, error);
+    if (!(input ? reader.open(std::move(input), &error) : reader.open(path, &error)))
+        return failed(LoadKind::Video, path, c, error);
 
     LoadResult result = failed(LoadKind::Video, path, c, "");
-    const std::int64_t length = reader.frame_count();
+    // A FIFO that states no frame count gives as many frames as it holds, up
+    // to the window.
+    const std::int64_t length = reader.frame_count() < 0 ? kSlots : reader.frame_count();
     const int limit = int(std::min<std::int64_t>({length, std::max(n, 0), kSlots - c}));
     result.requested = limit;
     job.steps = limit;
+    int tried = 0;
 
     // Each frame is drawn over the picture the last one left, as the source
     // picture shows it.
@@ -48,6 +57,7 @@ LoadResult video_body(Engine& engine, const std::string& path, int c, int n, Job
         }
         const auto next = reader.next_frame(frame, kFrameWidth, kFrameHeight);
         if (next == VideoReader::Next::End) break;
+        ++tried;
         if (next == VideoReader::Next::Skipped) continue;
         draw_grey_at_origin(canvas.data(), kFrameWidth, kFrameHeight, frame);
         if (!engine.store_frame(c + result.stored, canvas.data())) {
@@ -59,6 +69,7 @@ LoadResult video_body(Engine& engine, const std::string& path, int c, int n, Job
         job.bar = limit > 0 ? (255 * (k + 1) + limit / 2) / limit : 0;
     }
     job.bar = 0;
+    if (reader.frame_count() < 0) result.requested = tried;
     if (result.stored == 0 && limit > 0) {
         // Not one frame could be decoded: a failure, not a load.
         result.error = path + ": no frame could be decoded";
@@ -68,12 +79,20 @@ LoadResult video_body(Engine& engine, const std::string& path, int c, int n, Job
     return result;
 }
 
-LoadResult bitmap_body(Engine& engine, const std::string& path, int c) {
+// `input` is the file already open, or null to read `path`.
+LoadResult bitmap_body(Engine& engine, InputFile* input, const std::string& path, int c) {
     if (c < 0 || c >= kSlots)
         return failed(LoadKind::Picture, path, c, "frame slot " + std::to_string(c) + " is outside the store");
     common::RgbImage picture;
     std::string error;
-    if (!common::read_picture(path, picture, &error)) return failed(LoadKind::Picture, path, c, error);
+    if (input) {
+        std::vector<std::uint8_t> bytes;
+        if (!input->read_all(bytes, kMaxPictureBytes, &error)) return failed(LoadKind::Picture, path, c, error);
+        if (!common::read_picture_memory(bytes.data(), bytes.size(), picture, &error))
+            return failed(LoadKind::Picture, path, c, path + ": " + error);
+    } else if (!common::read_picture(path, picture, &error)) {
+        return failed(LoadKind::Picture, path, c, error);
+    }
     std::vector<std::uint8_t> canvas = engine.snapshot_picture(Picture::Source);
     draw_grey_at_origin(canvas.data(), kFrameWidth, kFrameHeight, picture);
     if (!engine.store_frame(c, canvas.data())) return failed(LoadKind::Picture, path, c, kBusyError);
@@ -103,12 +122,24 @@ LoadResult codebook_body(Engine& engine, const std::string& path) {
 LoadResult load_video(Engine& engine, const std::string& path, int c, int n) {
     if (engine.busy()) return failed(LoadKind::Video, path, c, kBusyError);
     JobState progress;
-    return video_body(engine, path, c, n, progress);
+    return video_body(engine, nullptr, path, c, n, progress);
+}
+
+LoadResult load_video(Engine& engine, std::shared_ptr<InputFile> input, int c, int n) {
+    const std::string path = input->path();
+    if (engine.busy()) return failed(LoadKind::Video, path, c, kBusyError);
+    JobState progress;
+    return video_body(engine, std::move(input), path, c, n, progress);
+}
+
+LoadResult load_bitmap(Engine& engine, InputFile& input, int c) {
+    if (engine.busy()) return failed(LoadKind::Picture, input.path(), c, kBusyError);
+    return bitmap_body(engine, &input, input.path(), c);
 }
 
 LoadResult load_bitmap(Engine& engine, const std::string& path, int c) {
     if (engine.busy()) return failed(LoadKind::Picture, path, c, kBusyError);
-    return bitmap_body(engine, path, c);
+    return bitmap_body(engine, nullptr, path, c);
 }
 
 LoadResult load_codebook(Engine& engine, const std::string& path) {
@@ -120,14 +151,23 @@ bool start_load_video(Engine& engine, const std::string& path, const EncoderSett
     const int c = s.current_frame;
     const int n = s.frames;
     return engine.start_job(JobKind::Load, s, path, [&engine, path, c, n](JobState& job) {
-        return StepResult(video_body(engine, path, c, n, job));
+        return StepResult(video_body(engine, nullptr, path, c, n, job));
+    });
+}
+
+bool start_load_video(Engine& engine, std::shared_ptr<InputFile> input, const EncoderSettings& s) {
+    const int c = s.current_frame;
+    const int n = s.frames;
+    const std::string path = input->path();
+    return engine.start_job(JobKind::Load, s, path, [&engine, input, path, c, n](JobState& job) {
+        return StepResult(video_body(engine, input, path, c, n, job));
     });
 }
 
 bool start_load_bitmap(Engine& engine, const std::string& path, const EncoderSettings& s) {
     const int c = s.current_frame;
     return engine.start_job(JobKind::Load, s, path,
-                            [&engine, path, c](JobState&) { return StepResult(bitmap_body(engine, path, c)); });
+                            [&engine, path, c](JobState&) { return StepResult(bitmap_body(engine, nullptr, path, c)); });
 }
 
 bool start_load_codebook(Engine& engine, const std::string& path, const EncoderSettings& s) {

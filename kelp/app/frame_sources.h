@@ -16,8 +16,10 @@
 // another job runs, a load refuses (ok = false) and stores nothing.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "kelp/app/input_file.h"
 #include "kelp/engine/engine.h"
 
 namespace kelp {
@@ -25,7 +27,8 @@ namespace kelp {
 // Loads the frames of a video into slots c, c + 1, ...: the count is
 // L = min(frames in the video, N, 256 - c). A frame that cannot be decoded is
 // skipped and the following frames move up. When not one frame can be
-// decoded the load fails.
+// decoded the load fails. A FIFO whose container states no frame count gives
+// L = the frames it held, up to min(N, 256 - c).
 LoadResult load_video(Engine& engine, const std::string& path, int c, int n);
 
 // Loads one picture (BMP, JPEG or PNG, any size) into slot c.
@@ -34,8 +37,15 @@ LoadResult load_bitmap(Engine& engine, const std::string& path, int c);
 // Loads a codebook picture into both codebooks (clears the reindexed state).
 LoadResult load_codebook(Engine& engine, const std::string& path);
 
+// The same from an input already open, which may have been peeked at (a
+// FIFO is read once: it is told a picture or a video by its first bytes
+// and then read whole from the start).
+LoadResult load_video(Engine& engine, std::shared_ptr<InputFile> input, int c, int n);
+LoadResult load_bitmap(Engine& engine, InputFile& input, int c);
+
 // The same as jobs: c and N come from `s`. False while a job is busy.
 bool start_load_video(Engine& engine, const std::string& path, const EncoderSettings& s);
+bool start_load_video(Engine& engine, std::shared_ptr<InputFile> input, const EncoderSettings& s);
 bool start_load_bitmap(Engine& engine, const std::string& path, const EncoderSettings& s);
 bool start_load_codebook(Engine& engine, const std::string& path, const EncoderSettings& s);
 

@@ -5,6 +5,7 @@
 // VQ table stream, the delta-coded frames and, on request, BMP previews into
 // an output folder, and with --exe the clip as a self-playing C64 program.
 #include <getopt.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,14 +232,34 @@ Options parse_options(int argc, char** argv) {
     return o;
 }
 
-// A picture file is told by its first bytes; anything else is taken for a video.
-bool looks_like_picture(const std::string& path) {
-    std::vector<std::uint8_t> head;
-    if (!common::read_file_prefix(path, 8, head) || head.size() < 2) return false;
-    if (head[0] == 'B' && head[1] == 'M') return true;
-    if (head[0] == 0xFF && head[1] == 0xD8) return true;
-    static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return head.size() == 8 && std::memcmp(head.data(), png, 8) == 0;
+// Checks before any work that the output folder can be written: an existing
+// folder must take new files, and a missing one must be possible to make (its
+// nearest existing parent is a folder that takes new entries).
+bool check_output_folder(const std::string& folder, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path = folder.empty() ? fs::path(".") : fs::path(folder);
+    if (fs::exists(path, ec)) {
+        if (!fs::is_directory(path, ec)) {
+            if (error) *error = "the output folder " + folder + " is a file";
+            return false;
+        }
+        std::string why;
+        if (!common::OutputSet::check_writable((path / "codebook.raw").string(), &why)) {
+            if (error) *error = "cannot write into the output folder " + folder + ": " + why;
+            return false;
+        }
+        return true;
+    }
+    fs::path parent = fs::absolute(path, ec).parent_path();
+    while (!parent.empty() && !fs::exists(parent, ec) && parent != parent.root_path()) parent = parent.parent_path();
+    if (!fs::is_directory(parent, ec) || ::access(parent.c_str(), W_OK | X_OK) != 0) {
+        if (error)
+            *error = "cannot make the output folder " + folder + ": " + parent.string() +
+                     (fs::is_directory(parent, ec) ? " cannot be written" : " is not a folder");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -247,10 +269,12 @@ int main(int argc, char** argv) {
     const int c = o.current_frame - 1;
 
     // The folder is made only when there is something to write into it, but
-    // a name that is taken by a file is refused before the long work.
+    // whether it can be written is checked before the long work.
     std::error_code ec;
-    if (std::filesystem::exists(o.output, ec) && !std::filesystem::is_directory(o.output, ec))
-        fail("the output folder " + o.output + " is a file");
+    {
+        std::string error;
+        if (!check_output_folder(o.output, &error)) fail(error);
+    }
     const auto out = [&](const char* name) { return (std::filesystem::path(o.output) / name).string(); };
     for (const auto& input : o.inputs)
         if (!o.exe.empty() && std::filesystem::equivalent(o.exe, input, ec))
@@ -298,8 +322,20 @@ int main(int argc, char** argv) {
 
     // Load.
     int n = 0;
-    if (o.inputs.size() == 1 && !looks_like_picture(o.inputs[0])) {
-        const kelp::JobOutcome loaded = run(kelp::start_load_video(*engine, o.inputs[0], s), "load", 100);
+    // A single input is opened once, as a local file, and told a picture or
+    // a video by its first bytes; those bytes stay for the reader (a FIFO
+    // cannot give them twice).
+    std::shared_ptr<kelp::InputFile> single;
+    bool single_picture = false;
+    if (o.inputs.size() == 1) {
+        single = std::make_shared<kelp::InputFile>();
+        std::string error;
+        if (!single->open(o.inputs[0], &error)) stop(error);
+        const std::vector<std::uint8_t> head = single->peek(8);
+        single_picture = kelp::picture_signature(head.data(), head.size());
+    }
+    if (single && !single_picture) {
+        const kelp::JobOutcome loaded = run(kelp::start_load_video(*engine, single, s), "load", 100);
         const kelp::LoadResult& r = *loaded.get<kelp::LoadResult>();
         if (!r.ok) stop(r.error);
         if (r.stored == 0) stop(o.inputs[0] + ": no frame could be read");
@@ -316,7 +352,7 @@ int main(int argc, char** argv) {
                          o.inputs.size());
         for (const auto& path : o.inputs) {
             if (n == limit) break;
-            const auto r = kelp::load_bitmap(*engine, path, c + n);
+            const auto r = single ? kelp::load_bitmap(*engine, *single, c + n) : kelp::load_bitmap(*engine, path, c + n);
             if (!r.ok) stop(r.error);
             say(kelp::load_text(r));
             ++n;
@@ -380,37 +416,49 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Output files.
+    // Output files: every file goes to a temporary first, and the set is
+    // renamed into place only when all of them are complete, so a failure
+    // leaves the files of an earlier run as they were.
+    const bool made_folder = !std::filesystem::exists(o.output, ec);
     std::filesystem::create_directories(o.output, ec);
     if (ec || !std::filesystem::is_directory(o.output))
         stop("cannot create the output folder " + o.output + (ec ? ": " + ec.message() : ""));
-    const auto check = [&](const kelp::SaveResult& r) {
-        if (!r.ok) stop(r.status);
-        say(r.status);
+    std::optional<common::OutputSet> files(std::in_place);
+    std::vector<std::string> saved;  // status lines, shown once the set is in place
+    const auto give_up = [&](const std::string& message) {
+        // Nothing of the new set is left behind (exit runs no destructors),
+        // not even a folder made for it.
+        files.reset();
+        if (made_folder) std::filesystem::remove(o.output, ec);
+        stop(message);
     };
-    check(kelp::save_c64_codebook(*engine, out("codebook")));
-    check(kelp::save_vq_stream(*engine, out("vqtables"), s));
+    const auto check = [&](const kelp::SaveResult& r) {
+        if (!r.ok) give_up(r.status);
+        if (!r.status.empty()) saved.push_back(r.status);
+    };
+    check(kelp::save_c64_codebook(*engine, out("codebook"), &*files));
+    check(kelp::save_vq_stream(*engine, out("vqtables"), s, &*files));
 
     const kelp::JobOutcome compressed = run(engine->start_compress(s, o.method), "compression", 100);
     const kelp::CompressResult& coded = *compressed.get<kelp::CompressResult>();
-    check(kelp::save_delta_frames(*engine, out("delta")));
+    check(kelp::save_delta_frames(*engine, out("delta"), &*files));
+    if (o.previews) {
+        check(kelp::save_preview(*engine, kelp::PreviewPicture::Codebook, out("codebook"), &*files));
+        check(kelp::save_preview_stream(*engine, false, out("preview"), s, &*files));
+        check(kelp::save_preview_stream(*engine, true, out("c64"), s, &*files));
+        engine->render_frame(c, s);
+    }
+    {
+        std::string error;
+        if (!files->commit(&error)) give_up("cannot write the output files: " + error);
+    }
+    for (const auto& line : saved) say(line);
     if (coded.lost_tile255_blocks > 0) {
         display.finish();
         std::fprintf(stderr,
                      "kelp-encode: warning: %d blocks change to tile 255, which Uncomp Delta "
                      "cannot tell from an unchanged block; use --amount 255 or less\n",
                      coded.lost_tile255_blocks);
-    }
-
-    if (o.previews) {
-        check(kelp::save_preview(*engine, kelp::PreviewPicture::Codebook, out("codebook")));
-        check(kelp::save_preview_stream(*engine, false, out("preview"), s));
-        check(kelp::save_preview_stream(*engine, true, out("c64"), s));
-        engine->render_frame(c, s);
-    }
-    if (!o.exe.empty()) {
-        std::string error;
-        if (!common::write_file_safely(o.exe, program.prg, &error)) stop(error);
     }
     display.finish();
 

@@ -34,8 +34,15 @@ SaveResult busy_failure() {
     return r;
 }
 
+// Writes a file at once, or adds it to `set` to be written with the others.
+bool write_bytes(const std::string& path, const void* data, std::size_t size, std::string* error,
+                 common::OutputSet* set) {
+    if (set) return set->add(path, data, size, error);
+    return common::write_file_safely(path, data, size, error);
+}
+
 bool write_picture(const Engine& engine, PreviewPicture which, const std::string& path,
-                   std::string* error) {
+                   std::string* error, common::OutputSet* set) {
     Picture picture = Picture::C64;
     int side_w = kFrameWidth, side_h = kFrameHeight;
     switch (which) {
@@ -47,19 +54,16 @@ bool write_picture(const Engine& engine, PreviewPicture which, const std::string
         case PreviewPicture::C64: break;
     }
     const std::vector<std::uint8_t> grey = engine.snapshot_picture(picture);
-    return common::write_bmp24(path, grey_to_rgb(grey.data(), side_w, side_h), error);
-}
-
-bool write_bytes(const std::string& path, const void* data, std::size_t size, std::string* error) {
-    return common::write_file_safely(path, data, size, error);
+    const std::vector<std::uint8_t> bmp = common::encode_bmp24(grey_to_rgb(grey.data(), side_w, side_h));
+    return write_bytes(path, bmp.data(), bmp.size(), error, set);
 }
 
 }  // namespace
 
-SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string& chosen) {
+SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string& chosen, common::OutputSet* set) {
     const std::string path = bmp_file_name(chosen);
     std::string error;
-    if (!write_picture(engine, which, path, &error)) return failure(path, error);
+    if (!write_picture(engine, which, path, &error, set)) return failure(path, error);
     switch (which) {
         case PreviewPicture::Codebook: return success("Saved codebook bitmap", 1);
         case PreviewPicture::Reconstruction: return success("Saved preview bitmap", 1);
@@ -68,7 +72,8 @@ SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string&
     return success("Saved C64 preview bitmap", 1);
 }
 
-SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s) {
+SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
+                               common::OutputSet* set) {
     const FrameWindow w = frame_window(s);
     const std::string note = window_note(w);
     const int c = w.start, n = w.count;
@@ -77,7 +82,7 @@ SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chos
         const std::string path = stream_bmp_file_name(chosen, i);
         std::string error;
         if (!write_picture(engine, c64 ? PreviewPicture::C64 : PreviewPicture::Reconstruction,
-                           path, &error)) {
+                           path, &error, set)) {
             SaveResult r = failure(path, error);
             r.files = i;
             return r;
@@ -89,7 +94,7 @@ SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chos
                    n);
 }
 
-SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen) {
+SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen, common::OutputSet* set) {
     if (engine.busy()) return busy_failure();
     if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
     CodebookMode mode = CodebookMode::Multicolour;
@@ -103,22 +108,23 @@ SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen) {
         mode);
     const std::string path = raw_file_name(chosen);
     std::string error;
-    if (!write_bytes(path, bytes.data(), bytes.size(), &error)) return failure(path, error);
+    if (!write_bytes(path, bytes.data(), bytes.size(), &error, set)) return failure(path, error);
     return success(codebook_saved_message(mode), 1);
 }
 
-SaveResult save_vq_table(const Engine& engine, const std::string& chosen) {
+SaveResult save_vq_table(const Engine& engine, const std::string& chosen, common::OutputSet* set) {
     if (engine.busy()) return busy_failure();
     if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
     std::vector<std::uint8_t> bytes;
     append_vq_table(bytes, engine.index_map());
     const std::string path = raw_file_name(chosen);
     std::string error;
-    if (!write_bytes(path, bytes.data(), bytes.size(), &error)) return failure(path, error);
+    if (!write_bytes(path, bytes.data(), bytes.size(), &error, set)) return failure(path, error);
     return success("Saved VQ frame", 1);
 }
 
-SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s) {
+SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
+                          common::OutputSet* set) {
     if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
     const FrameWindow w = frame_window(s);
     const std::string note = window_note(w);
@@ -132,17 +138,17 @@ SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const Encod
     engine.render_frame(c, s);
     const std::string path = raw_file_name(chosen);
     std::string error;
-    if (!write_bytes(path, bytes.data(), bytes.size(), &error)) return failure(path, error);
+    if (!write_bytes(path, bytes.data(), bytes.size(), &error, set)) return failure(path, error);
     return success("Saved " + std::to_string(n) + " VQ frames" + note, 1);
 }
 
-SaveResult save_delta_frames(const Engine& engine, const std::string& chosen) {
+SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set) {
     if (engine.busy()) return busy_failure();
     const int m = engine.delta_frames();
     for (int i = 0; i < m; ++i) {
         const std::string path = delta_file_name(chosen, i);
         std::string error;
-        if (!write_bytes(path, engine.encoded_frame(i), std::size_t(engine.frame_size(i)), &error)) {
+        if (!write_bytes(path, engine.encoded_frame(i), std::size_t(engine.frame_size(i)), &error, set)) {
             SaveResult r = failure(path, error);
             r.files = i;
             return r;

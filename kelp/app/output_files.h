@@ -6,11 +6,19 @@
 // is reported (ok = false, with the file name and the reason) instead of the
 // success message; files written before it in a stream stay. While an engine
 // job runs, the commands that render refuse (ok = false) and write nothing.
+//
+// Given an OutputSet, a command adds its files to the set instead of writing
+// them; they appear when the caller commits the set, together with the rest
+// (all or nothing). Its status line then says what will have been saved.
 #pragma once
 
 #include <string>
 
 #include "kelp/engine/engine.h"
+
+namespace common {
+class OutputSet;
+}
 
 namespace kelp {
 
@@ -23,30 +31,33 @@ struct SaveResult {
 enum class PreviewPicture { Codebook, Reconstruction, C64 };
 
 // "Save Codebook", "Save bitmap", "Save C64 Bitmap": one picture, name + ".bmp".
-SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string& chosen);
+SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string& chosen,
+                        common::OutputSet* set = nullptr);
 
 // "Save bitmapstream" (reconstruction) and "Save C64 Bitmap Stream": renders
 // frames c .. c + N - 1 (from `s`) and saves each as name + "." + (i + 1) +
 // ".bmp". The last frame stays rendered.
-SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s);
+SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
+                               common::OutputSet* set = nullptr);
 
 // The three raw commands need the reindexed state; without it they write
 // nothing and return "Please Re-index data before saving".
 
 // "Save C64 Codebook": the raw codebook in the mode set when reindexing.
-SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen);
+SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr);
 
 // "Save C64 VQImage": the VQ table of the frame rendered last.
-SaveResult save_vq_table(const Engine& engine, const std::string& chosen);
+SaveResult save_vq_table(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr);
 
 // "Save C64 VQImage Stream": renders frames c .. c + N - 1 (from `s`) and
 // writes their VQ tables one after another; afterwards frame c is rendered
 // again.
-SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s);
+SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
+                          common::OutputSet* set = nullptr);
 
 // "Save data": the M encoded frames of the last encode_all(), file i holding
 // exactly frame_size(i) bytes, as name + (i + 1) + ".raw".
-SaveResult save_delta_frames(const Engine& engine, const std::string& chosen);
+SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr);
 
 inline constexpr const char* kReindexFirstMessage = "Please Re-index data before saving";
 

@@ -13,7 +13,70 @@ extern "C" {
 
 namespace kelp {
 
+namespace {
+
+// Reads through our own I/O context: FFmpeg is given the bytes of the one
+// local file and never a name to open, so no protocol (network, "file:",
+// "pipe:", "concat:") is ever involved.
+int read_input(void* opaque, std::uint8_t* buffer, int size) {
+    const long got = static_cast<InputFile*>(opaque)->read(buffer, static_cast<std::size_t>(size));
+    if (got == 0) return AVERROR_EOF;
+    if (got < 0) return AVERROR(EIO);
+    return static_cast<int>(got);
+}
+
+std::int64_t seek_input(void* opaque, std::int64_t offset, int whence) {
+    auto* input = static_cast<InputFile*>(opaque);
+    if (whence & AVSEEK_SIZE) return input->size();
+    const std::int64_t at = input->seek(offset, whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(EIO) : at;
+}
+
+// Refuses every further file a demuxer asks for (playlists, references to
+// other files, numbered picture series): the input is the one file given.
+int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
+// A demuxer reading one InputFile.
+struct Demuxer {
+    AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr;
+
+    ~Demuxer() {
+        avformat_close_input(&format);
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+
+    int open(InputFile& input) {
+        constexpr int kBufferSize = 1 << 16;
+        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
+        if (!buffer) return AVERROR(ENOMEM);
+        io = avio_alloc_context(buffer, kBufferSize, 0, &input, read_input, nullptr,
+                                input.seekable() ? seek_input : nullptr);
+        if (!io) {
+            av_free(buffer);
+            return AVERROR(ENOMEM);
+        }
+        io->seekable = input.seekable() ? AVIO_SEEKABLE_NORMAL : 0;
+        format = avformat_alloc_context();
+        if (!format) return AVERROR(ENOMEM);
+        format->pb = io;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        format->io_open = refuse_nested_open;
+        // The name only helps to guess the container; it is not opened.
+        const int rc = avformat_open_input(&format, input.path().c_str(), nullptr, nullptr);
+        if (rc < 0) format = nullptr;  // freed by avformat_open_input
+        return rc;
+    }
+};
+
+}  // namespace
+
 struct VideoReader::State {
+    std::shared_ptr<InputFile> input;
+    Demuxer demuxer;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
@@ -29,7 +92,6 @@ struct VideoReader::State {
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
-        avformat_close_input(&format);
     }
 };
 
@@ -52,20 +114,21 @@ std::string av_error_text(int code) {
     return text;
 }
 
-// Counts the packets of one stream with a separate pass over the file.
+// Counts the packets of one stream with a separate pass over a regular file.
 std::int64_t count_packets(const std::string& path, int stream) {
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return 0;
+    InputFile input;
+    if (!input.open(path) || !input.seekable()) return 0;
+    Demuxer demuxer;
+    if (demuxer.open(input) < 0) return 0;
     std::int64_t count = 0;
     AVPacket* packet = av_packet_alloc();
-    if (packet && avformat_find_stream_info(format, nullptr) >= 0) {
-        while (av_read_frame(format, packet) >= 0) {
+    if (packet && avformat_find_stream_info(demuxer.format, nullptr) >= 0) {
+        while (av_read_frame(demuxer.format, packet) >= 0) {
             if (packet->stream_index == stream) ++count;
             av_packet_unref(packet);
         }
     }
     av_packet_free(&packet);
-    avformat_close_input(&format);
     return count;
 }
 
@@ -83,7 +146,17 @@ int VideoReader::width() const { return state_ ? state_->codec->width : 0; }
 int VideoReader::height() const { return state_ ? state_->codec->height : 0; }
 
 bool VideoReader::open(const std::string& path, std::string* error) {
+    auto input = std::make_shared<InputFile>();
+    if (!input->open(path, error)) {
+        close();
+        return false;
+    }
+    return open(std::move(input), error);
+}
+
+bool VideoReader::open(std::shared_ptr<InputFile> input, std::string* error) {
     close();
+    const std::string path = input->path();
     // Decoder chatter would run through the progress display; failures are
     // reported by the caller in one line instead.
     av_log_set_level(AV_LOG_QUIET);
@@ -94,8 +167,10 @@ bool VideoReader::open(const std::string& path, std::string* error) {
         return false;
     };
     auto s = std::make_unique<State>();
-    int rc = avformat_open_input(&s->format, path.c_str(), nullptr, nullptr);
+    s->input = std::move(input);
+    int rc = s->demuxer.open(*s->input);
     if (rc < 0) return fail("cannot open " + path + ": " + av_error_text(rc));
+    s->format = s->demuxer.format;
     rc = avformat_find_stream_info(s->format, nullptr);
     if (rc < 0) return fail("cannot read " + path + ": " + av_error_text(rc));
     s->stream = first_video_stream(s->format);
@@ -115,7 +190,12 @@ bool VideoReader::open(const std::string& path, std::string* error) {
     s->rgb = av_frame_alloc();
     if (!s->packet || !s->frame || !s->rgb) return fail("out of memory");
 
-    frame_count_ = stream->nb_frames > 0 ? stream->nb_frames : count_packets(path, s->stream);
+    // A FIFO cannot be read twice: without a stated count the frames are
+    // counted as they come.
+    if (stream->nb_frames > 0)
+        frame_count_ = stream->nb_frames;
+    else
+        frame_count_ = s->input->seekable() ? count_packets(path, s->stream) : -1;
     state_ = std::move(s);
     return true;
 }

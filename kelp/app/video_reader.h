@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/picture_io.h"
+#include "kelp/app/input_file.h"
 
 namespace kelp {
 
@@ -19,12 +20,17 @@ public:
     VideoReader& operator=(const VideoReader&) = delete;
 
     // Opens the file and its first video stream. False (with a one-line
-    // reason) when the file cannot be opened or holds no video stream.
+    // reason) when the file cannot be opened or holds no video stream. The
+    // file is read as a local file only (input_file.h), and the container
+    // may not reach out to any other file.
     bool open(const std::string& path, std::string* error = nullptr);
+    // The same for an input already open (which may have been peeked at).
+    bool open(std::shared_ptr<InputFile> input, std::string* error = nullptr);
 
     // Number of frames of the video stream: the count the container states,
     // or, where it states none, the number of video packets found by a quick
-    // pass over the file (no decoding). Valid after open().
+    // pass over the file (no decoding); -1 when a FIFO or device states none.
+    // Valid after open().
     std::int64_t frame_count() const { return frame_count_; }
 
     int width() const;

@@ -2,11 +2,16 @@
 // with decoders written from the file layouts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -217,6 +222,117 @@ TEST(KelpAppEncode, ExhaustiveOverflowIsAnError) {
     EXPECT_NE(log.find("Cannot process more than 8000 tiles in Exhaustive mode."), std::string::npos)
         << log;
     EXPECT_FALSE(fs::exists(dir.path() / "out"));
+}
+
+// True when two output folders hold the same files with the same bytes.
+bool same_files(const fs::path& a, const fs::path& b) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(a)) names.push_back(e.path().filename().string());
+    std::size_t in_b = 0;
+    for (const auto& e : fs::directory_iterator(b)) (void)e, ++in_b;
+    if (names.empty() || names.size() != in_b) return false;
+    for (const auto& name : names)
+        if (read_file(a / name) != read_file(b / name)) return false;
+    return true;
+}
+
+// Feeds `source` into the FIFO `fifo` from the background while `command`
+// runs, then lets a writer that was never read from go.
+int run_with_fifo(const std::string& source, const std::string& fifo, const std::string& command,
+                  std::string* output) {
+    const int rc = run("(timeout 60 cat '" + source + "' > '" + fifo + "' 2>/dev/null &) ; " + command, output);
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    return rc;
+}
+
+// Inputs are local files and nothing else: a file named "file:clip.mkv" is
+// that file (not clip.mkv), a URL is refused without being fetched, and a
+// FIFO is read whole even though its first bytes tell a picture from a video.
+TEST(KelpAppEncode, InputsAreLocalFiles) {
+    kelp_test::ScratchDir dir;
+    ASSERT_TRUE(kelp_test::make_ramp_clip(dir.file("clip.mkv"), 320, 200, 5, "-c:v ffv1"));
+    ASSERT_TRUE(kelp_test::make_ramp_clip(dir.file("file:clip.mkv"), 64, 48, 3, "-c:v ffv1"));
+    const std::string in_dir = "cd '" + dir.path().string() + "' && " + encoder() + " -i 1 ";
+    std::string log;
+    ASSERT_EQ(run(in_dir + "-o named file:clip.mkv", &log), 0) << log;
+    EXPECT_NE(log.find("Encoded 3 frames"), std::string::npos) << log;
+
+    for (const char* url : {"http://127.0.0.1:9/clip.avi", "concat:clip.mkv|clip.mkv", "pipe:0"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(run(in_dir + "-o fetched '" + url + "' < /dev/null", &log), 1);
+        EXPECT_NE(log.find("inputs are local files, not URLs"), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_FALSE(fs::exists(dir.path() / "fetched"));
+    }
+
+    // A video through a FIFO (Matroska states no frame count) encodes as
+    // the file itself does.
+    ASSERT_EQ(::mkfifo(dir.file("video.fifo").c_str(), 0600), 0);
+    ASSERT_EQ(run(encoder() + " -q -i 1 -o " + dir.file("from-file") + " " + dir.file("clip.mkv"), &log), 0) << log;
+    ASSERT_EQ(run_with_fifo(dir.file("clip.mkv"), dir.file("video.fifo"),
+                            encoder() + " -i 1 -o " + dir.file("from-fifo") + " " + dir.file("video.fifo"), &log),
+              0)
+        << log;
+    EXPECT_NE(log.find("Encoded 5 frames"), std::string::npos) << log;
+    EXPECT_TRUE(same_files(dir.path() / "from-file", dir.path() / "from-fifo"));
+
+    // A picture through a FIFO.
+    common::RgbImage grey;
+    grey.width = 32;
+    grey.height = 16;
+    grey.rgb.assign(32 * 16 * 3, 120);
+    ASSERT_TRUE(common::write_bmp24(dir.file("grey.bmp"), grey));
+    ASSERT_EQ(::mkfifo(dir.file("picture.fifo").c_str(), 0600), 0);
+    ASSERT_EQ(run_with_fifo(dir.file("grey.bmp"), dir.file("picture.fifo"),
+                            encoder() + " -i 1 -o " + dir.file("picture") + " " + dir.file("picture.fifo"), &log),
+              0)
+        << log;
+    EXPECT_NE(log.find("Encoded 1 frames"), std::string::npos) << log;
+}
+
+// The files of a folder, by name.
+std::map<std::string, std::vector<std::uint8_t>> folder_files(const fs::path& dir) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        files[e.path().filename().string()] = e.is_regular_file() ? read_file(e.path()) : std::vector<std::uint8_t>{};
+    return files;
+}
+
+// The set of files is written all or nothing: a run that fails on its last
+// preview leaves every file of the earlier run as it was and adds nothing;
+// an output folder that cannot be made is refused before any work.
+TEST(KelpAppEncode, OutputFilesAllOrNothing) {
+    kelp_test::ScratchDir dir;
+    ASSERT_TRUE(kelp_test::make_test_pattern_clip(dir.file("a.avi"), 320, 200, 3));
+    ASSERT_TRUE(kelp_test::make_ramp_clip(dir.file("b.mkv"), 320, 200, 5, "-c:v ffv1"));
+    const fs::path out = dir.path() / "out";
+    std::string log;
+    ASSERT_EQ(run(encoder() + " -q -p -i 1 -o " + out.string() + " " + dir.file("a.avi"), &log), 0) << log;
+    auto before = folder_files(out);
+    ASSERT_EQ(before.count("c64.3.bmp"), 1u);
+
+    // The second run would write c64.5.bmp last; a folder of that name
+    // makes it fail there.
+    fs::create_directory(out / "c64.5.bmp");
+    before["c64.5.bmp"] = {};
+    EXPECT_EQ(run(encoder() + " -q -p -i 1 -o " + out.string() + " " + dir.file("b.mkv"), &log), 1);
+    EXPECT_NE(log.find("c64.5.bmp"), std::string::npos) << log;
+    const auto after = folder_files(out);
+    EXPECT_EQ(after.size(), before.size());  // no temporaries, no new files
+    for (const auto& [name, bytes] : before) {
+        ASSERT_EQ(after.count(name), 1u) << name;
+        EXPECT_TRUE(after.at(name) == bytes) << name << " changed";
+    }
+
+    // The output folder is checked first, before the input is even read.
+    std::ofstream(dir.file("taken")) << "a file";
+    for (const std::string& folder : {dir.file("taken"), dir.file("taken/out")}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(run(encoder() + " -q -o " + folder + " " + dir.file("missing.avi"), &log), 1);
+        EXPECT_NE(log.find("output folder " + folder), std::string::npos) << log;
+        EXPECT_EQ(log.find("missing.avi"), std::string::npos) << log;
+    }
 }
 
 TEST(KelpAppEncode, CommandLine) {
