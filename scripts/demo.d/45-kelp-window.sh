@@ -25,10 +25,23 @@ n=90
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+runtime=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$runtime"' EXIT
 i=0
 while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+if [ ! -e "/tmp/.X11-unix/X$n" ]; then
+    echo "Xvfb did not start: skipping the window pictures"
+    exit 0
+fi
 
-DISPLAY=":$n" XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}" \
-    "$C64KIT_BIN/kelp-screenshots" "$clip" "$out" 24 2>/dev/null | sed 's/^/   /'
+status=0
+DISPLAY=":$n" XDG_RUNTIME_DIR="$runtime" "$C64KIT_BIN/kelp-screenshots" "$clip" "$out" 24 \
+    >"$out/shots.log" 2>&1 || status=$?
+grep '^Saved' "$out/shots.log" | sed 's/^/   /' || true
+if [ "$status" -ne 0 ]; then
+    echo "kelp-screenshots failed:" >&2
+    cat "$out/shots.log" >&2
+    exit "$status"
+fi
+rm -f "$out/shots.log"
 echo "   (the main window during Cluster and after C64 Reindex; the Delta Compresser on frame 2; About)"
