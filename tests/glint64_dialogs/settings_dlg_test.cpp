@@ -250,6 +250,10 @@ private slots:
         QTest::newRow("0") << "0" << 0.1 << "";
         QTest::newRow("3") << "3" << 3.0 << "";
         QTest::newRow("1.5") << "1.5" << 1.5 << "";
+        // What the field holds half-way through typing 3.5 or .5.
+        QTest::newRow("3.") << "3." << 3.0 << "";
+        QTest::newRow(".5") << ".5" << 0.5 << "";
+        QTest::newRow("spaces, exponent") << " 2E-1 " << 0.2 << "";
         QTest::newRow("3.5") << "3.5" << 3.0 << "Please enter a number between 0 and 3.";
         QTest::newRow("-1") << "-1" << 0.1 << "Please enter a number between 0 and 3.";
         QTest::newRow("empty") << "" << 2.0 << "Please enter a number.";
