@@ -163,7 +163,8 @@ void CSettingsDlg::CreateControls() {
                              &m_settings.MULTI01, &m_settings.MULTI10, &m_settings.MULTI11};
     const int colorIds[6] = {IDC_COLOR_D020,    IDC_COLOR_D021,    IDC_COLOR_D800,
                              IDC_COLOR_MULTI01, IDC_COLOR_MULTI10, IDC_COLOR_MULTI11};
-    const int colorAt[6][2] = {{75, 130}, {75, 149}, {206, 133}, {206, 161}, {206, 177}, {206, 193}};
+    const int colorAt[6][2] = {{75, 130},  {75, 149},  {206, 133},
+                               {206, 161}, {206, 177}, {206, 193}};
     for (int i = 0; i < 6; ++i) {
         m_colors[size_t(i)] = new CColorBtn(targets[i], this);
         place(m_colors[size_t(i)], colorAt[i][0], colorAt[i][1], 52, 15, colorIds[i]);

@@ -243,8 +243,7 @@ private slots:
     void placement() {
         QFETCH(QRect, button);
         QFETCH(QPoint, expected);
-        const QRect r =
-            CColorPopupDlg::Placement(button, QSize(158, 44), QRect(0, 0, 1280, 1024));
+        const QRect r = CColorPopupDlg::Placement(button, QSize(158, 44), QRect(0, 0, 1280, 1024));
         QCOMPARE(r, QRect(expected, QSize(158, 44)));
     }
 

@@ -45,7 +45,8 @@ struct Harness {
 
     Harness() {
         settings.Load(profile);
-        dlg = std::make_unique<CSettingsDlg>(settings, profile, [this] { ++applies; }, &owner);
+        dlg = std::make_unique<CSettingsDlg>(
+            settings, profile, [this] { ++applies; }, &owner);
     }
     template <typename T>
     T* control(int id) const {
@@ -85,8 +86,8 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QRect>("units");
         QTest::addColumn<QString>("text");
-        QTest::newRow("gamma switch") << int(Id::IDC_ENABLE_GAMMA) << QRect(10, 13, 93, 8)
-                                      << "Enable gamma correction:";
+        QTest::newRow("gamma switch")
+            << int(Id::IDC_ENABLE_GAMMA) << QRect(10, 13, 93, 8) << "Enable gamma correction:";
         QTest::newRow("gamma") << int(Id::IDC_GAMMA) << QRect(108, 12, 19, 12) << "";
         QTest::newRow("contrast") << int(Id::IDC_CONTRAST) << QRect(70, 38, 145, 11) << "";
         QTest::newRow("saturation") << int(Id::IDC_SATURATION) << QRect(71, 78, 145, 11) << "";
@@ -99,8 +100,8 @@ private slots:
                                   << "optimize border colour in FLI and IFLI for better picture "
                                      "quality";
         QTest::newRow("OK") << int(Id::IDOK_BUTTON) << QRect(221, 20, 50, 14) << "OK";
-        QTest::newRow("Save defaults") << int(Id::IDC_SAVE_DEFAULTS) << QRect(221, 57, 50, 15)
-                                       << "Save defaults";
+        QTest::newRow("Save defaults")
+            << int(Id::IDC_SAVE_DEFAULTS) << QRect(221, 57, 50, 15) << "Save defaults";
     }
     void layout() {
         QFETCH(int, id);
@@ -353,11 +354,16 @@ private slots:
         h.control<QSlider>(Id::IDC_SATURATION)->setValue(150);
         qobject_cast<QAbstractButton*>(h.dlg->Control(Id::IDC_SAVE_DEFAULTS))->click();
         QVERIFY(!h.dlg->isVisible());
-        const std::vector<std::string> order = {
-            "Gamma",   "EnableGamma", "Contrast", "EnableContrast", "Brightness",
-            "d020",    "d021",        "d800",     "MULTI01",        "MULTI10",
-            "MULTI11", "Invert",      "Saturation", "EnableSaturation", "MaxSaturation",
-            "OptimizeBorderFLI", "Location", "Dithering", "Mode"};
+        const std::vector<std::string> order = {"Gamma",         "EnableGamma",
+                                                "Contrast",      "EnableContrast",
+                                                "Brightness",    "d020",
+                                                "d021",          "d800",
+                                                "MULTI01",       "MULTI10",
+                                                "MULTI11",       "Invert",
+                                                "Saturation",    "EnableSaturation",
+                                                "MaxSaturation", "OptimizeBorderFLI",
+                                                "Location",      "Dithering",
+                                                "Mode"};
         QCOMPARE(h.profile.m_writes, order);
         QCOMPARE(h.profile.GetProfileInt("Settings", "Saturation", 0), 150);
         QCOMPARE(h.settings.Saturation, 150);
@@ -369,7 +375,8 @@ private slots:
         CSettings settings;
         settings.Load(profile);
         QWidget owner;
-        CSettingsDlg dlg(settings, profile, [] {}, &owner);
+        CSettingsDlg dlg(
+            settings, profile, [] {}, &owner);
         dlg.ShowAndActivate();
         qobject_cast<QAbstractButton*>(dlg.Control(Id::IDC_SAVE_DEFAULTS))->click();
         QVERIFY(dlg.isVisible());

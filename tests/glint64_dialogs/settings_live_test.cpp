@@ -48,9 +48,10 @@ QImage Pattern(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int grey = (y / 20) % 3 == 0;
-            img.setPixelColor(x, y, grey ? QColor(x % 256, x % 256, x % 256)
-                                         : QColor::fromHsv((x * 2) % 360, 120 + y % 100,
-                                                           80 + (y * 3) % 170));
+            img.setPixelColor(
+                x, y,
+                grey ? QColor(x % 256, x % 256, x % 256)
+                     : QColor::fromHsv((x * 2) % 360, 120 + y % 100, 80 + (y * 3) % 170));
         }
     return img;
 }
@@ -135,8 +136,9 @@ private slots:
         const QPoint viewOffset = View()->mapTo(Frame(), QPoint(0, 0));
         Frame()->move(QPoint(28, 30 + 246) - viewOffset);
         Wait(500);
-        QVERIFY(QRect(0, 0, 700, 300).contains(
-            QRect(View()->LastGrabOrigin(), QSize(CPictureBuffer::Width, CPictureBuffer::Height))));
+        QVERIFY(QRect(0, 0, 700, 300)
+                    .contains(QRect(View()->LastGrabOrigin(),
+                                    QSize(CPictureBuffer::Width, CPictureBuffer::Height))));
     }
 
     void saturationFollowsAndCancelRestores() {
@@ -149,7 +151,8 @@ private slots:
         dlg->move(Frame()->frameGeometry().right() + 40, 320);
         Wait(300);
 
-        auto* enable = qobject_cast<QAbstractButton*>(dlg->Control(CSettingsDlg::IDC_ENABLE_SATURATION));
+        auto* enable =
+            qobject_cast<QAbstractButton*>(dlg->Control(CSettingsDlg::IDC_ENABLE_SATURATION));
         QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(5, enable->height() / 2));
         auto* slider = qobject_cast<QSlider*>(dlg->Control(CSettingsDlg::IDC_SATURATION));
         QVERIFY(slider->isEnabled());
