@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "glint64/app/commands.h"
@@ -71,6 +72,20 @@ private:
 };
 
 // Pixels equal in red, green and blue.
+bool SamePicture(const QImage& a, const QImage& b);
+
+// Lets the program run until `done` holds, for at most `ms` milliseconds (the
+// X server shows a repaint a little after the view made it).
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        Wait(50);
+    }
+    return true;
+}
+
 bool SamePicture(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return false;
     for (int y = 0; y < a.height(); ++y)
@@ -142,8 +157,9 @@ private slots:
     }
 
     void saturationFollowsAndCancelRestores() {
+        const QImage expectedFirst = Expected(m_glint->Settings());
+        QVERIFY(WaitUntil([&] { return SamePicture(Shown(), expectedFirst); }));
         const QImage first = Shown();
-        QVERIFY(SamePicture(first, Expected(m_glint->Settings())));
 
         Frame()->OnCommand(ID_SETTINGS);
         CSettingsDlg* dlg = View()->SettingsDialog();
@@ -158,21 +174,19 @@ private slots:
         QVERIFY(slider->isEnabled());
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_End);  // 400 %
-        Wait(400);
         QCOMPARE(m_glint->Settings().Saturation, 400);
         QVERIFY(m_glint->Settings().EnableSaturation);
 
-        CSettings saturated = m_glint->Settings();
-        const QImage after = Shown();
-        QVERIFY(!SamePicture(after, first));
-        QVERIFY(SamePicture(after, Expected(saturated)));
+        const QImage expectedAfter = Expected(m_glint->Settings());
+        QVERIFY(!SamePicture(expectedAfter, first));
+        QVERIFY(WaitUntil([&] { return SamePicture(Shown(), expectedAfter); }));
 
         auto* cancel = qobject_cast<QAbstractButton*>(dlg->Control(CSettingsDlg::IDCANCEL_BUTTON));
         QTest::mouseClick(cancel, Qt::LeftButton);
-        Wait(400);
         QVERIFY(!dlg->isVisible());
         QVERIFY(!m_glint->Settings().EnableSaturation);
-        QVERIFY(SamePicture(Shown(), first));
+        QCOMPARE(m_glint->Settings().Saturation, 100);
+        QVERIFY(WaitUntil([&] { return SamePicture(Shown(), first); }));
     }
 
     void cleanupTestCase() {
