@@ -79,6 +79,8 @@ TEST(KelpAppStatusTexts, WhenAJobEnds) {
     stopped.stopped = true;
     kelp::JobOutcome failed = outcome(JobKind::Reindex, kelp::StepResult{});
     failed.error = "out of memory";
+    kelp::ReindexResult reindexed;
+    reindexed.window = kelp::frame_window(254, 10);
     kelp::LoadResult video;
     video.ok = true;
     video.kind = kelp::LoadKind::Video;
@@ -110,7 +112,7 @@ TEST(KelpAppStatusTexts, WhenAJobEnds) {
          "Cannot process more than 8000 tiles in Exhaustive mode."},
         {"centroid merge", outcome(JobKind::CentroidMerge, kelp::CentroidMergeResult{fits, 16, 17}),
          "Centroid Merge complete"},
-        {"reindex clamped", outcome(JobKind::Reindex, kelp::ReindexResult{kelp::frame_window(254, 10)}),
+        {"reindex clamped", outcome(JobKind::Reindex, reindexed),
          "Reindexed to C64 image (Amount of Frames limited to 2: frames 255 to 256)"},
         {"compress before reindexing", outcome(JobKind::Compress, kelp::CompressResult{}),
          "Please Reindex data first!"},
