@@ -279,6 +279,10 @@ int main(int argc, char** argv) {
     for (const auto& input : o.inputs)
         if (!o.exe.empty() && std::filesystem::equivalent(o.exe, input, ec))
             fail("the program " + o.exe + " would overwrite the input " + input);
+    if (!o.exe.empty()) {
+        std::string error;
+        if (!common::OutputSet::check_writable(o.exe, &error)) fail("cannot write " + o.exe + ": " + error);
+    }
 
     kelp::ProgressDisplay display(stderr, !o.quiet);
     const auto stop = [&](const std::string& message) {
@@ -447,6 +451,10 @@ int main(int argc, char** argv) {
         check(kelp::save_preview_stream(*engine, false, out("preview"), s, &*files));
         check(kelp::save_preview_stream(*engine, true, out("c64"), s, &*files));
         engine->render_frame(c, s);
+    }
+    if (!o.exe.empty()) {
+        std::string error;
+        if (!files->add(o.exe, program.prg, &error)) give_up("cannot write " + o.exe + ": " + error);
     }
     {
         std::string error;
