@@ -1,7 +1,8 @@
 // The settings dialog over the real Glint64 window on an X server of its own
 // (run by run_on_xvfb.sh): a saturation change shows at once in the live view
 // as exactly the engine's conversion of the pattern beside it with that
-// saturation, and Cancel brings the first picture back.
+// saturation, and Cancel brings the first picture back, also after the mode
+// was changed with a key in the main window.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -181,11 +182,17 @@ private slots:
         QVERIFY(!SamePicture(expectedAfter, first));
         QVERIFY(WaitUntil([&] { return SamePicture(Shown(), expectedAfter); }));
 
+        // Key 1 in the main window (hires) while the dialog is open: Cancel
+        // takes that back too.
+        QTest::keyClick(View(), Qt::Key_1);
+        QCOMPARE(m_glint->Settings().Mode, ID_MODE_HIRES);
+
         auto* cancel = qobject_cast<QAbstractButton*>(dlg->Control(CSettingsDlg::IDCANCEL_BUTTON));
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(!dlg->isVisible());
         QVERIFY(!m_glint->Settings().EnableSaturation);
         QCOMPARE(m_glint->Settings().Saturation, 100);
+        QCOMPARE(m_glint->Settings().Mode, ID_MODE_MULTICOLOUR);
         QVERIFY(WaitUntil([&] { return SamePicture(Shown(), first); }));
     }
 
