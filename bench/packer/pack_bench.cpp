@@ -1,14 +1,45 @@
 // Packing and unpacking 64 KB of mixed data (random, runs, text and
 // machine-code-like blocks), with the default and the optimal parse, and the
-// packed sizes of both on the same corpus as counters.
+// packed sizes of both on the same corpus as counters. BM_PackPeakHeap
+// reports the most heap memory one pack of the largest program (64 KB) holds
+// at once, as the bound squeezo and selfsqueezo keep to.
 #include "pack_stream.h"
 #include "unpack_stream.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
+
+// Heap use through operator new: bytes held now and the most held at once.
+// Each block carries its size in front so that delete can count it off.
+namespace heap {
+std::atomic<std::size_t> in_use{0};
+std::atomic<std::size_t> peak{0};
+}  // namespace heap
+
+void* operator new(std::size_t n) {
+    auto* block = static_cast<std::size_t*>(std::malloc(n + 16));
+    if (!block) throw std::bad_alloc();
+    *block = n;
+    const std::size_t now = heap::in_use += n;
+    std::size_t seen = heap::peak.load();
+    while (now > seen && !heap::peak.compare_exchange_weak(seen, now)) {
+    }
+    return reinterpret_cast<char*>(block) + 16;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - 16);
+    heap::in_use -= *block;
+    std::free(block);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -107,8 +138,27 @@ void BM_PackRandom(benchmark::State& state, packer::Parse parse) {
     }
 }
 
+// The heap a pack of 65,536 bytes needs at most, above what was in use
+// before it: the figure behind the memory bound in docs/tools.md.
+void BM_PackPeakHeap(benchmark::State& state, packer::Parse parse) {
+    const Bytes& data = corpus();
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap::in_use.load();
+        heap::peak = before;
+        Bytes out;
+        packer::pack_stream(data.data(), data.size(), out, parse);
+        benchmark::DoNotOptimize(out.data());
+        peak = std::max(peak, heap::peak.load() - before);
+    }
+    state.counters["peak_heap_bytes"] = double(peak);
+    state.counters["heap_per_input_byte"] = double(peak) / double(data.size());
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_PackPeakHeap, default_64k, packer::Parse::Default)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackPeakHeap, best_64k, packer::Parse::Best)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pack, default_64k_mixed, packer::Parse::Default)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pack, best_64k_mixed, packer::Parse::Best)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Unpack)->Unit(benchmark::kMicrosecond);
