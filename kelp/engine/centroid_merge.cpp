@@ -13,6 +13,7 @@ namespace kelp {
 
 std::optional<CentroidMergeResult> Engine::centroid_merge(const EncoderSettings& s) {
     if (!may_touch()) return std::nullopt;
+    clear_reindexed();
     return run_centroid_merge(s);
 }
 

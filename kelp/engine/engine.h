@@ -200,10 +200,10 @@ public:
     // The "BSM/Prune" button passes A = 256 (it sets its gadget to 256).
     std::optional<ThresholdSelectionResult> select_threshold(const EncoderSettings& s);
     // Exhaustive selection: scan, merge, take the tiles over into the
-    // codebook and render frame c.
+    // codebook and render frame c. Clears the reindexed state.
     std::optional<ExhaustiveSelectionResult> select_exhaustive(const EncoderSettings& s);
     // It + 1 centroid passes; the codebook changes after each pass and
-    // frame c is rendered after each.
+    // frame c is rendered after each. Clears the reindexed state.
     std::optional<CentroidMergeResult> centroid_merge(const EncoderSettings& s);
     // "C64 Reindex": maps the window's frames and the codebook onto the
     // output levels, removes duplicate tiles, renders frame c with dithering

@@ -283,5 +283,34 @@ TEST(KelpDelta, EncodedClipDecodesToTheReindexedMaps) {
     }
 }
 
+// Uncomp Delta writes 255 for an unchanged block, so a block that changes to
+// tile 255 is lost to a player: compress counts such blocks for that method.
+TEST(KelpDelta, CompressCountsBlocksLostToTile255) {
+    auto e = std::make_unique<Engine>();
+    // 256 distinct hires tiles: row 0 spells the tile number, tile 255 is white.
+    for (int t = 0; t < kTiles; ++t) {
+        Block blk{};
+        for (int i = 0; i < 64; ++i) blk[i] = t == 255 || (i < 8 && ((t >> i) & 1)) ? 255 : 0;
+        e->codebook().write_tile(t, blk);
+    }
+    // White, white, black, white: frames 0 and 3 change every block to tile 255.
+    const int shade[] = {255, 255, 0, 255};
+    for (int f = 0; f < 4; ++f) test::fill_frame(*e, f, shade[f]);
+    EncoderSettings s = test::plain_settings(256, 0, 4);
+    s.dither.mode = OutputMode::Hires;
+    EXPECT_FALSE(e->compress(s, DeltaMethod::UncompDelta)->reindexed);  // not yet reindexed
+    const auto r = e->reindex_c64(s);
+    ASSERT_TRUE(r);
+    s.dither = r->dither;
+    for (DeltaMethod m : kMethods) {
+        const auto coded = e->compress(s, m);
+        ASSERT_TRUE(coded);
+        EXPECT_TRUE(coded->reindexed);
+        EXPECT_EQ(coded->frames, 4);
+        EXPECT_EQ(coded->total, e->total_size());
+        EXPECT_EQ(coded->lost_tile255_blocks, m == DeltaMethod::UncompDelta ? 2000 : 0) << static_cast<int>(m);
+    }
+}
+
 }  // namespace
 }  // namespace kelp
