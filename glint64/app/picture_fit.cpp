@@ -19,15 +19,12 @@ void Blit(const common::RgbImage& src, common::RgbImage& dst, int x, int y) {
         std::memcpy(dst.pixel(x, y + row), src.pixel(0, row), std::size_t(w) * 3);
 }
 
-bool Scale(const common::RgbImage& src, int width, int height, common::RgbImage& out,
-           std::string* error) {
+// One scaling pass with libswscale.
+bool ScaleOnce(const common::RgbImage& src, int width, int height, common::RgbImage& out,
+               std::string* error) {
     out.width = width;
     out.height = height;
     out.rgb.assign(std::size_t(width) * height * 3, 0);
-    if (src.width == width && src.height == height) {
-        out.rgb = src.rgb;
-        return true;
-    }
     SwsContext* ctx = sws_getContext(src.width, src.height, AV_PIX_FMT_RGB24, width, height,
                                      AV_PIX_FMT_RGB24, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr,
                                      nullptr, nullptr);
@@ -58,6 +55,39 @@ bool Scale(const common::RgbImage& src, int width, int height, common::RgbImage&
     sws_freeContext(ctx);
     if (!ok && error) *error = "the picture could not be scaled";
     return ok;
+}
+
+// The scaler refuses very unequal sizes (65,535 x 1 to 320 x 200: its filter
+// would need thousands of taps), so a change of more than kMaxStep times in
+// either direction is made in several passes of at most kMaxStep each.
+constexpr int kMaxStep = 8;
+
+int NextSize(int from, int to) {
+    if (from > to * kMaxStep) return (from + kMaxStep - 1) / kMaxStep;
+    if (to > from * kMaxStep) return from * kMaxStep;
+    return to;
+}
+
+bool Scale(const common::RgbImage& src, int width, int height, common::RgbImage& out,
+           std::string* error) {
+    if (src.width == width && src.height == height) {
+        out = src;
+        return true;
+    }
+    const common::RgbImage* current = &src;
+    common::RgbImage step;
+    for (;;) {
+        const int w = NextSize(current->width, width);
+        const int h = NextSize(current->height, height);
+        common::RgbImage next;
+        if (!ScaleOnce(*current, w, h, next, error)) return false;
+        if (w == width && h == height) {
+            out = std::move(next);
+            return true;
+        }
+        step = std::move(next);
+        current = &step;
+    }
 }
 
 }  // namespace

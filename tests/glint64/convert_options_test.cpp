@@ -133,6 +133,27 @@ TEST(Glint64ConvertOptions, FitCropAndStretch) {
     }
 }
 
+TEST(Glint64ConvertOptions, ExtremeShapesScale) {
+    // Far more than the scaler takes in one pass: scaled in steps, and a flat
+    // picture stays flat.
+    for (auto [w, h] : {std::pair{65535, 1}, {1, 65535}, {20000, 7}}) {
+        common::RgbImage flat;
+        flat.width = w;
+        flat.height = h;
+        flat.rgb.assign(std::size_t(w) * h * 3, 200);
+        for (FitMode mode : {FitMode::Stretch, FitMode::Fit}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            common::RgbImage out;
+            std::string error;
+            ASSERT_TRUE(FitPicture(flat, mode, 320, 200, out, &error)) << error;
+            ASSERT_EQ(out.width, 320);
+            ASSERT_EQ(out.height, 200);
+            const FitRect r = mode == FitMode::Fit ? FitInside(w, h, 320, 200) : FitRect{0, 0, 320, 200};
+            EXPECT_NEAR(out.pixel(r.x + r.width / 2, r.y + r.height / 2)[0], 200, 2);
+        }
+    }
+}
+
 // ---- the program itself
 
 using ProgramRun = testsupport::RunResult;
