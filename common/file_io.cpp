@@ -54,7 +54,9 @@ struct TempSlot {
 
 TempSlot temp_slots[slot_count];
 
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// Ctrl-C, kill, a closed terminal, Ctrl-\ and a closed pipe on the other end
+// of standard output all end a tool in the middle of its work.
+constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 extern "C" void remove_temporaries_and_reraise(int sig) {
     const int saved_errno = errno;
@@ -72,9 +74,16 @@ extern "C" void remove_temporaries_and_reraise(int sig) {
 
 // Installs the handler once, only for signals still at their default action:
 // a program that ignores SIGHUP (nohup) or handles SIGINT itself keeps that.
+// A write past the file-size limit (ulimit -f) would kill the process with
+// SIGXFSZ; ignored, it fails with EFBIG like a full disk and is reported as a
+// failed write.
 void install_cleanup_handler() {
     static std::once_flag once;
     std::call_once(once, [] {
+        struct sigaction xfsz{};
+        if (::sigaction(SIGXFSZ, nullptr, &xfsz) == 0 && !(xfsz.sa_flags & SA_SIGINFO) &&
+            xfsz.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
         for (int sig : cleanup_signals) {
             struct sigaction old{};
             if (::sigaction(sig, nullptr, &old) != 0) continue;

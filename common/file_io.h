@@ -15,8 +15,10 @@
 //  - A folder is refused.
 //
 // An existing target keeps its permission bits; a new one gets 0666 less the
-// umask. Temporary files that are still alive when SIGINT, SIGTERM or SIGHUP
-// arrives are removed before the signal takes its default action.
+// umask. Temporary files that are still alive when SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT or SIGPIPE arrives are removed before the signal takes its default
+// action; a write past the file-size limit fails (SIGXFSZ is ignored) instead
+// of killing the process.
 #pragma once
 
 #include <cstddef>

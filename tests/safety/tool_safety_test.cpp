@@ -71,9 +71,12 @@ Child spawn(const std::vector<std::string>& args, const SpawnOptions& options) {
         ::dup2(fds[1], 1);
         ::dup2(fds[1], 2);
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+        // No core file from a signal: it would land among the files checked.
+        struct rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         if (options.file_limit != RLIM_INFINITY) {
-            // Past the limit a write fails with EFBIG instead of killing the tool.
-            ::signal(SIGXFSZ, SIG_IGN);
+            // SIGXFSZ keeps its default action (kill), as in a shell after
+            // `ulimit -f`: the tools must turn it into a failed write.
             struct rlimit limit{options.file_limit, options.file_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -388,7 +391,7 @@ TEST_P(ToolSafety, InterruptedRunLeavesNoTemporary) {
     if (!tool.stalls_on_stdout)
         GTEST_SKIP() << "prints nothing while its output is open; the shared writer's own test "
                         "covers its signal cleanup";
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         SCOPED_TRACE(strsignal(sig));
         Scene s(tool);
         const Bytes before = read_bytes(s.written());
