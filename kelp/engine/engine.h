@@ -74,9 +74,9 @@
 //   The merge phase needs A once the distinct-block scan has ended. The job
 //   takes A from its settings when it starts; while it scans (progress.phase
 //   is 1) the caller may hand it a newer value with hand_amount(), and the
-//   value last handed in when the scan ends is the one used. A window forwards
-//   its "Codebook Amount" whenever that changes during the scan, so the value
-//   in force at the end of the scan is used, as when it was read then.
+//   value last handed in when the scan ends is the one used. A caller that
+//   lets the user change A during the scan forwards every change, so the
+//   value in force at the end of the scan is used.
 //
 // Stopping
 //   request_stop() asks the running step to end. Every long step checks the
@@ -196,8 +196,8 @@ public:
     // Blocks that differ from the previous frame by a mean below T become
     // equal to it, over the window; then frame c is rendered.
     std::optional<MotionStaticResult> motion_static(const EncoderSettings& s);
-    // Threshold selection over the window into the codebook; renders frame c.
-    // The "BSM/Prune" button passes A = 256 (it sets its gadget to 256).
+    // Threshold selection over the window into the codebook; renders frame c
+    // with A from `s` (a seeding run normally passes A = 256, all tiles).
     std::optional<ThresholdSelectionResult> select_threshold(const EncoderSettings& s);
     // Exhaustive selection: scan, merge, take the tiles over into the
     // codebook and render frame c. Clears the reindexed state.
@@ -205,7 +205,7 @@ public:
     // It + 1 centroid passes; the codebook changes after each pass and
     // frame c is rendered after each. Clears the reindexed state.
     std::optional<CentroidMergeResult> centroid_merge(const EncoderSettings& s);
-    // "C64 Reindex": maps the window's frames and the codebook onto the
+    // Reindexing: maps the window's frames and the codebook onto the
     // output levels, removes duplicate tiles, renders frame c with dithering
     // off and sets the reindexed state. The caller's settings are not
     // changed; the result carries the switched-off dither settings.
@@ -255,13 +255,13 @@ public:
     const ReindexState& reindexed() const { return reindexed_; }
     void clear_reindexed() { reindexed_.set = false; }
 
-    // "Reset": the as-loaded frames and codebook back over the working ones,
+    // Reset: the as-loaded frames and codebook back over the working ones,
     // the codebook picture redrawn, frame c rendered, the reindexed state
     // cleared.
     bool reset(const EncoderSettings& s);
 
     // ---- delta compression (over the reindexed window) --------------
-    // The pieces of compress(), for a window that changes the method or
+    // The pieces of compress(), for a caller that changes the method or
     // steps through frames: the frame index maps, the delta maps, the coding.
     bool fill_frame_index_maps(const EncoderSettings& s);
     bool build_delta_maps();

@@ -7,18 +7,18 @@
 namespace kelp {
 
 // Output mode of the C64 preview and of the reindexed data. Hires wins when
-// both "Hires" and "Interlace" are on.
+// both hires and interlace are asked for.
 enum class OutputMode : int { Multicolour = 0, Interlaced = 1, Hires = 2 };
 
 constexpr OutputMode output_mode(bool hires, bool interlace) {
     return hires ? OutputMode::Hires : (interlace ? OutputMode::Interlaced : OutputMode::Multicolour);
 }
 
-// The dither switches as the main window holds them.
+// The dither switches of the C64 mapping.
 struct DitherSettings {
-    bool dither = true;           // "Dither"
-    bool positive = false;        // "Positive dither"
-    int strength = 2;             // "Dither Strength", 0..3
+    bool dither = true;           // ordered dithering on
+    bool positive = false;        // add the offset instead of subtracting it
+    int strength = 2;             // S: the offset is the matrix entry << S, 0..3
     OutputMode mode = OutputMode::Multicolour;
 };
 
