@@ -280,13 +280,11 @@ bool OutputFile::open(const std::string& path, std::string* error) {
         set_error(error, ENOENT);
         return false;
     }
-    if (!resolve_target(path, target_, err)) {
-        set_error(error, err);
-        return false;
-    }
 
+    // stat() follows every link, the kernel's own ones under /proc/self/fd
+    // included (/dev/stdout naming a pipe), which no readlink() walk can.
     struct stat st{};
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         set_error(error, EISDIR);
         return false;
@@ -294,13 +292,20 @@ bool OutputFile::open(const std::string& path, std::string* error) {
     if (exists && !S_ISREG(st.st_mode)) {
         // A FIFO or a device cannot be replaced by a rename: it is written
         // directly, as the stream it is.
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        target_ = path;
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd_ < 0) {
             set_error(error, errno);
             return false;
         }
         stream_ = true;
         return true;
+    }
+    // A regular file, or none yet: the temporary goes beside the real file
+    // that the name (through any symbolic links) stands for.
+    if (!resolve_target(path, target_, err)) {
+        set_error(error, err);
+        return false;
     }
 
     // The temporary file sits next to the target so the rename stays on one
@@ -412,11 +417,8 @@ bool OutputFile::commit(std::string* error) {
 }
 
 bool is_stream_target(const std::string& path) {
-    std::string target;
-    int err = 0;
     struct stat st{};
-    return resolve_target(path, target, err) && ::stat(target.c_str(), &st) == 0 &&
-           !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
 }
 
 bool write_file_safely(const std::string& path, const void* data, std::size_t size,
@@ -433,26 +435,26 @@ bool OutputSet::check_writable(const std::string& path, std::string* error) {
         set_error(error, ENOENT);
         return false;
     }
-    std::string target;
-    int err = 0;
-    if (!resolve_target(path, target, err)) {
-        set_error(error, err);
-        return false;
-    }
     struct stat st{};
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             set_error(error, EISDIR);
             return false;
         }
         if (!S_ISREG(st.st_mode)) {
             // Written directly: the device or FIFO itself must be writable.
-            if (::access(target.c_str(), W_OK) != 0) {
+            if (::access(path.c_str(), W_OK) != 0) {
                 set_error(error, errno);
                 return false;
             }
             return true;
         }
+    }
+    std::string target;
+    int err = 0;
+    if (!resolve_target(path, target, err)) {
+        set_error(error, err);
+        return false;
     }
     const std::string dir = folder_of(target);
     struct stat dst{};

@@ -122,6 +122,26 @@ TEST_F(FileIo, FifoIsWrittenAsAStream) {
     EXPECT_EQ(entries(), 1);
     // A device as well: /dev/null takes the bytes and stays a device.
     EXPECT_TRUE(common::write_file_safely("/dev/null", "x", 1));
+
+    // A pipe named through /proc/self/fd, as /dev/stdout names the pipe of a
+    // shell pipeline: the kernel's link leads to no path, yet it is a stream.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_TRUE(common::write_file_safely("/proc/self/fd/" + std::to_string(fds[1]), "via fd", 6));
+    close(fds[1]);
+    char buf[16] = {};
+    EXPECT_EQ(read(fds[0], buf, sizeof buf), 6);
+    close(fds[0]);
+    EXPECT_STREQ(buf, "via fd");
+}
+
+TEST_F(FileIo, LongOutputNameKeepsItsTemporaryWithinTheNameLimit) {
+    // A name of 255 bytes, the longest most file systems take: the temporary
+    // beside it must still fit.
+    const auto path = (dir / std::string(255, 'n')).string();
+    ASSERT_TRUE(common::write_file_safely(path, "long", 4));
+    EXPECT_EQ(testsupport::read_bytes(path), (testsupport::Bytes{'l', 'o', 'n', 'g'}));
+    EXPECT_EQ(entries(), 1);
 }
 
 TEST_F(FileIo, UncommittedOutputLeavesTargetAndNoTemporary) {
