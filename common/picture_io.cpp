@@ -152,10 +152,25 @@ bool read_png(const std::uint8_t* data, std::size_t size, RgbImage& out, std::st
 
     target->width = int(w);
     target->height = int(h);
-    target->rgb.assign(std::size_t(w) * h * 3, 0);
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < h; ++y)
-            png_read_row(png, target->rgb.data() + std::size_t(y) * w * 3, nullptr);
+    const std::size_t row_size = std::size_t(w) * 3;
+    if (passes == 1) {
+        // The buffer grows with the rows that really decode, so a file whose
+        // data breaks off early costs no more memory than it delivered.
+        const std::size_t total = row_size * h;
+        for (png_uint_32 y = 0; y < h; ++y) {
+            const std::size_t needed = std::size_t(y + 1) * row_size;
+            if (needed > target->rgb.capacity())
+                target->rgb.reserve(std::min(total, std::max(needed, target->rgb.capacity() * 2)));
+            target->rgb.resize(needed);
+            png_read_row(png, target->rgb.data() + std::size_t(y) * row_size, nullptr);
+        }
+    } else {
+        // Interlaced rows come back in passes over the whole picture.
+        target->rgb.assign(row_size * h, 0);
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < h; ++y)
+                png_read_row(png, target->rgb.data() + std::size_t(y) * row_size, nullptr);
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
