@@ -33,12 +33,17 @@ void* operator new(std::size_t n) {
     }
     return reinterpret_cast<char*>(block) + 16;
 }
+// GCC sees free() inside operator delete and takes it for a mismatched
+// pair; here it releases the block our own operator new took with malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     if (!p) return;
     auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - 16);
     heap::in_use -= *block;
     std::free(block);
 }
+#pragma GCC diagnostic pop
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {

@@ -62,7 +62,7 @@ struct Window {
         frame->setWindowTitle(QString::fromLatin1(CGlintApp::Caption));
         frame->move(400, 400);
         frame->show();
-        QTest::qWaitForWindowExposed(frame.get());
+        if (!QTest::qWaitForWindowExposed(frame.get())) qWarning("main window not exposed");
         Settle();
     }
     CGlintView* view() const { return frame->View(); }
