@@ -12,7 +12,7 @@ jobs=${JOBS:-2}
 scripts/install-deps.sh
 
 echo "== normal build"
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOOLKIT_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== sanitizer build (address, undefined)"
