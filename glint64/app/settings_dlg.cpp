@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QStyleOptionButton>
+#include <QValidator>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -45,6 +46,16 @@ protected:
                               palette(), isEnabled(), text(), QPalette::WindowText);
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// Accepts any text, turned into upper case as it is typed.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
 };
 
 // The gamma text as a number: optional spaces and sign, digits with an
@@ -219,15 +230,9 @@ void CSettingsDlg::CreateControls() {
     connect(m_optimizeBorder, &QCheckBox::clicked, this, &CSettingsDlg::OnReadAndApply);
     connect(m_invert, &QCheckBox::clicked, this, &CSettingsDlg::OnReadAndApply);
     connect(m_gamma, &QLineEdit::textChanged, this, &CSettingsDlg::OnGammaChanged);
-    // The gamma field shows what is typed in upper case.
-    connect(m_gamma, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int cursor = m_gamma->cursorPosition();
-            m_gamma->setText(upper);
-            m_gamma->setCursorPosition(cursor);
-        }
-    });
+    // The gamma field takes what is typed in upper case, before the text
+    // changes, so each key press is one change (and at most one message).
+    m_gamma->setValidator(new UpperCaseValidator(m_gamma));
     connect(save, &QPushButton::clicked, this, &CSettingsDlg::OnSaveDefaults);
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);

@@ -293,6 +293,26 @@ private slots:
         QCOMPARE(m_seam.messages.size(), message.isEmpty() ? 0 : 1);
     }
 
+    // Typing into the gamma field: letters show in upper case, and a key
+    // that leaves no number reports it once, not again for the upper-casing.
+    void gammaTyped() {
+        Harness h;
+        h.settings.EnableGamma = true;
+        h.dlg->ShowAndActivate();
+        auto* edit = h.control<QLineEdit>(Id::IDC_GAMMA);
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_E, Qt::NoModifier);
+        QCOMPARE(edit->text(), QStringLiteral("1E"));
+        QCOMPARE(m_seam.messages, QStringList{QStringLiteral("Please enter a number.")});
+        // The message leaves the field's text selected: the next key
+        // replaces it.
+        QTest::keyClick(edit, Qt::Key_2, Qt::NoModifier);
+        QCOMPARE(edit->text(), QStringLiteral("2"));
+        QCOMPARE(h.settings.Gamma, 2.0);
+        QCOMPARE(m_seam.messages.size(), 1);
+    }
+
     // Cancel, Escape and the close box all put the record back as it was
     // when the dialog was shown, including what the main window changed
     // meanwhile.
