@@ -127,6 +127,10 @@ void KelpController::finishJob(const JobOutcome& outcome) {
 
     if (const auto* load = outcome.get<LoadResult>()) {
         afterLoad(load->kind);
+    } else if (outcome.kind == JobKind::Save) {
+        // A stream save: its own line, unless it was stopped or failed.
+        if (text.empty() && save_result_) showSave(*save_result_);
+        save_result_.reset();
     } else if (const auto* r = outcome.get<ReindexResult>()) {
         if (!outcome.stopped && r->dither_switched_off) {
             emit ditherSwitchedOff();
@@ -243,9 +247,12 @@ void KelpController::savePreview(PreviewPicture which, const QString& chosen) {
     showSave(save_preview(*engine_, which, path_of(chosen)));
 }
 
+// The two streams render and write N frames, which takes noticeable time
+// for long windows: they run as jobs like the other long steps.
 void KelpController::savePreviewStream(bool c64, const QString& chosen) {
-    showSave(save_preview_stream(*engine_, c64, path_of(chosen), settings()));
-    emit picturesChanged();
+    if (engine_->busy()) return;
+    save_result_ = std::make_shared<SaveResult>();
+    startedJob(start_save_preview_stream(*engine_, c64, path_of(chosen), settings(), save_result_), kStepPeriodMs);
 }
 
 void KelpController::saveC64Codebook(const QString& chosen) {
@@ -255,9 +262,15 @@ void KelpController::saveC64Codebook(const QString& chosen) {
 void KelpController::saveVqTable(const QString& chosen) { showSave(save_vq_table(*engine_, path_of(chosen))); }
 
 void KelpController::saveVqStream(const QString& chosen) {
-    if (!chosen.isEmpty()) showSave(save_vq_stream(*engine_, path_of(chosen), settings()));
-    // Frame c is rendered again afterwards, also when the dialog was cancelled.
-    renderCurrent();
+    if (engine_->busy()) return;
+    // Frame c is rendered again afterwards, also when the dialog was
+    // cancelled; the job renders it at its end.
+    if (chosen.isEmpty()) {
+        renderCurrent();
+        return;
+    }
+    save_result_ = std::make_shared<SaveResult>();
+    startedJob(start_save_vq_stream(*engine_, path_of(chosen), settings(), save_result_), kStepPeriodMs);
 }
 
 // ---- Delta Compresser ----------------------------------------------------

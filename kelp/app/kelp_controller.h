@@ -1,7 +1,7 @@
 // The one place where the Kelp windows reach the engine. The main window and
 // the Delta Compresser window turn gadget events into calls on this object.
 // Every long step (loading a clip, motion-static, both selections, centroid
-// merge, reindexing, the compressor) runs as an engine job that a timer polls
+// merge, reindexing, the compressor, the picture and VQ stream saves) runs as an engine job that a timer polls
 // on the window's thread, so the windows keep repainting and show progress
 // throughout; the controller tells the windows what to show through signals.
 //
@@ -120,6 +120,8 @@ private:
     std::function<GadgetValues()> reader_;
     QTimer timer_;
     bool busy_ = false;
+    // Where a running stream save leaves its result.
+    std::shared_ptr<SaveResult> save_result_;
 };
 
 }  // namespace kelp

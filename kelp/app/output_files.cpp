@@ -28,6 +28,26 @@ SaveResult success(std::string status, int files) {
     return r;
 }
 
+// Reports frame i of n to the job (if any) and says whether it asks to stop.
+bool stop_here(JobState* job, int i, int n) {
+    if (!job) return false;
+    if (job->stop_requested()) {
+        job->stopped = 1;
+        return true;
+    }
+    job->step = i;
+    job->steps = n;
+    job->bar = bar_of_fraction(i, n);
+    return false;
+}
+
+SaveResult stopped(int files) {
+    SaveResult r;
+    r.status = "Saving stopped";
+    r.files = files;
+    return r;
+}
+
 SaveResult busy_failure() {
     SaveResult r;
     r.status = "Cannot save while another step is running";
@@ -73,11 +93,12 @@ SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string&
 }
 
 SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
-                               common::OutputSet* set) {
+                               common::OutputSet* set, JobState* job) {
     const FrameWindow w = frame_window(s);
     const std::string note = window_note(w);
     const int c = w.start, n = w.count;
     for (int i = 0; i < n; ++i) {
+        if (stop_here(job, i, n)) return stopped(i);
         if (!engine.render_frame(c + i, s)) return busy_failure();
         const std::string path = stream_bmp_file_name(chosen, i);
         std::string error;
@@ -124,7 +145,7 @@ SaveResult save_vq_table(const Engine& engine, const std::string& chosen, common
 }
 
 SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
-                          common::OutputSet* set) {
+                          common::OutputSet* set, JobState* job) {
     if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
     const FrameWindow w = frame_window(s);
     const std::string note = window_note(w);
@@ -132,14 +153,35 @@ SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const Encod
     std::vector<std::uint8_t> bytes;
     bytes.reserve(std::size_t(n) * kVqTableSize);
     for (int i = 0; i < n; ++i) {
+        if (stop_here(job, i, n)) {
+            engine.render_frame(c, s);
+            return stopped(0);
+        }
         if (!engine.render_frame(c + i, s)) return busy_failure();
         append_vq_table(bytes, engine.index_map());
     }
+    if (job) job->bar = 255;
     engine.render_frame(c, s);
     const std::string path = raw_file_name(chosen);
     std::string error;
     if (!write_bytes(path, bytes.data(), bytes.size(), &error, set)) return failure(path, error);
     return success("Saved " + std::to_string(n) + " VQ frames" + note, 1);
+}
+
+bool start_save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
+                               std::shared_ptr<SaveResult> result) {
+    return engine.start_job(JobKind::Save, s, chosen, [&engine, c64, chosen, s, result](JobState& job) {
+        *result = save_preview_stream(engine, c64, chosen, s, nullptr, &job);
+        return StepResult();
+    });
+}
+
+bool start_save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
+                          std::shared_ptr<SaveResult> result) {
+    return engine.start_job(JobKind::Save, s, chosen, [&engine, chosen, s, result](JobState& job) {
+        *result = save_vq_stream(engine, chosen, s, nullptr, &job);
+        return StepResult();
+    });
 }
 
 SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set) {

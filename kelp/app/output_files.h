@@ -12,6 +12,7 @@
 // (all or nothing). Its status line then says what will have been saved.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "kelp/engine/engine.h"
@@ -37,8 +38,12 @@ SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string&
 // "Save bitmapstream" (reconstruction) and "Save C64 Bitmap Stream": renders
 // frames c .. c + N - 1 (from `s`) and saves each as name + "." + (i + 1) +
 // ".bmp". The last frame stays rendered.
+//
+// Both streams may take a while (N renders and files). Given the JobState of
+// the job they run in, they report the frame and the progress bar there and
+// end early on its stop request (the frames written so far stay).
 SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
-                               common::OutputSet* set = nullptr);
+                               common::OutputSet* set = nullptr, JobState* job = nullptr);
 
 // The three raw commands need the reindexed state; without it they write
 // nothing and return "Please Re-index data before saving".
@@ -53,7 +58,15 @@ SaveResult save_vq_table(const Engine& engine, const std::string& chosen, common
 // writes their VQ tables one after another; afterwards frame c is rendered
 // again.
 SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
-                          common::OutputSet* set = nullptr);
+                          common::OutputSet* set = nullptr, JobState* job = nullptr);
+
+// The two streams as an engine job (kind Save) on the engine's job thread.
+// The job's result is empty; `result` receives the SaveResult once the job
+// has ended. False, and nothing started, while a job is busy.
+bool start_save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
+                               std::shared_ptr<SaveResult> result);
+bool start_save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
+                          std::shared_ptr<SaveResult> result);
 
 // "Save data": the M encoded frames of the last encode_all(), file i holding
 // exactly frame_size(i) bytes, as name + (i + 1) + ".raw".

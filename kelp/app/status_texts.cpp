@@ -20,6 +20,7 @@ std::string stopped_text(JobKind kind) {
         case JobKind::CentroidMerge: return "Centroid Merge stopped";
         case JobKind::Reindex: return "Reindexing stopped";
         case JobKind::Compress: return "Compression stopped";
+        case JobKind::Save: return "Saving stopped";
         case JobKind::None: break;
     }
     return "Stopped";
@@ -54,6 +55,7 @@ std::optional<std::string> progress_text(const JobProgress& p, const EncoderSett
             if (p.steps > 0) return loading_line(p.subject, p.window.start, p.steps);
             return std::nullopt;
         case JobKind::Compress:
+        case JobKind::Save:
         case JobKind::None: break;
     }
     return std::nullopt;

@@ -19,6 +19,7 @@ enum class JobKind : std::int32_t {
     CentroidMerge,
     Reindex,
     Compress,             // frame index maps, delta maps and coding of the reindexed window
+    Save,                 // frames rendered and written to files one by one (kelp/app)
 };
 
 // Shared between the job thread and the polling thread; every member is one

@@ -158,6 +158,7 @@ private slots:
     void bitmapsRenderAndReset();
     void saveCommands_data();
     void saveCommands();
+    void streamSavesRunAsJobs();
     void workflowMatchesKelpEncode();
     void aboutWindow();
 
@@ -592,6 +593,7 @@ void KelpWindowTest::saveCommands() {
     seam_->dialogs.clear();
     seam_->saveAnswers << dir.filePath("out");
     w.action(command)->trigger();
+    QVERIFY(waitIdle(w));
     QCOMPARE(seam_->dialogs.size(), 1);
     QCOMPARE(seam_->dialogs[0].title, title);
     QCOMPARE(seam_->dialogs[0].filter,
@@ -608,6 +610,47 @@ void KelpWindowTest::saveCommands() {
     w.action(command)->trigger();
     QCOMPARE(w.statusLine()->text(), QStringLiteral("before"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), before);
+}
+
+// The picture and VQ streams render and write N frames: they run as jobs,
+// with the commands held back and the progress bar moving, and their line
+// shows when they end.
+void KelpWindowTest::streamSavesRunAsJobs() {
+    constexpr int kFrames = 200;
+    QTemporaryDir dir;
+    KelpWindow w;
+    w.show();
+    fillNoise(w, kFrames);
+    w.framesSpin()->setValue(kFrames);
+    w.button("C64 Reindex")->click();
+    QVERIFY(waitIdle(w));
+
+    int maxBar = 0;
+    QObject::connect(w.progressBar(), &QProgressBar::valueChanged, w.progressBar(),
+                     [&maxBar](int v) { maxBar = std::max(maxBar, v); });
+    struct Stream {
+        const char* command;
+        const char* first;  // first file written
+        const char* status;
+    };
+    for (const Stream& st : {Stream{"Save bitmapstream", "s.1.bmp", "Saved preview bitmap stream"},
+                             Stream{"Save C64 Bitmap Stream", "c.1.bmp", "Saved 200 c64 preview bitmap stream"},
+                             Stream{"Save C64 VQImage Stream", "v.raw", "Saved 200 VQ frames"}}) {
+        seam_->saveAnswers << dir.filePath(QString::fromLatin1(st.first).section('.', 0, 0));
+        maxBar = 0;
+        w.action(QString::fromLatin1(st.command))->trigger();
+        QVERIFY2(w.controller().busy(), st.command);
+        QVERIFY(!w.action("Save bitmap")->isEnabled());
+        QVERIFY(!w.button("Reset")->isEnabled());
+        QVERIFY(waitIdle(w));
+        QCOMPARE(w.statusLine()->text(), QString::fromLatin1(st.status));
+        QVERIFY2(maxBar > 0, st.command);
+        QCOMPARE(w.progressBar()->value(), 0);
+        QVERIFY(w.action("Save bitmap")->isEnabled());
+        QVERIFY(QFile::exists(dir.filePath(QString::fromLatin1(st.first))));
+    }
+    QVERIFY(QFile::exists(dir.filePath("s.200.bmp")));
+    QCOMPARE(readAll(dir.filePath("v.raw")).size(), kFrames * 1024);
 }
 
 // The whole workflow through the window: load a clip, threshold selection,
@@ -668,6 +711,7 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
 
     seam_->saveAnswers << dir.filePath("vq");
     w.action("Save C64 VQImage Stream")->trigger();
+    QVERIFY(waitIdle(w));
     QCOMPARE(w.statusLine()->text(), "Saved " + QString::number(kFrames) + " VQ frames");
     const QByteArray stream = readAll(dir.filePath("enc/vqtables.raw"));
     QCOMPARE(stream.size(), kFrames * 1024);
