@@ -280,8 +280,16 @@ int main(int argc, char** argv) {
         if (!o.exe.empty() && std::filesystem::equivalent(o.exe, input, ec))
             fail("the program " + o.exe + " would overwrite the input " + input);
     if (!o.exe.empty()) {
+        // A program inside an output folder that is still to be made is fine:
+        // the folder was checked above and is made before anything is written.
+        namespace fs = std::filesystem;
+        fs::path output_folder = fs::absolute(o.output.empty() ? "." : o.output, ec).lexically_normal();
+        if (output_folder.filename().empty()) output_folder = output_folder.parent_path();  // "out/"
+        const fs::path exe_folder = fs::absolute(o.exe, ec).lexically_normal().parent_path();
+        const bool into_new_output = !fs::exists(output_folder, ec) && exe_folder == output_folder;
         std::string error;
-        if (!common::OutputSet::check_writable(o.exe, &error)) fail("cannot write " + o.exe + ": " + error);
+        if (!into_new_output && !common::OutputSet::check_writable(o.exe, &error))
+            fail("cannot write " + o.exe + ": " + error);
     }
 
     kelp::ProgressDisplay display(stderr, !o.quiet);

@@ -97,6 +97,20 @@ TEST(KelpEncodeExe, AClipThatDoesNotFitIsRefusedOrCut) {
     EXPECT_GT(prg.size(), 45'000u);
 }
 
+// The program may go into the output folder that the same run creates.
+TEST(KelpEncodeExe, TheProgramMayGoIntoTheOutputFolderTheRunMakes) {
+    ScratchDir dir;
+    const auto pictures = pan_pictures(dir, 2, 8);
+    const auto r = run_program(kEncoder,
+                               args({"--quiet", "--frames", "2", "--iterations", "1", "--exe",
+                                     dir.file("out/clip.prg"), "--output", dir.file("out")},
+                                    pictures),
+                               {}, true);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(testsupport::file_exists(dir.file("out/clip.prg")));
+    EXPECT_TRUE(testsupport::file_exists(dir.file("out/codebook.raw")));
+}
+
 TEST(KelpEncodeExe, BadSpeedOrOptionsWithoutExeAreRefused) {
     ScratchDir dir;
     const auto pictures = pan_pictures(dir, 1, 0);
