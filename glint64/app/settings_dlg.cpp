@@ -187,6 +187,9 @@ void CSettingsDlg::CreateControls() {
     m_optimizeBorder = new WrappingCheckBox(
         QStringLiteral("optimize border colour in FLI and IFLI for better picture quality"), this);
     place(m_optimizeBorder, 15, 177, 115, 17, IDC_OPTIMIZE_BORDER);
+    // Tab reaches it after the two colours on the left, before the right ones.
+    QWidget::setTabOrder(m_colors[1], m_optimizeBorder);
+    QWidget::setTabOrder(m_optimizeBorder, m_colors[2]);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     place(ok, 221, 20, 50, 14, IDOK_BUTTON);
@@ -217,8 +220,9 @@ void CSettingsDlg::CreateControls() {
     m_brightness->setRange(0, 100);
     m_saturation->setRange(0, 400);
 
-    // Tab order follows the order the controls were made in, which is the
-    // order of the layout above; the group boxes and labels take no focus.
+    // Tab order follows the order the controls were made in (with the FLI
+    // border switch moved in among the colours, above); the group boxes and
+    // labels take no focus.
     connect(m_contrast, &QSlider::valueChanged, this, &CSettingsDlg::OnContrastMoved);
     connect(m_brightness, &QSlider::valueChanged, this, &CSettingsDlg::OnBrightnessMoved);
     connect(m_saturation, &QSlider::valueChanged, this, &CSettingsDlg::OnSaturationMoved);

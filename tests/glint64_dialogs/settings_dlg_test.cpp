@@ -124,6 +124,27 @@ private slots:
         if (auto* b = qobject_cast<QAbstractButton*>(w)) QCOMPARE(b->text(), text);
     }
 
+    // Tab visits the controls in the order of the layout table: the FLI
+    // border switch between the two Destination colours on the left and
+    // the colours on the right.
+    void tabOrder() {
+        Harness h;
+        const QList<int> order = {
+            Id::IDC_ENABLE_GAMMA,  Id::IDC_GAMMA,           Id::IDC_ENABLE_CONTRAST,
+            Id::IDC_CONTRAST,      Id::IDC_BRIGHTNESS,      Id::IDC_ENABLE_SATURATION,
+            Id::IDC_SATURATION_PERCENT, Id::IDC_SATURATION, Id::IDC_SATURATION_MAX,
+            Id::IDC_INVERT,        Id::IDC_COLOR_D020,      Id::IDC_COLOR_D021,
+            Id::IDC_OPTIMIZE_BORDER, Id::IDC_COLOR_D800,    Id::IDC_COLOR_MULTI01,
+            Id::IDC_COLOR_MULTI10, Id::IDC_COLOR_MULTI11,   Id::IDOK_BUTTON,
+            Id::IDCANCEL_BUTTON,   Id::IDC_SAVE_DEFAULTS};
+        QList<int> visited;
+        QWidget* w = h.dlg->Control(Id::IDC_ENABLE_GAMMA);
+        for (int i = 0; i < 64 && visited.size() < order.size(); ++i, w = w->nextInFocusChain())
+            for (int id : order)
+                if (h.dlg->Control(id) == w && !visited.contains(id)) visited << id;
+        QCOMPARE(visited, order);
+    }
+
     // The value labels follow the sliders; each move applies.
     void valueLabels_data() {
         QTest::addColumn<int>("slider");
