@@ -161,6 +161,7 @@ private slots:
     void streamSavesRunAsJobs();
     void workflowMatchesKelpEncode();
     void aboutWindow();
+    void helpNeedsNoDisplay();
 
 private:
     std::unique_ptr<ScriptedSeam> seam_;
@@ -835,6 +836,25 @@ void KelpWindowTest::aboutWindow() {
     a->okButton()->click();
     QVERIFY(!a->isVisible());
     QTRY_VERIFY(!w.aboutWindow());
+}
+
+// --help and --version answer on a machine without a display.
+void KelpWindowTest::helpNeedsNoDisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(v));
+    struct Case {
+        const char* arg;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"--help", "Usage:"}, Case{"-h", "kelp-encode"}, Case{"--version", "kelp 3"}}) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KELP_TEST_PROGRAM), {QString::fromLatin1(c.arg)});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(p.readAllStandardOutput().contains(c.expected), c.arg);
+    }
 }
 
 QTEST_MAIN(KelpWindowTest)
