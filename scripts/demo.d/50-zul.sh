@@ -36,7 +36,10 @@ echo "The modules driven through SDL without a display (keys and mouse as SDL ev
 echo "a virtual joystick, the mixer on the disk audio driver):"
 for name in events joystick mixer samples raw input; do
     t="$C64KIT_BIN/zul_${name}_test"
-    [ -x "$t" ] || continue
+    if [ ! -x "$t" ]; then
+        echo "  zul_${name}_test was not built in $C64KIT_BIN"
+        continue
+    fi
     if timeout 60 "$t" > "$out/zul_${name}_test.log" 2>&1; then
         passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) .*/\1/p' "$out/zul_${name}_test.log")
         echo "  zul_${name}_test: all $passed tests passed"
