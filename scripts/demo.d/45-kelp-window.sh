@@ -45,3 +45,6 @@ if [ "$status" -ne 0 ]; then
 fi
 rm -f "$out/shots.log"
 echo "   (the main window during Cluster and after C64 Reindex; the Delta Compresser on frame 2; About)"
+if [ ! -f "$out/kelp-merging.png" ]; then
+    echo "   The picture during Cluster was not taken: the merge was not caught while it ran."
+fi
