@@ -103,6 +103,14 @@ DeltaWindow::DeltaWindow(KelpController& controller, QWidget* parent)
         accept();
     });
     connect(save_, &QPushButton::clicked, this, &DeltaWindow::saveData);
+    // While "Save data" writes its files, the window waits for it.
+    connect(&controller_, &KelpController::busyChanged, this, [this](bool busy) {
+        for (QWidget* g : {static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_),
+                           static_cast<QWidget*>(back_), static_cast<QWidget*>(save_), static_cast<QWidget*>(xy_),
+                           static_cast<QWidget*>(dbrle_)})
+            g->setEnabled(!busy);
+        combo_->setEnabled(!busy && dbrle_->isChecked());
+    });
 
     if (parent) {
         QRect r = frameGeometry();

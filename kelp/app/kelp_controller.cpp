@@ -304,11 +304,14 @@ QImage KelpController::deltaMapPicture(int d) const {
     return img;
 }
 
+// A successful "Save data" shows nothing (its status is empty); a failure
+// says which file.
 bool KelpController::saveDeltaFrames(const QString& chosen) {
-    const SaveResult r = save_delta_frames(*engine_, path_of(chosen));
-    // A successful "Save data" shows nothing; a failure says which file.
-    if (!r.ok) emit statusChanged(text_of(r.status));
-    return r.ok;
+    if (engine_->busy()) return false;
+    save_result_ = std::make_shared<SaveResult>();
+    const bool started = start_save_delta_frames(*engine_, path_of(chosen), save_result_);
+    startedJob(started, kStepPeriodMs);
+    return started;
 }
 
 }  // namespace kelp

@@ -87,8 +87,8 @@ public:
     // blocks in pure blue; both with the codebook's tiles in grey.
     QImage deltaFramePicture(int d) const;
     QImage deltaMapPicture(int d) const;
-    // "Save data": true when every file was written (the status line says
-    // which one failed otherwise).
+    // "Save data": writes the files as a job; true when it started. A
+    // file that cannot be written is named in the status line.
     bool saveDeltaFrames(const QString& chosen);
 
 signals:

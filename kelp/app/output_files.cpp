@@ -184,10 +184,13 @@ bool start_save_vq_stream(Engine& engine, const std::string& chosen, const Encod
     });
 }
 
-SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set) {
-    if (engine.busy()) return busy_failure();
+SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set,
+                             JobState* job) {
+    // Inside its own job the engine is busy with this very save.
+    if (!job && engine.busy()) return busy_failure();
     const int m = engine.delta_frames();
     for (int i = 0; i < m; ++i) {
+        if (stop_here(job, i, m)) return stopped(i);
         const std::string path = delta_file_name(chosen, i);
         std::string error;
         if (!write_bytes(path, engine.encoded_frame(i), std::size_t(engine.frame_size(i)), &error, set)) {
@@ -198,6 +201,14 @@ SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, co
     }
     // The window shows no message after saving the delta frames.
     return success("", m);
+}
+
+bool start_save_delta_frames(Engine& engine, const std::string& chosen, std::shared_ptr<SaveResult> result) {
+    const EncoderSettings none;
+    return engine.start_job(JobKind::Save, none, chosen, [&engine, chosen, result](JobState& job) {
+        *result = save_delta_frames(engine, chosen, nullptr, &job);
+        return StepResult();
+    });
 }
 
 }  // namespace kelp

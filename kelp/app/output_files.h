@@ -69,8 +69,13 @@ bool start_save_vq_stream(Engine& engine, const std::string& chosen, const Encod
                           std::shared_ptr<SaveResult> result);
 
 // "Save data": the M encoded frames of the last encode_all(), file i holding
-// exactly frame_size(i) bytes, as name + (i + 1) + ".raw".
-SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr);
+// exactly frame_size(i) bytes, as name + (i + 1) + ".raw". Given the JobState
+// of the job it runs in, it reports there and ends early on a stop request.
+SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr,
+                             JobState* job = nullptr);
+
+// "Save data" as an engine job (kind Save), as the streams above.
+bool start_save_delta_frames(Engine& engine, const std::string& chosen, std::shared_ptr<SaveResult> result);
 
 inline constexpr const char* kReindexFirstMessage = "Please Re-index data before saving";
 

@@ -796,9 +796,16 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
     QVERIFY(blue > 0);  // the test pattern keeps most of its blocks
 
     // "Save data" writes M files of the sizes shown, equal to kelp-encode's.
+    // The files are written as a job, with the window's gadgets held back.
     seam_->saveAnswers << dir.filePath("delta");
     d->saveButton()->click();
     QCOMPARE(seam_->dialogs.last().title, QStringLiteral("Choose Location to save multiple semi-compressed vq data"));
+    QVERIFY(w.controller().busy());
+    QVERIFY(!d->backButton()->isEnabled());
+    QVERIFY(!d->methodCombo()->isEnabled());
+    QVERIFY(waitIdle(w));
+    QVERIFY(d->backButton()->isEnabled());
+    QVERIFY(d->methodCombo()->isEnabled());
     for (int i = 1; i <= kFrames; ++i) {
         const QString name = QStringLiteral("delta%1.raw").arg(i);
         QCOMPARE(readAll(dir.filePath(name)).size(), qsizetype(e.frame_size(i - 1)));
