@@ -149,6 +149,8 @@ void KelpWindow::buildGadgets() {
     text(w, "Cluster Iterations", 340, 414, 80);
     iterations_ = spin(w, 430, 410, 1, 32, 16);
     status_ = place(new QLabel(w), 10, 508, 290, 16);
+    // File names in the status line are shown as they are, never as markup.
+    status_->setTextFormat(Qt::PlainText);
     text(w, "Current Frame", 340, 384, 80);
     current_ = spin(w, 430, 380, 1, 255, 1);
     button("Compress", 410, 500, 60, [this] { compress(); });

@@ -174,6 +174,7 @@ void KelpWindowTest::startUpState() {
     QCOMPARE(w.client()->size(), QSize(651, 604));
     QCOMPARE(w.statusLine()->text(), QStringLiteral("Please Load Bitmap or AVI file"));
     QCOMPARE(w.statusLine()->geometry(), QRect(10, 508, 290, 16));
+    QCOMPARE(w.statusLine()->textFormat(), Qt::PlainText);  // a file named "<b>clip.avi" stays as it is
     QCOMPARE(w.progressBar()->geometry(), QRect(0, 540, 650, 20));
     QCOMPARE(w.progressBar()->minimum(), 0);
     QCOMPARE(w.progressBar()->maximum(), 255);
