@@ -176,7 +176,11 @@ int Decode(const ConvertOptions& options) {
         choices.secondField = second;
     }
     C64Picture picture;
-    if (!ReadC64Picture(file, choices, picture, error)) return Fail(options.decode + ": " + error);
+    if (!ReadC64Picture(file, choices, picture, error)) {
+        // The reader's faults of the second field are named by that file.
+        const bool secondFault = !second.empty() && error.rfind("the second field", 0) == 0;
+        return Fail((secondFault ? options.second : options.decode) + ": " + error);
+    }
     common::RgbImage image;
     image.width = C64Picture::Width;
     image.height = C64Picture::Height;

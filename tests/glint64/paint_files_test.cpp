@@ -242,6 +242,29 @@ TEST_F(Glint64PaintFormats, GlintFilesDecodeWithTheirModeAndColours) {
     EXPECT_EQ(ReadPng(Path("mcd.png")).rgb, ReadPng(Path("mc.png")).rgb);
 }
 
+// A fault of the second field of interlaced FLI names the second file, not the first.
+TEST_F(Glint64PaintFormats, AFaultOfTheSecondFieldNamesItsFile) {
+    const auto r = RunConvert({"--mode", "fli-interlaced", GLINT64_TEST_PHOTO, Path("pic.prg")});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    Bytes second;
+    ASSERT_TRUE(common::read_whole_file(Path("pic-2.prg"), second));
+    const Bytes elsewhere = [&] {
+        Bytes b = second;
+        b[1] = 0x40;
+        return b;
+    }();
+    const Bytes cut(second.begin(), second.end() - 1);
+    for (const Bytes* field : {&elsewhere, &cut}) {
+        std::ofstream(Path("field2.prg"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(field->data()), std::streamsize(field->size()));
+        const auto d = RunConvert({"--mode", "fli-interlaced", "--decode", Path("pic.prg"), "--second",
+                                   Path("field2.prg"), "--preview", Path("o.png")});
+        EXPECT_EQ(d.exit_code, 1) << d.out;
+        EXPECT_NE(d.out.find(Path("field2.prg") + ": the second field"), std::string::npos) << d.out;
+        EXPECT_FALSE(fs::exists(Path("o.png")));
+    }
+}
+
 TEST_F(Glint64PaintFormats, RefusalsSayWhyAndWriteNothing) {
     {
         std::ofstream(Path("short.kla"), std::ios::binary) << std::string("\x00\x60\x01\x02", 4);
