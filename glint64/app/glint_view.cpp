@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
 #include <cstring>
 #include <qdrawutil.h>
@@ -66,7 +67,10 @@ bool CGlintView::OnCommand(int id) {
         update();
         return true;
     case ID_SETTINGS:
-        if (m_settingsDlg) m_settingsDlg->ShowAndActivate();
+        if (m_settingsDlg) {
+            if (!m_settingsDlgPlaced) PlaceSettingsDialog();
+            m_settingsDlg->ShowAndActivate();
+        }
         return true;
     case ID_SAVE_BITMAPS: OnSaveBitmaps(); return true;
     case ID_SAVE_EXECUTABLE: OnSaveExecutable(); return true;
@@ -127,6 +131,22 @@ void CGlintView::paintEvent(QPaintEvent*) {
     // pixels (no smoothing).
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRect(Edge, Edge, CPictureBuffer::Width, CPictureBuffer::Height), m_shown);
+}
+
+void CGlintView::PlaceSettingsDialog() {
+    // Left to itself the dialog would open centred over the window, which
+    // puts it over the region beside it: the picture would show the dialog.
+    // Placed once; after that it stays where the user puts it.
+    m_settingsDlgPlaced = true;
+    QWidget* frame = window();
+    const QRect outer = frame->frameGeometry();
+    // The dialog's own frame is not known before it is first shown; the
+    // window manager draws it like the main window's.
+    const QSize decoration = outer.size() - frame->size();
+    const QSize dialog = m_settingsDlg->size() + decoration;
+    const QScreen* screen = frame->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(outer.topLeft(), dialog);
+    m_settingsDlg->move(SettingsDialogOrigin(m_settings.Location, outer, dialog, area));
 }
 
 QString CGlintView::AskFileName() {

@@ -74,6 +74,8 @@ private:
     // file!" and returns false when it cannot.
     bool WriteFileOrSay(const QString& name, const std::vector<std::uint8_t>& bytes);
     void SayDesktopUnreadable();
+    // Puts the settings dialog beside the window, away from the region.
+    void PlaceSettingsDialog();
 
     CSettings& m_settings;
     CProfile& m_profile;
@@ -85,4 +87,5 @@ private:
     int m_paintCount = 0;
     QPoint m_lastOrigin;
     bool m_saidUnreadable = false;
+    bool m_settingsDlgPlaced = false;
 };

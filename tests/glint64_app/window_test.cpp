@@ -108,6 +108,8 @@ private slots:
     void keyTable();
     void sourceRegion_data();
     void sourceRegion();
+    void settingsDialogPlace_data();
+    void settingsDialogPlace();
     void startUp();
     void geometryAndFlags();
     void menuTexts();
@@ -193,6 +195,39 @@ void WindowTest::sourceRegion() {
     QFETCH(QRect, frame);
     QFETCH(QPoint, origin);
     QCOMPARE(SourceRegionOrigin(location, QPoint(1000, 500), frame), origin);
+}
+
+// The settings dialog opens beside the window, away from the region the
+// view copies, sliding along the window's edge to stay on the screen; where
+// the far side has no room it takes another side.
+void WindowTest::settingsDialogPlace_data() {
+    QTest::addColumn<int>("location");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("origin");
+    const QRect frame(700, 400, 332, 250);
+    QTest::newRow("top: below") << ID_SOURCE_TOP << frame << QPoint(700, 658);
+    QTest::newRow("bottom: above") << ID_SOURCE_BOTTOM << frame << QPoint(700, 0);
+    QTest::newRow("left: right") << ID_SOURCE_LEFT << frame << QPoint(1040, 400);
+    QTest::newRow("right: left") << ID_SOURCE_RIGHT << frame << QPoint(192, 400);
+    QTest::newRow("slid left at the right edge")
+        << ID_SOURCE_TOP << QRect(1500, 400, 332, 250) << QPoint(1420, 658);
+    QTest::newRow("no room below: right")
+        << ID_SOURCE_TOP << QRect(700, 800, 332, 250) << QPoint(1040, 658);
+}
+
+void WindowTest::settingsDialogPlace() {
+    QFETCH(int, location);
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, origin);
+    const QSize dialog(500, 392);
+    const QRect screen(0, 0, 1920, 1050);
+    const QPoint at = SettingsDialogOrigin(location, frame, dialog, screen);
+    QCOMPARE(at, origin);
+    const QRect placed(at, dialog);
+    QVERIFY(screen.contains(placed));
+    QVERIFY(!placed.intersects(frame));
+    const QPoint viewTopLeft = frame.topLeft() + QPoint(4, 42);
+    QVERIFY(!placed.intersects(QRect(SourceRegionOrigin(location, viewTopLeft, frame), QSize(320, 200))));
 }
 
 void WindowTest::startUp() {

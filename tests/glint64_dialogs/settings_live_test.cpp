@@ -165,6 +165,10 @@ private slots:
         Frame()->OnCommand(ID_SETTINGS);
         CSettingsDlg* dlg = View()->SettingsDialog();
         QVERIFY(dlg && dlg->isVisible());
+        // It opens beside the window, not over the region the view copies.
+        const QRect region(View()->LastGrabOrigin(),
+                           QSize(CPictureBuffer::Width, CPictureBuffer::Height));
+        QVERIFY(WaitUntil([&] { return !dlg->frameGeometry().intersects(region); }, 1000));
         dlg->move(Frame()->frameGeometry().right() + 40, 320);
         Wait(300);
 
