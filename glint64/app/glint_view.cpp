@@ -178,10 +178,16 @@ void CGlintView::OnSaveBitmaps() {
         ui::seam().beep();
         return;
     }
-    for (int i = 0; i < files; ++i) {
+    // Every file is built before the first dialog: the view may repaint
+    // while a dialog is open (uncovered, or moved), and that repaint's grab
+    // can hold the dialog itself. Both files of interlaced FLI come from the
+    // same conversion.
+    std::vector<std::vector<std::uint8_t>> contents;
+    for (int i = 0; i < files; ++i) contents.push_back(BuildBitmapFile(*m_picture, mode, i));
+    for (const std::vector<std::uint8_t>& bytes : contents) {
         const QString name = AskFileName();
         if (name.isEmpty()) return;
-        if (!WriteFileOrSay(name, BuildBitmapFile(*m_picture, mode, i))) return;
+        if (!WriteFileOrSay(name, bytes)) return;
     }
 }
 

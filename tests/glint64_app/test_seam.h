@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 #include "common/ui/ui_seam.h"
 
@@ -23,6 +24,7 @@ public:
                          const QString& filter) override {
         saveTitles << title;
         saveFilters << filter;
+        if (whileAsking) whileAsking();
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
@@ -38,6 +40,7 @@ public:
     }
 
     QStringList answers;  // the file names the save dialogs return, in turn
+    std::function<void()> whileAsking;  // runs while a save dialog is "open"
     QStringList saveTitles;
     QStringList saveFilters;
     std::vector<RecordedMessage> messages;

@@ -128,6 +128,7 @@ private slots:
     void saveBitmaps_data();
     void saveBitmaps();
     void saveFliInterlacedSecondCancelled();
+    void saveKeepsThePictureOfTheCommand();
     void saveExecutable();
     void saveErrors();
     void aboutBox();
@@ -679,6 +680,27 @@ void WindowTest::saveFliInterlacedSecondCancelled() {
     QCOMPARE(ReadAll(w.dir.filePath(QStringLiteral("first.prg"))),
              Bytes(BuildBitmapFile(w.view()->Picture(), ModeFliInterlaced, 0)));
     QCOMPARE(QDir(w.dir.path()).entryList(QStringList{QStringLiteral("*.prg")}).size(), 1);
+}
+
+// A repaint while a save dialog is open (the window moved, or uncovered)
+// does not change what is saved: both files of interlaced FLI hold the
+// picture the command started from.
+void WindowTest::saveKeepsThePictureOfTheCommand() {
+    Window w;
+    TestSeam seam;
+    w.frame->OnCommand(ID_MODE_FLI_INTERLACED);
+    Settle();
+    const QByteArray first = Bytes(BuildBitmapFile(w.view()->Picture(), ModeFliInterlaced, 0));
+    const QByteArray second = Bytes(BuildBitmapFile(w.view()->Picture(), ModeFliInterlaced, 1));
+    seam.answers << w.dir.filePath(QStringLiteral("a.prg")) << w.dir.filePath(QStringLiteral("b.prg"));
+    seam.whileAsking = [&] {
+        w.frame->move(w.frame->pos() + QPoint(8, 0));
+        w.view()->repaint();
+    };
+    w.frame->OnCommand(ID_SAVE_BITMAPS);
+    QVERIFY(Bytes(BuildBitmapFile(w.view()->Picture(), ModeFliInterlaced, 0)) != first);
+    QCOMPARE(ReadAll(w.dir.filePath(QStringLiteral("a.prg"))), first);
+    QCOMPARE(ReadAll(w.dir.filePath(QStringLiteral("b.prg"))), second);
 }
 
 void WindowTest::saveExecutable() {
