@@ -5,6 +5,7 @@
 // VQ table stream, the delta-coded frames and, on request, BMP previews into
 // an output folder, and with --exe the clip as a self-playing C64 program.
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -276,9 +277,36 @@ int main(int argc, char** argv) {
         if (!check_output_folder(o.output, &error)) fail(error);
     }
     const auto out = [&](const char* name) { return (std::filesystem::path(o.output) / name).string(); };
-    for (const auto& input : o.inputs)
+    std::vector<std::string> inputs = o.inputs;
+    if (!o.codebook.empty()) inputs.push_back(o.codebook);
+    for (const auto& input : inputs)
         if (!o.exe.empty() && std::filesystem::equivalent(o.exe, input, ec))
             fail("the program " + o.exe + " would overwrite the input " + input);
+    {
+        // Nor may a file of the output folder replace an input: the C64
+        // previews of an earlier run given back as frames, or a name there
+        // that links to an input. Every name the run may write is compared.
+        std::vector<std::string> names = {kelp::raw_file_name(out("codebook")),
+                                          kelp::raw_file_name(out("vqtables"))};
+        if (o.previews) names.push_back(kelp::bmp_file_name(out("codebook")));
+        const int most = std::min(o.frames, kelp::kSlots - c);
+        for (int i = 0; i < most; ++i) {
+            names.push_back(kelp::delta_file_name(out("delta"), i));
+            if (o.previews) {
+                names.push_back(kelp::stream_bmp_file_name(out("preview"), i));
+                names.push_back(kelp::stream_bmp_file_name(out("c64"), i));
+            }
+        }
+        for (const auto& input : inputs) {
+            struct stat in{};
+            if (::stat(input.c_str(), &in) != 0 || !S_ISREG(in.st_mode)) continue;
+            for (const auto& name : names) {
+                struct stat st{};
+                if (::stat(name.c_str(), &st) == 0 && st.st_dev == in.st_dev && st.st_ino == in.st_ino)
+                    fail("the output file " + name + " would overwrite the input " + input);
+            }
+        }
+    }
     if (!o.exe.empty()) {
         // A program inside an output folder that is still to be made is fine:
         // the folder was checked above and is made before anything is written.

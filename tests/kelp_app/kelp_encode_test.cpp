@@ -335,6 +335,32 @@ TEST(KelpAppEncode, OutputFilesAllOrNothing) {
     }
 }
 
+// The files of the output folder never replace an input: the C64 previews of
+// one run given back as the frames of the next, or an output name that is a
+// link to an input, are refused before any work and the inputs stay as they were.
+TEST(KelpAppEncode, OutputsNeverReplaceAnInput) {
+    kelp_test::ScratchDir dir;
+    const fs::path out = dir.path() / "out";
+    std::string log;
+    ASSERT_TRUE(kelp_test::make_test_pattern_clip(dir.file("a.avi"), 320, 200, 2));
+    ASSERT_EQ(run(encoder() + " -q -p -i 1 -o " + out.string() + " " + dir.file("a.avi"), &log), 0) << log;
+    const std::string frame1 = (out / "c64.1.bmp").string(), frame2 = (out / "c64.2.bmp").string();
+    const auto before = read_file(frame1);
+    fs::create_directory(dir.path() / "linked");
+    fs::create_symlink(frame1, dir.path() / "linked" / "codebook.raw");
+
+    const std::vector<std::string> cases = {
+        " -p -o " + out.string() + " " + frame1 + " " + frame2,
+        " -o " + dir.file("linked") + " " + frame1,
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(run(encoder() + " -q -i 1" + args, &log), 1);
+        EXPECT_NE(log.find("would overwrite the input " + frame1), std::string::npos) << log;
+        EXPECT_TRUE(read_file(frame1) == before);
+    }
+}
+
 TEST(KelpAppEncode, CommandLine) {
     kelp_test::ScratchDir dir;
     std::string text;
