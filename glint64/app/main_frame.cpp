@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMenuBar>
 
+#include "glint64/app/about_dlg.h"
 #include "glint64/app/commands.h"
 #include "glint64/app/glint_view.h"
 #include "glint64/app/settings_dlg.h"
@@ -105,9 +106,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
     }
-    // F1 asks for help from this window and from the settings dialog.
-    if ((top == this || top == static_cast<QWidget*>(m_view->SettingsDialog())) &&
-        HelpRequested(key->key(), key->modifiers())) {
+    // F1 asks for help from this window and from the program's dialogs (the
+    // settings and the About box); the Help box itself is help already.
+    const bool ours = top == this || top == static_cast<QWidget*>(m_view->SettingsDialog()) ||
+                      dynamic_cast<CAboutDlg*>(top);
+    if (ours && HelpRequested(key->key(), key->modifiers())) {
         OnCommand(ID_HELP);
         return true;
     }

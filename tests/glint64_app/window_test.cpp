@@ -430,6 +430,15 @@ void WindowTest::helpKeyOpensHelpOnlyWithoutModifiers() {
     QTest::keyClick(w.view()->SettingsDialog(), Qt::Key_F1);
     Settle();
     QCOMPARE(opened, QStringLiteral("CHelpDlg"));
+    w.view()->SettingsDialog()->hide();
+    // And from the About box, which is the program's too.
+    CAboutDlg about(w.frame.get());
+    about.show();
+    opened.clear();
+    watch();
+    QTest::keyClick(&about, Qt::Key_F1);
+    Settle();
+    QCOMPARE(opened, QStringLiteral("CHelpDlg"));
 }
 
 void WindowTest::checkMarks_data() {
