@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/file_io.h"
@@ -297,14 +298,17 @@ int main(int argc, char** argv) {
                 names.push_back(kelp::stream_bmp_file_name(out("c64"), i));
             }
         }
+        std::vector<std::pair<struct stat, const std::string*>> files;
         for (const auto& input : inputs) {
             struct stat in{};
-            if (::stat(input.c_str(), &in) != 0 || !S_ISREG(in.st_mode)) continue;
-            for (const auto& name : names) {
-                struct stat st{};
-                if (::stat(name.c_str(), &st) == 0 && st.st_dev == in.st_dev && st.st_ino == in.st_ino)
-                    fail("the output file " + name + " would overwrite the input " + input);
-            }
+            if (::stat(input.c_str(), &in) == 0) files.emplace_back(in, &input);
+        }
+        for (const auto& name : names) {
+            struct stat st{};
+            if (::stat(name.c_str(), &st) != 0) continue;  // not there yet
+            for (const auto& [in, input] : files)
+                if (st.st_dev == in.st_dev && st.st_ino == in.st_ino)
+                    fail("the output file " + name + " would overwrite the input " + *input);
         }
     }
     if (!o.exe.empty()) {
