@@ -68,7 +68,7 @@ bool CGlintView::OnCommand(int id) {
         return true;
     case ID_SETTINGS:
         if (m_settingsDlg) {
-            if (!m_settingsDlgPlaced) PlaceSettingsDialog();
+            if (!m_settingsDlg->isVisible()) PlaceSettingsDialog();
             m_settingsDlg->ShowAndActivate();
         }
         return true;
@@ -136,13 +136,21 @@ void CGlintView::paintEvent(QPaintEvent*) {
 void CGlintView::PlaceSettingsDialog() {
     // Left to itself the dialog would open centred over the window, which
     // puts it over the region beside it: the picture would show the dialog.
-    // Placed once; after that it stays where the user puts it.
-    m_settingsDlgPlaced = true;
+    // Where the user put it stays, as long as it covers neither the window
+    // nor the region (the source side may have changed since).
     QWidget* frame = window();
     const QRect outer = frame->frameGeometry();
-    // The dialog's own frame is not known before it is first shown; the
-    // window manager draws it like the main window's.
-    const QSize decoration = outer.size() - frame->size();
+    const QRect region(
+        SourceRegionOrigin(m_settings.Location, mapToGlobal(QPoint(0, 0)), outer),
+        QSize(CPictureBuffer::Width, CPictureBuffer::Height));
+    const QRect now = m_settingsDlg->frameGeometry();
+    if (m_settingsDlgPlaced && !now.intersects(outer) && !now.intersects(region)) return;
+    m_settingsDlgPlaced = true;
+    // Until the dialog was first shown its frame is not known; the window
+    // manager draws it like the main window's.
+    const QSize decoration = now.size() != m_settingsDlg->size()
+                                 ? now.size() - m_settingsDlg->size()
+                                 : outer.size() - frame->size();
     const QSize dialog = m_settingsDlg->size() + decoration;
     const QScreen* screen = frame->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(outer.topLeft(), dialog);

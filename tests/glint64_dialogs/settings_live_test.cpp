@@ -198,6 +198,24 @@ private slots:
         QCOMPARE(m_glint->Settings().Saturation, 100);
         QCOMPARE(m_glint->Settings().Mode, ID_MODE_MULTICOLOUR);
         QVERIFY(WaitUntil([&] { return SamePicture(Shown(), first); }));
+
+        // Shown again after the source side changed to where the dialog
+        // was: it moves off the new region. A place clear of the window and
+        // the region is kept.
+        Frame()->OnCommand(ID_SOURCE_RIGHT);
+        Wait(200);
+        const QRect right(View()->LastGrabOrigin(),
+                          QSize(CPictureBuffer::Width, CPictureBuffer::Height));
+        QVERIFY(dlg->frameGeometry().intersects(right));
+        Frame()->OnCommand(ID_SETTINGS);
+        QVERIFY(WaitUntil([&] { return !dlg->frameGeometry().intersects(right); }, 1000));
+        QVERIFY(!dlg->frameGeometry().intersects(Frame()->frameGeometry()));
+        dlg->reject();
+        dlg->move(800, 560);
+        Frame()->OnCommand(ID_SETTINGS);
+        Wait(200);
+        QCOMPARE(dlg->pos(), QPoint(800, 560));
+        dlg->reject();
     }
 
     void cleanupTestCase() {
