@@ -28,7 +28,20 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 i=0
 while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+if [ ! -e "/tmp/.X11-unix/X$n" ]; then
+    echo "Xvfb did not start: skipping the window pictures"
+    exit 0
+fi
 
+status=0
 DISPLAY=":$n" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}" \
-    "$C64KIT_BIN/glint64-screenshots" "$C64KIT_ROOT/samples/coffee.png" "$out" 2>/dev/null | sed 's/^/   /'
+    "$C64KIT_BIN/glint64-screenshots" "$C64KIT_ROOT/samples/coffee.png" "$out" \
+    >"$out/shots.log" 2>&1 || status=$?
+grep '^wrote' "$out/shots.log" | sed 's/^/   /' || true
+if [ "$status" -ne 0 ]; then
+    echo "glint64-screenshots failed:" >&2
+    cat "$out/shots.log" >&2
+    exit "$status"
+fi
+rm -f "$out/shots.log"
 echo "   (the window below the photograph, copying the region above it, in each mode)"
