@@ -3,7 +3,7 @@
 // per repaint the whole work the view does (grab from the X server, adjust,
 // convert, draw and flush to the screen), plus the grab alone.
 //
-//   tests/glint64_app/run_on_xvfb.sh build/bin/glint64_window_bench
+//   scripts/run-on-xvfb.sh build/bin/glint64_window_bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -79,11 +79,16 @@ int main(int argc, char** argv) {
     w.button("BSM/Prune")->click();
     if (!waitIdle(w)) return 1;
     // The merge is photographed while it runs, with its progress showing.
-    w.iterationsSpin()->setValue(16);
+    // The first poll that shows a pass under way is taken; a merge that ends
+    // before any poll saw it leaves no picture, and says so.
+    w.iterationsSpin()->setValue(32);
     w.button("Cluster")->click();
     bool ok = true;
-    if (QTest::qWaitFor([&] { return w.progressBar()->value() >= 2 * (255 / 16); }, 60000) && w.controller().busy())
+    (void)QTest::qWaitFor([&] { return !w.controller().busy() || w.progressBar()->value() > 0; }, 60000);
+    if (w.controller().busy())
         ok = shoot(&w, QDir(out).filePath("kelp-merging.png"), 0);
+    else
+        std::fprintf(stderr, "kelp-screenshots: the merge ended before it could be photographed\n");
     if (!waitIdle(w)) return 1;
     w.button("C64 Reindex")->click();
     if (!waitIdle(w)) return 1;

@@ -20,22 +20,8 @@ fi
 
 rm -rf "$out"
 mkdir -p "$out"
-# A display number nobody uses.
-n=70
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-i=0
-while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-if [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    echo "Xvfb did not start: skipping the window pictures"
-    exit 0
-fi
-
 status=0
-DISPLAY=":$n" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}" \
-    "$C64KIT_BIN/glint64-screenshots" "$C64KIT_ROOT/samples/coffee.png" "$out" \
+sh "$C64KIT_ROOT/scripts/run-on-xvfb.sh" "$C64KIT_BIN/glint64-screenshots" "$C64KIT_ROOT/samples/coffee.png" "$out" \
     >"$out/shots.log" 2>&1 || status=$?
 grep '^wrote' "$out/shots.log" | sed 's/^/   /' || true
 if [ "$status" -ne 0 ]; then

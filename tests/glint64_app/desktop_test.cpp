@@ -1,6 +1,6 @@
 // Glint64 on a real X server: the live view copies the photograph shown in a
 // plain window beside it, converts it exactly as the engine does, and saves
-// the same files as glint64-convert. Run by run_on_xvfb.sh on its own Xvfb.
+// the same files as glint64-convert. Run by scripts/run-on-xvfb.sh on its own Xvfb.
 #include <QApplication>
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The settings dialog over the real Glint64 window on an X server of its own
-// (run by run_on_xvfb.sh): a saturation change shows at once in the live view
+// (run by scripts/run-on-xvfb.sh): a saturation change shows at once in the live view
 // as exactly the engine's conversion of the pattern beside it with that
 // saturation, and Cancel brings the first picture back, also after the mode
 // was changed with a key in the main window.
