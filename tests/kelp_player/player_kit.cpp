@@ -81,12 +81,14 @@ std::vector<std::uint8_t> expected_screen(const EncodedClip& clip, int frame, bo
     static const int kHalfA[4] = {0, 3, 4, 7};
     static const int kHalfB[4] = {1, 2, 5, 6};
     const std::vector<std::uint8_t>& preview = clip.previews[static_cast<std::size_t>(frame)];
+    // Picked through a pointer: GCC's bounds check misreads the index of a
+    // conditional expression of two arrays.
+    const int* half = charset_b ? kHalfB : kHalfA;
     std::vector<std::uint8_t> out(kFramePixels);
     for (int y = 0; y < kFrameHeight; ++y)
         for (int x = 0; x < kFrameWidth; ++x) {
             int source = x;
-            if (clip.mode == OutputMode::Interlaced)
-                source = (x & ~7) + (charset_b ? kHalfB : kHalfA)[(x & 7) >> 1];
+            if (clip.mode == OutputMode::Interlaced) source = (x & ~7) + half[(x & 7) >> 1];
             out[y * kFrameWidth + x] =
                 static_cast<std::uint8_t>(level_colour(preview[y * kFrameWidth + source]));
         }
