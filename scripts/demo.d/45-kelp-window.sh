@@ -30,7 +30,9 @@ if [ "$status" -ne 0 ]; then
     exit "$status"
 fi
 rm -f "$out/shots.log"
-echo "   (the main window during Cluster and after C64 Reindex; the Delta Compresser on frame 2; About)"
-if [ ! -f "$out/kelp-merging.png" ]; then
-    echo "   (no picture during Cluster: the merge ended within one 500 ms poll of the window's timer)"
+if [ -f "$out/kelp-merging.png" ]; then
+    echo "   (the main window during Cluster and after C64 Reindex; the Delta Compresser on frame 2; About)"
+else
+    echo "   (the main window after C64 Reindex; the Delta Compresser on frame 2; About. No picture"
+    echo "    during Cluster: the merge ended within one 500 ms poll of the window's timer)"
 fi
