@@ -527,9 +527,7 @@ bool OutputSet::commit(std::string* error) {
         if (!e.stream) continue;
         if (!ok) break;
         std::string why;
-        OutputFile out;
-        if (!out.open(e.path, &why) || !out.write(e.stream_bytes.data(), e.stream_bytes.size(), &why) ||
-            !out.commit(&why)) {
+        if (!write_file_safely(e.path, e.stream_bytes, &why)) {
             ok = false;
             if (error) *error = e.path + ": " + why;
         }
