@@ -435,11 +435,15 @@ int main(int argc, char** argv) {
     const kelp::JobOutcome reindexed = run(engine->start_reindex(s), "reindexing", 100);
     s.dither = reindexed.get<kelp::ReindexResult>()->dither;
 
+    // The compressor fills the frame index maps that the delta files and the
+    // self-playing program are both made from.
+    const kelp::JobOutcome compressed = run(engine->start_compress(s, o.method), "compression", 100);
+    const kelp::CompressResult& coded = *compressed.get<kelp::CompressResult>();
+
     // The self-playing program is built before any file is written, so that
     // a clip that does not fit leaves nothing behind.
     kelp::player::ClipProgram program;
     if (!o.exe.empty()) {
-        if (!engine->fill_frame_index_maps(s)) stop("the frames could not be indexed for --exe");
         std::vector<const std::uint8_t*> maps;
         for (int i = 0; i < engine->delta_frames(); ++i) maps.push_back(engine->frame_index_map(i));
         const kelp::OutputMode mode = engine->reindexed().mode;
@@ -482,9 +486,6 @@ int main(int argc, char** argv) {
     };
     check(kelp::save_c64_codebook(*engine, out("codebook"), &*files));
     check(kelp::save_vq_stream(*engine, out("vqtables"), s, &*files));
-
-    const kelp::JobOutcome compressed = run(engine->start_compress(s, o.method), "compression", 100);
-    const kelp::CompressResult& coded = *compressed.get<kelp::CompressResult>();
     check(kelp::save_delta_frames(*engine, out("delta"), &*files));
     if (o.previews) {
         check(kelp::save_preview(*engine, kelp::PreviewPicture::Codebook, out("codebook"), &*files));
