@@ -65,9 +65,7 @@ void measure_scattered(benchmark::State& state) {
     std::vector<std::vector<std::uint8_t>> maps(frames, std::vector<std::uint8_t>(kBlocks, 0));
     for (int k = 0; k < frames; ++k)
         for (int b = 0; b < kBlocks; b += 4) maps[k][b] = static_cast<std::uint8_t>(k + 1);
-    std::vector<const std::uint8_t*> ptrs;
-    for (const auto& m : maps) ptrs.push_back(m.data());
-    const ClipProgram p = build_clip_program(std::vector<std::uint8_t>(2048, 0), ptrs, {});
+    const ClipProgram p = build_clip_program(std::vector<std::uint8_t>(2048, 0), test::map_pointers(maps), {});
     std::vector<std::uint64_t> cycles;
     for (auto _ : state) cycles = test::play(p.prg, 4 * (2 * frames + 2)).decode_cycles;
     state.counters["frames"] = frames;

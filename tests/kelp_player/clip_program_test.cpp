@@ -9,9 +9,12 @@
 #include "kelp/engine/stores.h"
 #include "kelp/player/clip_program.h"
 #include "kelp/player/player_program.h"
+#include "player_kit.h"
 
 namespace kelp::player {
 namespace {
+
+using test::map_pointers;
 
 std::uint16_t word_at(const std::vector<std::uint8_t>& prg, std::uint16_t address) {
     const std::size_t i = address - kLoadAddress + 2;
@@ -33,17 +36,11 @@ std::vector<std::vector<std::uint8_t>> clip(int frames, bool all_change, unsigne
     return maps;
 }
 
-std::vector<const std::uint8_t*> pointers(const std::vector<std::vector<std::uint8_t>>& maps) {
-    std::vector<const std::uint8_t*> p;
-    for (const auto& m : maps) p.push_back(m.data());
-    return p;
-}
-
 TEST(ClipProgram, LoadsAtTheBasicStartWithASysLineAndTheDataBehindThePlayer) {
     const auto maps = clip(5, false);
     std::vector<std::uint8_t> codebook(2048);
     for (std::size_t i = 0; i < codebook.size(); ++i) codebook[i] = static_cast<std::uint8_t>(i * 7);
-    const ClipProgram p = build_clip_program(codebook, pointers(maps), {});
+    const ClipProgram p = build_clip_program(codebook, map_pointers(maps), {});
     ASSERT_TRUE(p.ok) << p.error;
     const auto& prg = p.prg;
     EXPECT_EQ(prg[0], 0x01);
@@ -89,7 +86,7 @@ TEST(ClipProgram, ColoursAndFlagsOfEachMode) {
     for (const Case& c : cases) {
         ClipOptions o;
         o.mode = c.mode;
-        const ClipProgram p = build_clip_program(std::vector<std::uint8_t>(c.codebook), pointers(maps), o);
+        const ClipProgram p = build_clip_program(std::vector<std::uint8_t>(c.codebook), map_pointers(maps), o);
         ASSERT_TRUE(p.ok) << p.error;
         EXPECT_EQ(byte_at(p.prg, kParamFlags), c.flags);
         EXPECT_EQ(byte_at(p.prg, kParamControl2), c.control2);
@@ -113,7 +110,7 @@ TEST(ClipProgram, FramePeriodInPalFrames) {
 
 TEST(ClipProgram, RefusesBadInput) {
     const auto maps = clip(3, false);
-    const auto ptrs = pointers(maps);
+    const auto ptrs = map_pointers(maps);
     ClipOptions multi;
     ClipOptions inter;
     inter.mode = OutputMode::Interlaced;
@@ -134,7 +131,7 @@ TEST(ClipProgram, RefusesBadInput) {
 // that would fit, or, with fit, cut to exactly that many.
 TEST(ClipProgram, TooLongAClipIsRefusedOrCutToTheFramesThatFit) {
     const auto maps = clip(80, true);
-    const auto ptrs = pointers(maps);
+    const auto ptrs = map_pointers(maps);
     const std::vector<std::uint8_t> codebook(2048);
 
     const ClipProgram refused = build_clip_program(codebook, ptrs, {});

@@ -13,11 +13,13 @@
 
 namespace kelp::player::test {
 
-std::vector<const std::uint8_t*> EncodedClip::maps() const {
+std::vector<const std::uint8_t*> map_pointers(const std::vector<std::vector<std::uint8_t>>& maps) {
     std::vector<const std::uint8_t*> out;
-    for (const auto& m : index_maps) out.push_back(m.data());
+    for (const auto& m : maps) out.push_back(m.data());
     return out;
 }
+
+std::vector<const std::uint8_t*> EncodedClip::maps() const { return map_pointers(index_maps); }
 
 EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, double dx, double dy,
                        OutputMode mode, int merge_iterations) {

@@ -24,6 +24,9 @@ struct EncodedClip {
     std::vector<const std::uint8_t*> maps() const;
 };
 
+// A pointer to each frame's tile numbers, as build_clip_program takes them.
+std::vector<const std::uint8_t*> map_pointers(const std::vector<std::vector<std::uint8_t>>& maps);
+
 // A pan over a photograph: frame k is the 320 x 200 window at (x0 + k * dx,
 // y0 + k * dy) (whole pixels, rounded down), clamped to the picture, turned
 // grey. The engine selects a

@@ -124,8 +124,7 @@ TEST(PlayerScreens, ScreenMemoryFollowsTheIndexMapsOfAClipCutToFit) {
     std::vector<std::vector<std::uint8_t>> maps(60, std::vector<std::uint8_t>(kBlocks));
     for (auto& m : maps)
         for (auto& t : m) t = static_cast<std::uint8_t>(rng());
-    std::vector<const std::uint8_t*> ptrs;
-    for (const auto& m : maps) ptrs.push_back(m.data());
+    const auto ptrs = test::map_pointers(maps);
     ClipOptions o;
     o.fit = true;
     o.fps = 25;
