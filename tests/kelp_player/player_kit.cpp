@@ -63,11 +63,9 @@ EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, d
 
     EncodedClip clip;
     clip.mode = mode;
-    const CodebookMode cm = mode == OutputMode::Hires         ? CodebookMode::Hires
-                            : mode == OutputMode::Interlaced ? CodebookMode::Interlaced
-                                                             : CodebookMode::Multicolour;
     clip.codebook = build_raw_codebook(
-        std::span<const std::int32_t, kCodebookValues>(engine->codebook().data(), kCodebookValues), cm);
+        std::span<const std::int32_t, kCodebookValues>(engine->codebook().data(), kCodebookValues),
+        codebook_mode(mode == OutputMode::Hires, mode == OutputMode::Interlaced));
     for (int i = 0; i < engine->delta_frames(); ++i) {
         const std::uint8_t* map = engine->frame_index_map(i);
         clip.index_maps.emplace_back(map, map + kBlocks);
