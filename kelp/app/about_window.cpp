@@ -1,7 +1,6 @@
 #include "kelp/app/about_window.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -12,7 +11,7 @@
 namespace kelp {
 
 AboutWindow::AboutWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : OwnButtonDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("About"));
     setFont(gadgetFont());
     setModal(true);
@@ -24,24 +23,13 @@ AboutWindow::AboutWindow(QWidget* parent)
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setGeometry(50, 160, 100, 20);
     ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] {
-        leaving_ = true;
-        accept();
-    });
+    connect(ok_, &QPushButton::clicked, this, &AboutWindow::leave);
 
     if (const QScreen* screen = QApplication::primaryScreen()) {
         QRect r = frameGeometry();
         r.moveCenter(screen->availableGeometry().center());
         move(r.topLeft());
     }
-}
-
-// Only "OK" closes the window; the close box does nothing.
-void AboutWindow::closeEvent(QCloseEvent* event) {
-    if (leaving_)
-        event->accept();
-    else
-        event->ignore();
 }
 
 }  // namespace kelp

@@ -2,27 +2,20 @@
 // out of it. Opened modal over the main window by "Credits".
 #pragma once
 
-#include <QDialog>
+#include "kelp/app/own_button_dialog.h"
 
 class QPushButton;
 
 namespace kelp {
 
-class AboutWindow : public QDialog {
+class AboutWindow : public OwnButtonDialog {
     Q_OBJECT
 public:
     explicit AboutWindow(QWidget* parent = nullptr);
 
     QPushButton* okButton() const { return ok_; }
 
-public slots:
-    void reject() override {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    bool leaving_ = false;  // the window's own button closes it
     QPushButton* ok_ = nullptr;
 };
 

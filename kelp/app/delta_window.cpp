@@ -1,6 +1,5 @@
 #include "kelp/app/delta_window.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -38,7 +37,7 @@ DeltaMethod combo_method(int item) {
 }  // namespace
 
 DeltaWindow::DeltaWindow(KelpController& controller, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
+    : OwnButtonDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
       controller_(controller) {
     setWindowTitle(QStringLiteral("Delta Compresser"));
     setFont(gadgetFont());
@@ -98,10 +97,7 @@ DeltaWindow::DeltaWindow(KelpController& controller, QWidget* parent)
         methodFromCombo();
     });
     connect(combo_, &QComboBox::activated, this, [this] { methodFromCombo(); });
-    connect(back_, &QPushButton::clicked, this, [this] {
-        leaving_ = true;
-        accept();
-    });
+    connect(back_, &QPushButton::clicked, this, &DeltaWindow::leave);
     connect(save_, &QPushButton::clicked, this, &DeltaWindow::saveData);
     // While "Save data" writes its files, the window waits for it.
     connect(&controller_, &KelpController::busyChanged, this, [this](bool busy) {
@@ -136,14 +132,6 @@ void DeltaWindow::saveData() {
     const QString name = ui::seam().saveFileName(this, QStringLiteral("Choose Location to save multiple semi-compressed vq data"),
                                                  QString(), QStringLiteral("RAW (*.raw);;all files (*.*)"));
     if (!name.isEmpty()) controller_.saveDeltaFrames(name);
-}
-
-// Only "Back to Kelp" leaves; the close box does nothing.
-void DeltaWindow::closeEvent(QCloseEvent* event) {
-    if (leaving_)
-        event->accept();
-    else
-        event->ignore();
 }
 
 }  // namespace kelp

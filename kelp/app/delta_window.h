@@ -4,7 +4,7 @@
 // frames. It is modal, and only "Back to Kelp" closes it.
 #pragma once
 
-#include <QDialog>
+#include "kelp/app/own_button_dialog.h"
 
 #include "kelp/engine/delta_coding.h"
 
@@ -18,7 +18,7 @@ namespace kelp {
 class KelpController;
 class PictureView;
 
-class DeltaWindow : public QDialog {
+class DeltaWindow : public OwnButtonDialog {
     Q_OBJECT
 public:
     // The controller has already prepared the frame index maps ("Compress").
@@ -42,15 +42,7 @@ public:
 
     void saveData();
 
-public slots:
-    // Only "Back to Kelp" leaves the window: Escape does nothing.
-    void reject() override {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    bool leaving_ = false;  // the window's own button closes it
     void showFrame();
     void methodFromCombo();
 
