@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -18,24 +17,10 @@
 #include "glint64/app/main_frame.h"
 #include "glint64/app/qt_profile.h"
 #include "glint64/engine/conversion_pipeline.h"
+#include "picture_window.h"
 #include "test_seam.h"
 
 namespace {
-
-// A plain window showing a picture at a known place of the desktop.
-class PictureWindow : public QWidget {
-public:
-    explicit PictureWindow(const QImage& image) : m_image(image) {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setFixedSize(image.size());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_image); }
-
-private:
-    QImage m_image;
-};
 
 // The desktop as the test knows it should look: the photograph at its place,
 // black everywhere else (what no window covers on a bare X server).

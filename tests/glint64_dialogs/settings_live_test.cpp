@@ -5,14 +5,10 @@
 // was changed with a key in the main window.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QPainter>
 #include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
-#include <functional>
 #include <memory>
 
 #include "glint64/app/commands.h"
@@ -24,17 +20,9 @@
 #include "glint64/engine/conversion_pipeline.h"
 #include "glint64/engine/memory_grab_source.h"
 #include "glint64/engine/picture_buffer.h"
+#include "glint64_app/picture_window.h"
 
 namespace {
-
-void Wait(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
 
 QImage GrabScreen(const QRect& r) {
     return QGuiApplication::primaryScreen()
@@ -58,35 +46,7 @@ QImage Pattern(int w, int h) {
     return img;
 }
 
-class PictureWindow : public QWidget {
-public:
-    explicit PictureWindow(QImage picture) : m_picture(std::move(picture)) {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setFixedSize(m_picture.size());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_picture); }
-
-private:
-    QImage m_picture;
-};
-
 // Pixels equal in red, green and blue.
-bool SamePicture(const QImage& a, const QImage& b);
-
-// Lets the program run until `done` holds, for at most `ms` milliseconds (the
-// X server shows a repaint a little after the view made it).
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        Wait(50);
-    }
-    return true;
-}
-
 bool SamePicture(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return false;
     for (int y = 0; y < a.height(); ++y)
@@ -137,7 +97,7 @@ private slots:
         m_source = std::make_unique<PictureWindow>(m_pattern);
         m_source->move(0, 0);
         m_source->show();
-        Wait(300);
+        QTest::qWait(300);
         // Multicolour without dithering: dithering carries part of one
         // picture's error into the next, so only an undithered picture is
         // the same whatever was shown before it.
@@ -151,7 +111,7 @@ private slots:
         // pattern.
         const QPoint viewOffset = View()->mapTo(Frame(), QPoint(0, 0));
         Frame()->move(QPoint(28, 30 + 246) - viewOffset);
-        Wait(500);
+        QTest::qWait(500);
         QVERIFY(QRect(0, 0, 700, 300)
                     .contains(QRect(View()->LastGrabOrigin(),
                                     QSize(CPictureBuffer::Width, CPictureBuffer::Height))));
@@ -159,7 +119,7 @@ private slots:
 
     void saturationFollowsAndCancelRestores() {
         const QImage expectedFirst = Expected(m_glint->Settings());
-        QVERIFY(WaitUntil([&] { return SamePicture(Shown(), expectedFirst); }));
+        QVERIFY(QTest::qWaitFor([&] { return SamePicture(Shown(), expectedFirst); }));
         const QImage first = Shown();
 
         Frame()->OnCommand(ID_SETTINGS);
@@ -168,9 +128,9 @@ private slots:
         // It opens beside the window, not over the region the view copies.
         const QRect region(View()->LastGrabOrigin(),
                            QSize(CPictureBuffer::Width, CPictureBuffer::Height));
-        QVERIFY(WaitUntil([&] { return !dlg->frameGeometry().intersects(region); }, 1000));
+        QVERIFY(QTest::qWaitFor([&] { return !dlg->frameGeometry().intersects(region); }, 1000));
         dlg->move(Frame()->frameGeometry().right() + 40, 320);
-        Wait(300);
+        QTest::qWait(300);
 
         auto* enable =
             qobject_cast<QAbstractButton*>(dlg->Control(CSettingsDlg::IDC_ENABLE_SATURATION));
@@ -184,7 +144,7 @@ private slots:
 
         const QImage expectedAfter = Expected(m_glint->Settings());
         QVERIFY(!SamePicture(expectedAfter, first));
-        QVERIFY(WaitUntil([&] { return SamePicture(Shown(), expectedAfter); }));
+        QVERIFY(QTest::qWaitFor([&] { return SamePicture(Shown(), expectedAfter); }));
 
         // Key 1 in the main window (hires) while the dialog is open: Cancel
         // takes that back too.
@@ -197,23 +157,23 @@ private slots:
         QVERIFY(!m_glint->Settings().EnableSaturation);
         QCOMPARE(m_glint->Settings().Saturation, 100);
         QCOMPARE(m_glint->Settings().Mode, ID_MODE_MULTICOLOUR);
-        QVERIFY(WaitUntil([&] { return SamePicture(Shown(), first); }));
+        QVERIFY(QTest::qWaitFor([&] { return SamePicture(Shown(), first); }));
 
         // Shown again after the source side changed to where the dialog
         // was: it moves off the new region. A place clear of the window and
         // the region is kept.
         Frame()->OnCommand(ID_SOURCE_RIGHT);
-        Wait(200);
+        QTest::qWait(200);
         const QRect right(View()->LastGrabOrigin(),
                           QSize(CPictureBuffer::Width, CPictureBuffer::Height));
         QVERIFY(dlg->frameGeometry().intersects(right));
         Frame()->OnCommand(ID_SETTINGS);
-        QVERIFY(WaitUntil([&] { return !dlg->frameGeometry().intersects(right); }, 1000));
+        QVERIFY(QTest::qWaitFor([&] { return !dlg->frameGeometry().intersects(right); }, 1000));
         QVERIFY(!dlg->frameGeometry().intersects(Frame()->frameGeometry()));
         dlg->reject();
         dlg->move(800, 560);
         Frame()->OnCommand(ID_SETTINGS);
-        Wait(200);
+        QTest::qWait(200);
         QCOMPARE(dlg->pos(), QPoint(800, 560));
         dlg->reject();
     }
