@@ -72,10 +72,11 @@ void KelpController::setCodebookAmount(int amount) {
 
 GadgetValues KelpController::gadgets() const { return reader_ ? reader_() : GadgetValues{}; }
 
-QImage KelpController::picture(Picture which) const {
-    const int side = which == Picture::Codebook ? kCodebookSide : 0;
-    const auto grey = engine_->snapshot_picture(which);
-    return side ? grey_image(grey, kCodebookSide, kCodebookSide) : grey_image(grey, kFrameWidth, kFrameHeight);
+ShownPictures KelpController::pictures() const {
+    const PictureSnapshot grey = engine_->snapshot_pictures();
+    return {grey_image(grey.source, kFrameWidth, kFrameHeight),
+            grey_image(grey.reconstruction, kFrameWidth, kFrameHeight),
+            grey_image(grey.c64, kFrameWidth, kFrameHeight), grey_image(grey.codebook, kCodebookSide, kCodebookSide)};
 }
 
 void KelpController::stop() {

@@ -22,6 +22,14 @@
 
 namespace kelp {
 
+// The engine's four pictures, 24-bit.
+struct ShownPictures {
+    QImage source;
+    QImage reconstruction;
+    QImage c64;
+    QImage codebook;
+};
+
 // What the main window's gadgets hold: the settings every engine step reads
 // and the choice of selection method.
 struct GadgetValues {
@@ -41,8 +49,9 @@ public:
     void setCodebookAmount(int amount);
 
     Engine& engine() { return *engine_; }
-    // A copy of one of the engine's pictures, 24-bit; safe while a job runs.
-    QImage picture(Picture which) const;
+    // Copies of the engine's pictures, taken together so that they show the
+    // same moment of a running job; safe while a job runs.
+    ShownPictures pictures() const;
 
     // True while a job runs; the window holds back every command that
     // touches the stores until busyChanged(false).

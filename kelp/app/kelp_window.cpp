@@ -217,10 +217,11 @@ GadgetValues KelpWindow::gadgetValues() const {
 }
 
 void KelpWindow::refreshPictures() {
-    source_->setImage(controller_.picture(Picture::Source));
-    reconstruction_->setImage(controller_.picture(Picture::Reconstruction));
-    c64_->setImage(controller_.picture(Picture::C64));
-    codebook_->setImage(controller_.picture(Picture::Codebook));
+    const ShownPictures shown = controller_.pictures();
+    source_->setImage(shown.source);
+    reconstruction_->setImage(shown.reconstruction);
+    c64_->setImage(shown.c64);
+    codebook_->setImage(shown.codebook);
 }
 
 // While a step runs, everything that would touch the stores waits: the
