@@ -101,14 +101,6 @@ Bytes real_program() {
     return Bytes(prg.begin() + 2, prg.end());
 }
 
-Bytes with_address(std::uint16_t address, const Bytes& data) {
-    Bytes out(data.size() + 2);
-    out[0] = std::uint8_t(address & 0xff);
-    out[1] = std::uint8_t(address >> 8);
-    std::copy(data.begin(), data.end(), out.begin() + 2);
-    return out;
-}
-
 ToolRun run_tool(const std::vector<std::string>& argv, const std::string& workdir) {
     TempDir logs;
     packer::RunOptions options;

@@ -34,7 +34,7 @@ using TempDir = testsupport::ScratchDir;
 inline Bytes read_file(const std::string& path) { return testsupport::read_bytes(path); }
 inline void write_file(const std::string& path, const Bytes& bytes) { testsupport::write_bytes(path, bytes); }
 using testsupport::file_exists;
-Bytes with_address(std::uint16_t address, const Bytes& data);
+using testsupport::with_address;
 
 struct ToolRun {
     int status = -1;

@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 using testsupport::Bytes;
 using testsupport::read_bytes;
 using testsupport::ScratchDir;
+using testsupport::with_address;
 using testsupport::write_bytes;
 
 namespace {
@@ -158,12 +159,6 @@ struct ToolCase {
 void PrintTo(const ToolCase& tool, std::ostream* os) { *os << tool.name; }
 
 Bytes sample(const std::string& name) { return read_bytes(std::string(SAMPLES_DIR) + "/" + name); }
-
-Bytes with_address(std::uint16_t address, const Bytes& data) {
-    Bytes prg = {std::uint8_t(address & 0xff), std::uint8_t(address >> 8)};
-    prg.insert(prg.end(), data.begin(), data.end());
-    return prg;
-}
 
 const std::vector<ToolCase>& tools() {
     static const std::vector<ToolCase> cases = [] {

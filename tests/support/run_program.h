@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -109,5 +110,14 @@ inline Bytes pattern_bytes(std::size_t size, unsigned seed) {
 }
 
 inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// A C64 program file: the load address (low byte first), then `data`.
+inline Bytes with_address(std::uint16_t address, const Bytes& data) {
+    Bytes prg(data.size() + 2);
+    prg[0] = std::uint8_t(address & 0xff);
+    prg[1] = std::uint8_t(address >> 8);
+    std::copy(data.begin(), data.end(), prg.begin() + 2);
+    return prg;
+}
 
 }  // namespace testsupport
