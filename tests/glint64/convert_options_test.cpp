@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/run_program.h"
+#include "convert_program.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -158,16 +158,7 @@ TEST(Glint64ConvertOptions, ExtremeShapesScale) {
 
 using ProgramRun = testsupport::RunResult;
 
-// Runs glint64-convert with standard output and standard error captured.
-ProgramRun RunConvert(const std::vector<std::string>& args) {
-    return testsupport::run_program(GLINT64_CONVERT, args, {}, true);
-}
-
-class Glint64ConvertProgram : public ::testing::Test {
-protected:
-    std::string Path(const char* name) const { return scratch.file(name); }
-    testsupport::ScratchDir scratch;
-};
+class Glint64ConvertProgram : public ConvertProgramTest {};
 
 TEST_F(Glint64ConvertProgram, HelpListsEveryOption) {
     const ProgramRun r = RunConvert({"--help"});

@@ -2,7 +2,7 @@
 // Glint64's own bitmap files) back into pictures.
 #include <gtest/gtest.h>
 
-#include "support/run_program.h"
+#include "convert_program.h"
 
 #include <filesystem>
 #include <fstream>
@@ -179,15 +179,7 @@ TEST(Glint64PictureReader, DamagedFilesAreRefusedWithAReason) {
 
 // ---- through glint64-convert
 
-class Glint64PaintFormats : public ::testing::Test {
-protected:
-    std::string Path(const char* name) const { return scratch.file(name); }
-    testsupport::ScratchDir scratch;
-};
-
-testsupport::RunResult RunConvert(const std::vector<std::string>& args) {
-    return testsupport::run_program(GLINT64_CONVERT, args, {}, true);
-}
+class Glint64PaintFormats : public ConvertProgramTest {};
 
 common::RgbImage ReadPng(const std::string& path) {
     common::RgbImage image;
