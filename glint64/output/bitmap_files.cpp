@@ -23,8 +23,7 @@ std::vector<std::uint8_t> BuildBitmapFile(const CPictureBuffer& picture, C64Mode
     std::vector<std::uint8_t> out;
     if (index < 0 || index >= BitmapFileCount(mode)) return out;
     const std::uint16_t address = BitmapFileLoadAddress(mode, index);
-    out.push_back(std::uint8_t(address & 0xff));
-    out.push_back(std::uint8_t(address >> 8));
+    AppendLoadAddress(out, address);
     WriteC64Data(picture, index == 1 ? FliSecondField : int(mode), out);
     return out;
 }

@@ -18,3 +18,9 @@
 // Reads the picture's pixels and colour slots, or its FLI buffers; changes
 // nothing.
 void WriteC64Data(const CPictureBuffer& picture, int kind, std::vector<std::uint8_t>& out);
+
+// Appends the two-byte load address of a PRG file, low byte first.
+inline void AppendLoadAddress(std::vector<std::uint8_t>& out, std::uint16_t address) {
+    out.push_back(std::uint8_t(address & 0xff));
+    out.push_back(std::uint8_t(address >> 8));
+}

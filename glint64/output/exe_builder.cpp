@@ -7,17 +7,6 @@
 #include "glint64/engine/settings.h"
 #include "glint64/output/viewers/resource.h"
 
-namespace {
-
-std::uint8_t Nibble(int colour) { return static_cast<std::uint8_t>(colour & 15); }
-
-// Two colours in one screen byte: the first in the high nibble.
-std::uint8_t Pair(int high, int low) {
-    return static_cast<std::uint8_t>((high * 16 + (low & 15)) & 255);
-}
-
-}  // namespace
-
 ViewerChoice ChooseViewer(C64Mode mode) {
     const ModeNames* names = NamesOf(mode);
     if (!names) return {};
@@ -31,13 +20,13 @@ ViewerChoice ChooseViewer(C64Mode mode) {
 std::vector<ViewerPatch> ViewerPatches(C64Mode mode, const ExeColours& c) {
     switch (mode) {
     case ModeHires:
-        return {{33, Nibble(c.d020)}, {38, Pair(c.d800, c.d021)}};
+        return {{33, ColourNibble(c.d020)}, {38, ColourPair(c.d800, c.d021)}};
     case ModeMulticolour:
-        return {{39, Nibble(c.d020)}, {44, Nibble(c.d021)},
-                {51, Pair(c.multi01, c.multi10)}, {65, Nibble(c.multi11)}};
+        return {{39, ColourNibble(c.d020)}, {44, ColourNibble(c.d021)},
+                {51, ColourPair(c.multi01, c.multi10)}, {65, ColourNibble(c.multi11)}};
     case ModeMulticolourInterlaced:
-        return {{39, Nibble(c.d020)}, {44, Nibble(c.d021)},
-                {55, Pair(c.multi01, c.multi10)}, {152, Nibble(c.multi11)}};
+        return {{39, ColourNibble(c.d020)}, {44, ColourNibble(c.d021)},
+                {55, ColourPair(c.multi01, c.multi10)}, {152, ColourNibble(c.multi11)}};
     default:
         return {};
     }
