@@ -51,10 +51,7 @@ LoadResult video_body(Engine& engine, std::shared_ptr<InputFile> input, const st
     // cannot deliver is skipped and does not take a slot.
     common::RgbImage frame;
     for (int k = 0; k < limit; ++k) {
-        if (job.stop_requested()) {
-            job.stopped = 1;
-            break;
-        }
+        if (job.stopping()) break;
         const auto next = reader.next_frame(frame, kFrameWidth, kFrameHeight);
         if (next == VideoReader::Next::End) break;
         ++tried;

@@ -31,10 +31,7 @@ SaveResult success(std::string status, int files) {
 // Reports frame i of n to the job (if any) and says whether it asks to stop.
 bool stop_here(JobState* job, int i, int n) {
     if (!job) return false;
-    if (job->stop_requested()) {
-        job->stopped = 1;
-        return true;
-    }
+    if (job->stopping()) return true;
     job->step = i;
     job->steps = n;
     job->bar = bar_of_fraction(i, n);

@@ -55,10 +55,7 @@ CentroidMergeResult Engine::run_centroid_merge(const EncoderSettings& s) {
     };
 
     for (int pass = 0; pass <= iterations; ++pass) {
-        if (job.stop_requested()) {
-            job.stopped = 1;
-            break;
-        }
+        if (job.stopping()) break;
         job.pass = pass;
         job.step = pass;
         job.bar = bar_of_pass(pass, iterations);

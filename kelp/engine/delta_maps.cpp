@@ -34,8 +34,7 @@ bool Engine::run_fill_frame_index_maps(const EncoderSettings& s) {
     const int m = reindexed_.count;
     job.steps = m;
     for (int p = 0; p < m; ++p) {
-        if (job.stop_requested()) {
-            job.stopped = 1;
+        if (job.stopping()) {
             job.bar = 0;
             return false;
         }

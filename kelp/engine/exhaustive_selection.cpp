@@ -61,9 +61,8 @@ ExhaustiveSelectionResult Engine::run_exhaustive(const EncoderSettings& s) {
     job.unique = 1;
     job.steps = total;
     for (int slot = 1; slot < total; ++slot) {
-        if (slot % kBlocks == 0 && job.stop_requested()) {
+        if (slot % kBlocks == 0 && job.stopping()) {
             job.phase = 0;
-            job.stopped = 1;
             r.distinct = distinct.count();
             return r;
         }

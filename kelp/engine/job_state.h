@@ -52,6 +52,13 @@ struct JobState {
     std::atomic<std::int32_t> drawing{0};
 
     bool stop_requested() const { return stop.load(std::memory_order_relaxed) != 0; }
+    // A step's check between two frames, rows or passes: true, with the step
+    // marked as ended early, when the polling side has asked it to stop.
+    bool stopping() {
+        if (!stop_requested()) return false;
+        stopped = 1;
+        return true;
+    }
 
     // Back to idle once the caller has taken over a job's result.
     void clear_counters() {

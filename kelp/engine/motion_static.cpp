@@ -25,10 +25,7 @@ MotionStaticResult Engine::run_motion_static(const EncoderSettings& s) {
     alignas(16) std::uint8_t b[kBlockPixels];
     job.steps = kBlockRows;
     for (int row = 0; row < kBlockRows; ++row) {
-        if (job.stop_requested()) {
-            job.stopped = 1;
-            break;
-        }
+        if (job.stopping()) break;
         job.step = row;
         job.bar = bar_of_row(row);
         // Frames are visited in ascending order, so a block copied forward is

@@ -52,10 +52,9 @@ ReindexResult Engine::run_reindex(const EncoderSettings& s) {
     reindexed_.count = n;
     job.steps = n;
     for (int q = 0; q < n; ++q) {
-        if (job.stop_requested()) {
+        if (job.stopping()) {
             // Frames before q hold output levels; the codebook is untouched
             // and the reindexed state stays clear.
-            job.stopped = 1;
             job.bar = 0;
             render(c, s);
             return r;

@@ -29,10 +29,7 @@ ThresholdSelectionResult Engine::run_threshold(const EncoderSettings& s) {
     int l = 0;
     job.steps = n;
     for (int a = 0; a < n; ++a) {
-        if (job.stop_requested()) {
-            job.stopped = 1;
-            break;
-        }
+        if (job.stopping()) break;
         job.step = a;
         job.bar = bar_of_fraction(a, n);
         const std::uint8_t* frame = frames_.frame(c + a);
