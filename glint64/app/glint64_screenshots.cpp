@@ -88,20 +88,12 @@ int main(int argc, char** argv) {
     frame->move(QPoint(28, 30 + 246) - viewOffset);
     Wait(500);
 
-    struct Shot {
-        int mode;
-        const char* name;
-    };
-    const Shot modes[] = {{ID_MODE_HIRES, "hires"},
-                          {ID_MODE_MULTICOLOUR, "multicolour"},
-                          {ID_MODE_MULTICOLOUR_INTERLACED, "multicolour-interlaced"},
-                          {ID_MODE_FLI, "fli"},
-                          {ID_MODE_FLI_INTERLACED, "fli-interlaced"}};
+    // One picture a mode, named by the mode's command-line name.
     bool ok = true;
-    for (const Shot& s : modes) {
-        frame->OnCommand(s.mode);
+    for (const ModeNames& m : kModeNames) {
+        frame->OnCommand(m.command);
         Wait(400);
-        ok = Shoot(frame->frameGeometry(), out + QStringLiteral("/glint64-%1.png").arg(QLatin1String(s.name))) && ok;
+        ok = Shoot(frame->frameGeometry(), out + QStringLiteral("/glint64-%1.png").arg(QLatin1String(m.name))) && ok;
     }
     ok = Shoot(photoWindow.frameGeometry().united(frame->frameGeometry()).adjusted(-10, -10, 10, 10),
                out + QStringLiteral("/glint64-desktop.png")) && ok;
