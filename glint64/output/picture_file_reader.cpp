@@ -41,11 +41,14 @@ void DecodeMulticolour(const std::uint8_t* bitmap, ColoursOfCell coloursOf, std:
         }
 }
 
-void DecodeHires(const std::uint8_t* bitmap, int ink, int paper, std::uint8_t* out) {
+// Pixel colours of a hires bitmap: the bit of each pixel and the colours of
+// 1-bits and 0-bits for its cell.
+template <typename ColourOfCell>
+void DecodeHires(const std::uint8_t* bitmap, ColourOfCell colourOf, std::uint8_t* out) {
     for (int y = 0; y < C64Picture::Height; ++y)
         for (int x = 0; x < C64Picture::Width; ++x) {
             const bool set = (bitmap[BitmapOffset(x, y)] >> (7 - x % 8)) & 1;
-            out[y * C64Picture::Width + x] = std::uint8_t((set ? ink : paper) & 15);
+            out[y * C64Picture::Width + x] = std::uint8_t(colourOf(x, y, set) & 15);
         }
 }
 
@@ -97,19 +100,17 @@ bool ReadC64Picture(std::span<const std::uint8_t> file, const C64PictureChoices&
     case 0x2000: {  // Art Studio hires
         if (file.size() != 9009) return WrongSize("an Art Studio", 9009, file.size(), error);
         const std::uint8_t* screen = data + 8000;
-        for (int y = 0; y < C64Picture::Height; ++y)
-            for (int x = 0; x < C64Picture::Width; ++x) {
-                const std::uint8_t s = screen[CellOffset(x, y)];
-                const bool set = (data[BitmapOffset(x, y)] >> (7 - x % 8)) & 1;
-                colours[y * C64Picture::Width + x] = std::uint8_t(set ? s >> 4 : s & 15);
-            }
+        DecodeHires(data, [&](int x, int y, bool set) {
+            const std::uint8_t s = screen[CellOffset(x, y)];
+            return set ? s >> 4 : s & 15;
+        }, colours.data());
         kind = C64PictureKind::ArtStudio;
         break;
     }
     case 0x4000: {  // Glint64 bitmaps
         if (file.size() == 8002) {
             if (choices.bitmapMode == ModeHires) {
-                DecodeHires(data, c.d800, c.d021, colours.data());
+                DecodeHires(data, [&](int, int, bool set) { return set ? c.d800 : c.d021; }, colours.data());
                 kind = C64PictureKind::Hires;
             } else if (choices.bitmapMode == ModeMulticolour) {
                 const int slot[4] = {c.d021, c.multi01, c.multi10, c.multi11};
