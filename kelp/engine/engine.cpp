@@ -31,12 +31,9 @@ Engine::Engine()
       encoded_(new std::uint8_t[kEncodedSize]()),
       sizes_(kSlots + 1, 0) {}
 
-Engine::~Engine() {
-    // The job's step reads and writes the stores: end it before they go.
-    runner_.request_stop();
-    runner_.wait_for_end(1 << 30);
-    runner_.take();
-}
+// The job's step reads and writes the stores: runner_, the last member, is
+// destroyed first, and its destructor stops the step and waits for it.
+Engine::~Engine() = default;
 
 bool Engine::may_touch() const { return !runner_.busy() || runner_.on_job_thread(); }
 

@@ -234,6 +234,20 @@ TEST(KelpJobs, StopEndsEveryLongStep) {
     EXPECT_EQ(coded.get<CompressResult>()->frames, 0);
 }
 
+// An engine dropped while a long step runs stops the step and waits for it
+// before its stores go, and does so promptly.
+TEST(KelpJobs, EngineDroppedWhileAStepRuns) {
+    auto e = std::make_unique<Engine>();
+    fill_busy_clip(*e, 200);
+    EncoderSettings s = test::plain_settings(256, 0, 200);
+    s.iterations = 32;
+    ASSERT_TRUE(e->start_centroid_merge(s));
+    ASSERT_TRUE(e->busy());
+    const auto t0 = std::chrono::steady_clock::now();
+    e.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
 // A merge stopped part of the way leaves the codebook of its last complete
 // pass: the same codebook as a merge of that many passes.
 TEST(KelpJobs, StoppedMergeKeepsTheLastCompletePass) {
