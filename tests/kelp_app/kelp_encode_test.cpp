@@ -224,16 +224,18 @@ TEST(KelpAppEncode, ExhaustiveOverflowIsAnError) {
     EXPECT_FALSE(fs::exists(dir.path() / "out"));
 }
 
+// The files of a folder, by name.
+std::map<std::string, std::vector<std::uint8_t>> folder_files(const fs::path& dir) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        files[e.path().filename().string()] = e.is_regular_file() ? read_file(e.path()) : std::vector<std::uint8_t>{};
+    return files;
+}
+
 // True when two output folders hold the same files with the same bytes.
 bool same_files(const fs::path& a, const fs::path& b) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(a)) names.push_back(e.path().filename().string());
-    std::size_t in_b = 0;
-    for (const auto& e : fs::directory_iterator(b)) (void)e, ++in_b;
-    if (names.empty() || names.size() != in_b) return false;
-    for (const auto& name : names)
-        if (read_file(a / name) != read_file(b / name)) return false;
-    return true;
+    const auto files = folder_files(a);
+    return !files.empty() && files == folder_files(b);
 }
 
 // Feeds `source` into the FIFO `fifo` from the background while `command`
@@ -289,14 +291,6 @@ TEST(KelpAppEncode, InputsAreLocalFiles) {
               0)
         << log;
     EXPECT_NE(log.find("Encoded 1 frames"), std::string::npos) << log;
-}
-
-// The files of a folder, by name.
-std::map<std::string, std::vector<std::uint8_t>> folder_files(const fs::path& dir) {
-    std::map<std::string, std::vector<std::uint8_t>> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        files[e.path().filename().string()] = e.is_regular_file() ? read_file(e.path()) : std::vector<std::uint8_t>{};
-    return files;
 }
 
 // The set of files is written all or nothing: a run that fails on its last
