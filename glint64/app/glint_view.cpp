@@ -1,14 +1,14 @@
 #include "glint64/app/glint_view.h"
 
 #include <QAction>
-#include <QFileInfo>
+#include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <cstring>
 #include <qdrawutil.h>
 
+#include "common/file_io.h"
 #include "common/ui/ui_seam.h"
 #include "glint64/app/commands.h"
 #include "glint64/app/help_dlg.h"
@@ -163,18 +163,12 @@ QString CGlintView::AskFileName() {
 }
 
 bool CGlintView::WriteFileOrSay(const QString& name, const std::vector<std::uint8_t>& bytes) {
-    QSaveFile file(name);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        ok = file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
-             qint64(bytes.size());
-        ok = ok && file.commit();
-        if (!ok) file.cancelWriting();
-    }
-    if (!ok)
-        ui::seam().message(window(), QMessageBox::Critical, QString(),
-                           QStringLiteral("Error creating file!"));
-    return ok;
+    // The file appears only when complete; a failure leaves an existing file
+    // as it was.
+    if (common::write_file_safely(QFile::encodeName(name).toStdString(), bytes)) return true;
+    ui::seam().message(window(), QMessageBox::Critical, QString(),
+                       QStringLiteral("Error creating file!"));
+    return false;
 }
 
 void CGlintView::OnSaveBitmaps() {
