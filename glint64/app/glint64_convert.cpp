@@ -146,15 +146,10 @@ std::string Describe(std::size_t size, const char* what, unsigned loadAddress) {
 constexpr std::size_t kLargestPictureFile = 17388;
 
 bool ReadPictureFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    if (!common::read_file_prefix(path, kLargestPictureFile + 1, bytes, &error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    if (bytes.size() > kLargestPictureFile) {
-        error = path + ": too long for a C64 picture file (more than 17,388 bytes)";
-        return false;
-    }
-    return true;
+    bool tooLong = false;
+    if (common::read_file_limited(path, kLargestPictureFile, bytes, tooLong, &error)) return true;
+    error = path + ": " + (tooLong ? "too long for a C64 picture file (more than 17,388 bytes)" : error);
+    return false;
 }
 
 // --decode: reads a Koala, Art Studio or Glint64 file and writes its picture.
