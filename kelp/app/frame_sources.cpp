@@ -122,13 +122,6 @@ LoadResult load_video(Engine& engine, const std::string& path, int c, int n) {
     return video_body(engine, nullptr, path, c, n, progress);
 }
 
-LoadResult load_video(Engine& engine, std::shared_ptr<InputFile> input, int c, int n) {
-    const std::string path = input->path();
-    if (engine.busy()) return failed(LoadKind::Video, path, c, kBusyError);
-    JobState progress;
-    return video_body(engine, std::move(input), path, c, n, progress);
-}
-
 LoadResult load_bitmap(Engine& engine, InputFile& input, int c) {
     if (engine.busy()) return failed(LoadKind::Picture, input.path(), c, kBusyError);
     return bitmap_body(engine, &input, input.path(), c);

@@ -40,10 +40,10 @@ LoadResult load_codebook(Engine& engine, const std::string& path);
 // The same from an input already open, which may have been peeked at (a
 // FIFO is read once: it is told a picture or a video by its first bytes
 // and then read whole from the start).
-LoadResult load_video(Engine& engine, std::shared_ptr<InputFile> input, int c, int n);
 LoadResult load_bitmap(Engine& engine, InputFile& input, int c);
 
-// The same as jobs: c and N come from `s`. False while a job is busy.
+// The same as jobs: c and N come from `s`. False while a job is busy. A
+// video may come from an input already open, as above.
 bool start_load_video(Engine& engine, const std::string& path, const EncoderSettings& s);
 bool start_load_video(Engine& engine, std::shared_ptr<InputFile> input, const EncoderSettings& s);
 bool start_load_bitmap(Engine& engine, const std::string& path, const EncoderSettings& s);
