@@ -10,13 +10,13 @@
 
 #include "common/file_io.h"
 #include "common/ui/ui_seam.h"
+#include "glint64/engine/conversion_pipeline.h"
+#include "glint64/output/bitmap_files.h"
+#include "glint64/output/exe_builder.h"
 #include "glint64/window/commands.h"
 #include "glint64/window/help_dlg.h"
 #include "glint64/window/settings_dlg.h"
 #include "glint64/window/source_region.h"
-#include "glint64/engine/conversion_pipeline.h"
-#include "glint64/output/bitmap_files.h"
-#include "glint64/output/exe_builder.h"
 
 CGlintView::CGlintView(CSettings& settings, CProfile& profile, QWidget* parent)
     : QWidget(parent),

@@ -14,10 +14,10 @@
 #include <QWidget>
 #include <memory>
 
-#include "glint64/window/desktop_grab_source.h"
 #include "glint64/engine/picture_buffer.h"
 #include "glint64/engine/profile.h"
 #include "glint64/engine/settings.h"
+#include "glint64/window/desktop_grab_source.h"
 
 class QAction;
 class CSettingsDlg;

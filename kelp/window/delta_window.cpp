@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "kelp/window/gadget_font.h"
 #include "common/ui/ui_seam.h"
+#include "kelp/window/gadget_font.h"
 #include "kelp/window/kelp_controller.h"
 #include "kelp/window/picture_view.h"
 

@@ -12,13 +12,13 @@
 #include <QScreen>
 #include <QSpinBox>
 
-#include "kelp/window/gadget_font.h"
 #include "common/ui/ui_seam.h"
+#include "kelp/app/status_texts.h"
 #include "kelp/window/about_window.h"
 #include "kelp/window/delta_window.h"
+#include "kelp/window/gadget_font.h"
 #include "kelp/window/kelp_pictures.h"
 #include "kelp/window/picture_view.h"
-#include "kelp/app/status_texts.h"
 
 namespace kelp {
 

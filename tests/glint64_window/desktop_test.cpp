@@ -11,14 +11,14 @@
 #include <cstring>
 #include <memory>
 
+#include "glint64/engine/conversion_pipeline.h"
 #include "glint64/window/commands.h"
 #include "glint64/window/glint_app.h"
 #include "glint64/window/glint_view.h"
 #include "glint64/window/main_frame.h"
 #include "glint64/window/qt_profile.h"
-#include "glint64/engine/conversion_pipeline.h"
-#include "picture_window.h"
-#include "test_seam.h"
+#include "tests/glint64_window/picture_window.h"
+#include "tests/glint64_window/test_seam.h"
 
 namespace {
 

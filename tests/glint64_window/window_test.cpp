@@ -13,6 +13,9 @@
 #include <unistd.h>
 #endif
 
+#include "common/ui/dialog_units.h"
+#include "glint64/output/bitmap_files.h"
+#include "glint64/output/exe_builder.h"
 #include "glint64/window/about_dlg.h"
 #include "glint64/window/commands.h"
 #include "glint64/window/glint_app.h"
@@ -23,11 +26,8 @@
 #include "glint64/window/qt_profile.h"
 #include "glint64/window/settings_dlg.h"
 #include "glint64/window/source_region.h"
-#include "glint64/output/bitmap_files.h"
-#include "glint64/output/exe_builder.h"
-#include "common/ui/dialog_units.h"
-#include "pattern_source.h"
-#include "test_seam.h"
+#include "tests/glint64_window/pattern_source.h"
+#include "tests/glint64_window/test_seam.h"
 
 namespace {
 
