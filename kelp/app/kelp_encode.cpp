@@ -36,14 +36,15 @@ namespace {
 struct Options {
     std::vector<std::string> inputs;
     std::string output = "kelp-out";
-    int current_frame = 1;  // as the "Current Frame" gadget shows it: c + 1
-    int frames = 32;
-    int tolerance = 8;
-    int amount = -1;  // -1: 256, or 255 with Uncomp Delta
-    int iterations = 16;
+    int current_frame =
+        kelp::kCurrentFrameLimits.initial + 1;  // as the "Current Frame" gadget shows it: c + 1
+    int frames = kelp::kFramesLimits.initial;
+    int tolerance = kelp::kToleranceLimits.initial;
+    int amount = -1;  // -1: the default, or 255 with Uncomp Delta
+    int iterations = kelp::kIterationsLimits.initial;
     bool dither = true;
     bool positive = false;
-    int strength = -1;  // -1: 2, or 0 with hires or interlace
+    int strength = -1;  // -1: the strength that goes with the output mode
     bool hires = false;
     bool interlace = false;
     bool exhaustive = false;
@@ -107,7 +108,11 @@ const char* const kUsage =
     std::exit(1);
 }
 
-int parse_number(const char* text, const char* what, int lo, int hi) {
+// A number within the limits of field f, typed as the value + `shown_from`
+// (1 for the current frame, which is typed as c + 1).
+int parse_number(const char* text, const kelp::FieldLimits& f, int shown_from = 0) {
+    const char* what = f.what;
+    const int lo = f.min + shown_from, hi = f.max + shown_from;
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
@@ -194,14 +199,14 @@ Options parse_options(int argc, char** argv) {
     while ((ch = getopt_long(argc, argv, ":o:c:n:t:a:i:s:xmd:pqh", long_options, nullptr)) != -1) {
         switch (ch) {
             case 'o': o.output = optarg; break;
-            case 'c': o.current_frame = parse_number(optarg, "the current frame", 1, 255); break;
-            case 'n': o.frames = parse_number(optarg, "the amount of frames", 1, 255); break;
-            case 't': o.tolerance = parse_number(optarg, "the tolerance", 0, 256); break;
-            case 'a': o.amount = parse_number(optarg, "the codebook amount", 2, 256); break;
-            case 'i': o.iterations = parse_number(optarg, "the iterations", 1, 32); break;
+            case 'c': o.current_frame = parse_number(optarg, kelp::kCurrentFrameLimits, 1); break;
+            case 'n': o.frames = parse_number(optarg, kelp::kFramesLimits); break;
+            case 't': o.tolerance = parse_number(optarg, kelp::kToleranceLimits); break;
+            case 'a': o.amount = parse_number(optarg, kelp::kAmountLimits); break;
+            case 'i': o.iterations = parse_number(optarg, kelp::kIterationsLimits); break;
             case kNoDither: o.dither = false; break;
             case kPositive: o.positive = true; break;
-            case 's': o.strength = parse_number(optarg, "the dither strength", 0, 3); break;
+            case 's': o.strength = parse_number(optarg, kelp::kStrengthLimits); break;
             case kHires: o.hires = true; break;
             case kInterlace: o.interlace = true; break;
             case 'x': o.exhaustive = true; break;
@@ -229,8 +234,12 @@ Options parse_options(int argc, char** argv) {
         std::exit(1);
     }
     if (o.exe.empty() && (o.fps_given || o.fit)) fail("--fps and --fit only apply with --exe FILE");
-    if (o.strength < 0) o.strength = (o.hires || o.interlace) ? 0 : 2;
-    if (o.amount < 0) o.amount = o.method == kelp::DeltaMethod::UncompDelta ? 255 : 256;
+    if (o.strength < 0) o.strength = kelp::strength_for_mode(o.hires, o.interlace);
+    // Uncomp Delta writes 255 for an unchanged block: its default keeps tile
+    // 255 out of the codebook.
+    if (o.amount < 0)
+        o.amount = o.method == kelp::DeltaMethod::UncompDelta ? kelp::kAmountLimits.initial - 1
+                                                              : kelp::kAmountLimits.initial;
     return o;
 }
 
@@ -421,9 +430,8 @@ int main(int argc, char** argv) {
                 stop(std::string(kelp::kOverflowText) + " Use fewer frames or threshold selection.");
         } else {
             // The selection button sets the codebook amount to 256 for its run.
-            kelp::EncoderSettings all = s;
-            all.amount = 256;
-            run(engine->start_threshold_selection(all), "threshold selection", 100);
+            run(engine->start_threshold_selection(kelp::threshold_selection_settings(s)),
+                "threshold selection", 100);
         }
     }
 
@@ -481,8 +489,9 @@ int main(int argc, char** argv) {
         stop(message);
     };
     const auto check = [&](const kelp::SaveResult& r) {
-        if (!r.ok) give_up(r.status);
-        if (!r.status.empty()) saved.push_back(r.status);
+        const std::string text = kelp::save_text(r);
+        if (!r.ok) give_up(text);
+        if (!text.empty()) saved.push_back(text);
     };
     check(kelp::save_c64_codebook(*engine, out("codebook"), &*files));
     check(kelp::save_vq_stream(*engine, out("vqtables"), s, &*files));
@@ -502,12 +511,9 @@ int main(int argc, char** argv) {
         if (!files->commit(&error)) give_up("cannot write the output files: " + error);
     }
     for (const auto& line : saved) say(line);
-    if (coded.lost_tile255_blocks > 0) {
+    if (const std::string lost = kelp::lost_tile255_text(coded); !lost.empty()) {
         display.finish();
-        std::fprintf(stderr,
-                     "kelp-encode: warning: %d blocks change to tile 255, which Uncomp Delta "
-                     "cannot tell from an unchanged block; use --amount 255 or less\n",
-                     coded.lost_tile255_blocks);
+        std::fprintf(stderr, "kelp-encode: warning: %s; use --amount 255 or less\n", lost.c_str());
     }
     display.finish();
 

@@ -7,23 +7,34 @@
 #include "common/picture_io.h"
 #include "kelp/app/output_names.h"
 #include "kelp/app/raw_output.h"
-#include "kelp/app/status_texts.h"
 #include "kelp/app/working_picture.h"
 
 namespace kelp {
 
 namespace {
 
-SaveResult failure(const std::string& path, const std::string& why) {
+SaveResult failure(SaveKind kind, const std::string& path, const std::string& why, int files = 0) {
     SaveResult r;
-    r.status = "Could not write " + path + (why.empty() ? "" : ": " + why);
+    r.kind = kind;
+    r.problem = SaveProblem::Write;
+    r.path = path;
+    r.error = why;
+    r.files = files;
     return r;
 }
 
-SaveResult success(std::string status, int files) {
+SaveResult refused(SaveKind kind, SaveProblem problem, int files = 0) {
     SaveResult r;
+    r.kind = kind;
+    r.problem = problem;
+    r.files = files;
+    return r;
+}
+
+SaveResult success(SaveKind kind, int files) {
+    SaveResult r;
+    r.kind = kind;
     r.ok = true;
-    r.status = std::move(status);
     r.files = files;
     return r;
 }
@@ -36,19 +47,6 @@ bool stop_here(JobState* job, int i, int n) {
     job->steps = n;
     job->bar = bar_of_fraction(i, n);
     return false;
-}
-
-SaveResult stopped(int files) {
-    SaveResult r;
-    r.status = "Saving stopped";
-    r.files = files;
-    return r;
-}
-
-SaveResult busy_failure() {
-    SaveResult r;
-    r.status = "Cannot save while another step is running";
-    return r;
 }
 
 // Writes a file at once, or adds it to `set` to be written with the others.
@@ -78,43 +76,41 @@ bool write_picture(const Engine& engine, PreviewPicture which, const std::string
 }  // namespace
 
 SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string& chosen, common::OutputSet* set) {
+    SaveKind kind = SaveKind::C64Bitmap;
+    switch (which) {
+    case PreviewPicture::Codebook: kind = SaveKind::CodebookBitmap; break;
+    case PreviewPicture::Reconstruction: kind = SaveKind::PreviewBitmap; break;
+    case PreviewPicture::C64: break;
+    }
     const std::string path = bmp_file_name(chosen);
     std::string error;
-    if (!write_picture(engine, which, path, &error, set)) return failure(path, error);
-    switch (which) {
-        case PreviewPicture::Codebook: return success("Saved codebook bitmap", 1);
-        case PreviewPicture::Reconstruction: return success("Saved preview bitmap", 1);
-        case PreviewPicture::C64: break;
-    }
-    return success("Saved C64 preview bitmap", 1);
+    if (!write_picture(engine, which, path, &error, set)) return failure(kind, path, error);
+    return success(kind, 1);
 }
 
 SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
                                common::OutputSet* set, JobState* job) {
+    const SaveKind kind = c64 ? SaveKind::C64PreviewStream : SaveKind::PreviewStream;
     const FrameWindow w = frame_window(s);
-    const std::string note = window_note(w);
     const int c = w.start, n = w.count;
     for (int i = 0; i < n; ++i) {
-        if (stop_here(job, i, n)) return stopped(i);
-        if (!engine.render_frame(c + i, s)) return busy_failure();
+        if (stop_here(job, i, n)) return refused(kind, SaveProblem::Stopped, i);
+        if (!engine.render_frame(c + i, s)) return refused(kind, SaveProblem::Busy, i);
         const std::string path = stream_bmp_file_name(chosen, i);
         std::string error;
-        if (!write_picture(engine, c64 ? PreviewPicture::C64 : PreviewPicture::Reconstruction,
-                           path, &error, set)) {
-            SaveResult r = failure(path, error);
-            r.files = i;
-            return r;
-        }
+        if (!write_picture(engine, c64 ? PreviewPicture::C64 : PreviewPicture::Reconstruction, path,
+                           &error, set))
+            return failure(kind, path, error, i);
     }
-    return success((c64 ? "Saved " + std::to_string(n) + " c64 preview bitmap stream"
-                        : std::string("Saved preview bitmap stream")) +
-                       note,
-                   n);
+    SaveResult r = success(kind, n);
+    r.window = w;
+    return r;
 }
 
 SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen, common::OutputSet* set) {
-    if (engine.busy()) return busy_failure();
-    if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
+    constexpr SaveKind kind = SaveKind::C64Codebook;
+    if (engine.busy()) return refused(kind, SaveProblem::Busy);
+    if (!engine.reindexed().set) return refused(kind, SaveProblem::NotReindexed);
     CodebookMode mode = CodebookMode::Multicolour;
     switch (engine.reindexed().mode) {
         case OutputMode::Hires: mode = CodebookMode::Hires; break;
@@ -126,85 +122,91 @@ SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen, co
         mode);
     const std::string path = raw_file_name(chosen);
     std::string error;
-    if (!write_bytes(path, bytes.data(), bytes.size(), &error, set)) return failure(path, error);
-    return success(codebook_saved_message(mode), 1);
+    if (!write_bytes(path, bytes.data(), bytes.size(), &error, set))
+        return failure(kind, path, error);
+    SaveResult r = success(kind, 1);
+    r.mode = engine.reindexed().mode;
+    return r;
 }
 
 SaveResult save_vq_table(const Engine& engine, const std::string& chosen, common::OutputSet* set) {
-    if (engine.busy()) return busy_failure();
-    if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
+    constexpr SaveKind kind = SaveKind::VqFrame;
+    if (engine.busy()) return refused(kind, SaveProblem::Busy);
+    if (!engine.reindexed().set) return refused(kind, SaveProblem::NotReindexed);
     std::vector<std::uint8_t> bytes;
     append_vq_table(bytes, engine.index_map());
     const std::string path = raw_file_name(chosen);
     std::string error;
-    if (!write_bytes(path, bytes.data(), bytes.size(), &error, set)) return failure(path, error);
-    return success("Saved VQ frame", 1);
+    if (!write_bytes(path, bytes.data(), bytes.size(), &error, set))
+        return failure(kind, path, error);
+    return success(kind, 1);
 }
 
 SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
                           common::OutputSet* set, JobState* job) {
-    if (!engine.reindexed().set) return SaveResult{false, kReindexFirstMessage, 0};
+    constexpr SaveKind kind = SaveKind::VqStream;
+    if (!engine.reindexed().set) return refused(kind, SaveProblem::NotReindexed);
     const FrameWindow w = frame_window(s);
-    const std::string note = window_note(w);
     const int c = w.start, n = w.count;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(std::size_t(n) * kVqTableSize);
     for (int i = 0; i < n; ++i) {
         if (stop_here(job, i, n)) {
             engine.render_frame(c, s);
-            return stopped(0);
+            return refused(kind, SaveProblem::Stopped);
         }
-        if (!engine.render_frame(c + i, s)) return busy_failure();
+        if (!engine.render_frame(c + i, s)) return refused(kind, SaveProblem::Busy);
         append_vq_table(bytes, engine.index_map());
     }
     if (job) job->bar = 255;
     engine.render_frame(c, s);
     const std::string path = raw_file_name(chosen);
     std::string error;
-    if (!write_bytes(path, bytes.data(), bytes.size(), &error, set)) return failure(path, error);
-    return success("Saved " + std::to_string(n) + " VQ frames" + note, 1);
+    if (!write_bytes(path, bytes.data(), bytes.size(), &error, set))
+        return failure(kind, path, error);
+    SaveResult r = success(kind, 1);
+    r.window = w;
+    return r;
 }
 
-bool start_save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
-                               std::shared_ptr<SaveResult> result) {
-    return engine.start_job(JobKind::Save, s, chosen, [&engine, c64, chosen, s, result](JobState& job) {
-        *result = save_preview_stream(engine, c64, chosen, s, nullptr, &job);
-        return StepResult();
+bool start_save_preview_stream(Engine& engine, bool c64, const std::string& chosen,
+                               const EncoderSettings& s) {
+    return engine.start_job(JobKind::Save, s, chosen, [&engine, c64, chosen, s](JobState& job) {
+        return StepResult(save_preview_stream(engine, c64, chosen, s, nullptr, &job));
     });
 }
 
-bool start_save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
-                          std::shared_ptr<SaveResult> result) {
-    return engine.start_job(JobKind::Save, s, chosen, [&engine, chosen, s, result](JobState& job) {
-        *result = save_vq_stream(engine, chosen, s, nullptr, &job);
-        return StepResult();
+bool start_save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s) {
+    return engine.start_job(JobKind::Save, s, chosen, [&engine, chosen, s](JobState& job) {
+        return StepResult(save_vq_stream(engine, chosen, s, nullptr, &job));
     });
 }
 
 SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set,
                              JobState* job) {
+    constexpr SaveKind kind = SaveKind::DeltaFrames;
     // Inside its own job the engine is busy with this very save.
-    if (!job && engine.busy()) return busy_failure();
+    if (!job && engine.busy()) return refused(kind, SaveProblem::Busy);
     const int m = engine.delta_frames();
     for (int i = 0; i < m; ++i) {
-        if (stop_here(job, i, m)) return stopped(i);
+        if (stop_here(job, i, m)) return refused(kind, SaveProblem::Stopped, i);
         const std::string path = delta_file_name(chosen, i);
         std::string error;
-        if (!write_bytes(path, engine.encoded_frame(i), std::size_t(engine.frame_size(i)), &error, set)) {
-            SaveResult r = failure(path, error);
-            r.files = i;
-            return r;
-        }
+        if (!write_bytes(path, engine.encoded_frame(i), std::size_t(engine.frame_size(i)), &error,
+                         set))
+            return failure(kind, path, error, i);
     }
-    // The window shows no message after saving the delta frames.
-    return success("", m);
+    SaveResult r = success(kind, m);
+    if (const auto method = engine.encoded_method()) r.method = *method;
+    return r;
 }
 
-bool start_save_delta_frames(Engine& engine, const std::string& chosen, std::shared_ptr<SaveResult> result) {
+bool start_save_delta_frames(Engine& engine, const std::string& chosen, DeltaMethod method) {
     const EncoderSettings none;
-    return engine.start_job(JobKind::Save, none, chosen, [&engine, chosen, result](JobState& job) {
-        *result = save_delta_frames(engine, chosen, nullptr, &job);
-        return StepResult();
+    return engine.start_job(JobKind::Save, none, chosen, [&engine, chosen, method](JobState& job) {
+        // The frames are saved as coded with `method`, whatever coding ran last.
+        if (engine.encoded_method() != method) engine.encode_all(method);
+        return StepResult(save_delta_frames(engine, chosen, nullptr, &job));
     });
 }
 

@@ -2,17 +2,17 @@
 // the per-frame delta streams. `chosen` is the name as the user chose it; the
 // extension (and frame number) is appended as output_names.h describes.
 //
-// Each command returns the status line to show. A file that cannot be written
-// is reported (ok = false, with the file name and the reason) instead of the
-// success message; files written before it in a stream stay. While an engine
-// job runs, the commands that render refuse (ok = false) and write nothing.
+// Each command returns a SaveResult (kelp/engine/results.h): what it wrote,
+// or the file that could not be written and why (ok = false); files written
+// before it in a stream stay. status_texts.h makes the line to show. While an
+// engine job runs, the commands that render refuse (ok = false) and write
+// nothing.
 //
 // Given an OutputSet, a command adds its files to the set instead of writing
 // them; they appear when the caller commits the set, together with the rest
-// (all or nothing). Its status line then says what will have been saved.
+// (all or nothing).
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "kelp/engine/engine.h"
@@ -22,12 +22,6 @@ class OutputSet;
 }
 
 namespace kelp {
-
-struct SaveResult {
-    bool ok = false;
-    std::string status;  // the status line: the success message or the failure
-    int files = 0;       // files written
-};
 
 enum class PreviewPicture { Codebook, Reconstruction, C64 };
 
@@ -46,7 +40,7 @@ SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chos
                                common::OutputSet* set = nullptr, JobState* job = nullptr);
 
 // The three raw commands need the reindexed state; without it they write
-// nothing and return "Please Re-index data before saving".
+// nothing (problem NotReindexed).
 
 // "Save C64 Codebook": the raw codebook in the mode set when reindexing.
 SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr);
@@ -60,23 +54,22 @@ SaveResult save_vq_table(const Engine& engine, const std::string& chosen, common
 SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
                           common::OutputSet* set = nullptr, JobState* job = nullptr);
 
-// The two streams as an engine job (kind Save) on the engine's job thread.
-// The job's result is empty; `result` receives the SaveResult once the job
-// has ended. False, and nothing started, while a job is busy.
-bool start_save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
-                               std::shared_ptr<SaveResult> result);
-bool start_save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
-                          std::shared_ptr<SaveResult> result);
+// The two streams as an engine job (kind Save) on the engine's job thread;
+// the job's result is the SaveResult. False, and nothing started, while a
+// job is busy.
+bool start_save_preview_stream(Engine& engine, bool c64, const std::string& chosen,
+                               const EncoderSettings& s);
+bool start_save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s);
 
-// "Save data": the M encoded frames of the last encode_all(), file i holding
-// exactly frame_size(i) bytes, as name + (i + 1) + ".raw". Given the JobState
-// of the job it runs in, it reports there and ends early on a stop request.
+// "Save data": the M frames of the engine's last coding (encode_all() or
+// compress()), file i holding exactly frame_size(i) bytes, as name + (i + 1)
+// + ".raw". Given the JobState of the job it runs in, it reports there and
+// ends early on a stop request.
 SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr,
                              JobState* job = nullptr);
 
-// "Save data" as an engine job (kind Save), as the streams above.
-bool start_save_delta_frames(Engine& engine, const std::string& chosen, std::shared_ptr<SaveResult> result);
-
-inline constexpr const char* kReindexFirstMessage = "Please Re-index data before saving";
+// "Save data" as an engine job (kind Save): the frames coded with `method`,
+// coded first when the engine's last coding used another method.
+bool start_save_delta_frames(Engine& engine, const std::string& chosen, DeltaMethod method);
 
 }  // namespace kelp

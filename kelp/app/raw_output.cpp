@@ -68,15 +68,6 @@ std::vector<std::uint8_t> build_raw_codebook(std::span<const std::int32_t, 128 *
     return out;
 }
 
-const char* codebook_saved_message(CodebookMode mode) {
-    switch (mode) {
-        case CodebookMode::Hires: return "Saved Hires codebook";
-        case CodebookMode::Interlaced: return "Saved interlaced codebook";
-        case CodebookMode::Multicolour: break;
-    }
-    return "Saved MCol codebook";
-}
-
 void append_vq_table(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> index_map) {
     const std::size_t start = out.size();
     out.resize(start + kVqTableSize, 0);

@@ -24,9 +24,6 @@ std::uint8_t level_code(std::int32_t level);
 std::vector<std::uint8_t> build_raw_codebook(std::span<const std::int32_t, 128 * 128> codebook,
                                              CodebookMode mode);
 
-// The status text after saving a raw codebook of that mode.
-const char* codebook_saved_message(CodebookMode mode);
-
 inline constexpr std::size_t kVqTableSize = 1024;
 
 // Appends one VQ table: the tile numbers of blocks 0 to 999, then 24 zeros.

@@ -19,7 +19,8 @@ std::string stopped_text(JobKind kind) {
         case JobKind::ExhaustiveSelection: return "Codebook selection stopped";
         case JobKind::CentroidMerge: return "Centroid Merge stopped";
         case JobKind::Reindex: return "Reindexing stopped";
-        case JobKind::Compress: return "Compression stopped";
+        case JobKind::Compress:
+        case JobKind::Encode: return "Compression stopped";
         case JobKind::Save: return "Saving stopped";
         case JobKind::None: break;
     }
@@ -55,6 +56,7 @@ std::optional<std::string> progress_text(const JobProgress& p, const EncoderSett
             if (p.steps > 0) return loading_line(p.subject, p.window.start, p.steps);
             return std::nullopt;
         case JobKind::Compress:
+        case JobKind::Encode:
         case JobKind::Save:
         case JobKind::None: break;
     }
@@ -86,6 +88,52 @@ std::string reindex_text(const ReindexResult& r) { return "Reindexed to C64 imag
 
 std::string compress_text(const CompressResult& r) { return r.reindexed ? "" : kReindexFirstText; }
 
+std::string lost_tile255_text(const CompressResult& r) {
+    if (r.lost_tile255_blocks <= 0) return "";
+    return number(r.lost_tile255_blocks) +
+           " blocks change to tile 255, which Uncomp Delta cannot tell from an unchanged block";
+}
+
+const char* codebook_saved_message(CodebookMode mode) {
+    switch (mode) {
+    case CodebookMode::Hires: return "Saved Hires codebook";
+    case CodebookMode::Interlaced: return "Saved interlaced codebook";
+    case CodebookMode::Multicolour: break;
+    }
+    return "Saved MCol codebook";
+}
+
+std::string save_text(const SaveResult& r) {
+    if (!r.ok) {
+        switch (r.problem) {
+        case SaveProblem::NotReindexed: return kReindexFirstMessage;
+        case SaveProblem::Busy: return "Cannot save while another step is running";
+        case SaveProblem::Stopped: return "Saving stopped";
+        case SaveProblem::Write:
+        case SaveProblem::None: break;
+        }
+        return "Could not write " + r.path + (r.error.empty() ? "" : ": " + r.error);
+    }
+    switch (r.kind) {
+    case SaveKind::CodebookBitmap: return "Saved codebook bitmap";
+    case SaveKind::PreviewBitmap: return "Saved preview bitmap";
+    case SaveKind::C64Bitmap: return "Saved C64 preview bitmap";
+    case SaveKind::PreviewStream: return "Saved preview bitmap stream" + window_note(r.window);
+    case SaveKind::C64PreviewStream:
+        return "Saved " + number(r.window.count) + " c64 preview bitmap stream" +
+               window_note(r.window);
+    case SaveKind::C64Codebook:
+        return codebook_saved_message(
+            codebook_mode(r.mode == OutputMode::Hires, r.mode == OutputMode::Interlaced));
+    case SaveKind::VqFrame: return "Saved VQ frame";
+    case SaveKind::VqStream:
+        return "Saved " + number(r.window.count) + " VQ frames" + window_note(r.window);
+    case SaveKind::DeltaFrames: break;
+    }
+    // The window shows no message after saving the delta frames.
+    return "";
+}
+
 std::string loading_text(const LoadResult& r) {
     if (r.kind != LoadKind::Video || r.requested <= 0) return "";
     return loading_line(r.path, r.first_slot, r.requested);
@@ -115,6 +163,7 @@ std::string outcome_text(const JobOutcome& o) {
         std::string operator()(const CentroidMergeResult& r) const { return centroid_merge_text(r); }
         std::string operator()(const ReindexResult& r) const { return reindex_text(r); }
         std::string operator()(const CompressResult& r) const { return compress_text(r); }
+        std::string operator()(const SaveResult& r) const { return save_text(r); }
     };
     return std::visit(Visit{}, o.result);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "kelp/app/raw_output.h"
 #include "kelp/engine/job_state.h"
 #include "kelp/engine/results.h"
 #include "kelp/engine/settings.h"
@@ -13,6 +14,7 @@ namespace kelp {
 
 inline constexpr const char* kStartText = "Please Load Bitmap or AVI file";
 inline constexpr const char* kReindexFirstText = "Please Reindex data first!";
+inline constexpr const char* kReindexFirstMessage = "Please Re-index data before saving";
 inline constexpr const char* kResetStartText = "Transferring back original buffer";
 inline constexpr const char* kResetDoneText = "Transfer complete";
 inline constexpr const char* kOverflowText = "Cannot process more than 8000 tiles in Exhaustive mode.";
@@ -42,6 +44,15 @@ std::string exhaustive_text(const ExhaustiveSelectionResult& r);
 std::string centroid_merge_text(const CentroidMergeResult& r);
 std::string reindex_text(const ReindexResult& r);
 std::string compress_text(const CompressResult& r);
+// "" unless Uncomp Delta lost blocks to tile 255, else what was lost, e.g.
+// "12 blocks change to tile 255, which Uncomp Delta cannot tell from an
+// unchanged block"; each caller adds how to avoid it.
+std::string lost_tile255_text(const CompressResult& r);
+// A save: the success line ("" for the delta frames, which show none) or
+// why nothing (more) was written.
+std::string save_text(const SaveResult& r);
+// The line after saving a raw codebook of that mode.
+const char* codebook_saved_message(CodebookMode mode);
 // A load: the line before ("Loading ..." for a video, "" otherwise) and after
 // ("Loaded ..." or the error).
 std::string loading_text(const LoadResult& r);

@@ -14,11 +14,10 @@ namespace kelp {
 std::optional<CentroidMergeResult> Engine::centroid_merge(const EncoderSettings& s) {
     if (!may_touch()) return std::nullopt;
     clear_reindexed();
-    return run_centroid_merge(s);
+    return run_centroid_merge(s, runner_.state());
 }
 
-CentroidMergeResult Engine::run_centroid_merge(const EncoderSettings& s) {
-    JobState& job = runner_.state();
+CentroidMergeResult Engine::run_centroid_merge(const EncoderSettings& s, JobState& job) {
     CentroidMergeResult r;
     r.window = frame_window(s);
     const int iterations = std::max(s.iterations, 0);
@@ -97,7 +96,7 @@ CentroidMergeResult Engine::run_centroid_merge(const EncoderSettings& s) {
             codebook_.write_tile(t, tile);
         }
         redraw_codebook_picture();
-        render(c0, s);
+        render(c0, s, job);
         r.passes = pass + 1;
     }
     return r;

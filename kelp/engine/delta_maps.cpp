@@ -9,28 +9,28 @@ namespace kelp {
 
 std::optional<CompressResult> Engine::compress(const EncoderSettings& s, DeltaMethod method) {
     if (!may_touch()) return std::nullopt;
-    return run_compress(s, method);
+    return run_compress(s, method, runner_.state());
 }
 
-CompressResult Engine::run_compress(const EncoderSettings& s, DeltaMethod method) {
+CompressResult Engine::run_compress(const EncoderSettings& s, DeltaMethod method, JobState& job) {
     CompressResult r;
     r.method = method;
     if (!reindexed_.set) return r;
     r.reindexed = true;
-    if (!run_fill_frame_index_maps(s)) return r;  // stopped
+    if (!run_fill_frame_index_maps(s, job)) return r;  // stopped
     run_build_delta_maps();
     return run_encode_all(method);
 }
 
 bool Engine::fill_frame_index_maps(const EncoderSettings& s) {
     if (!may_touch()) return false;
-    run_fill_frame_index_maps(s);
+    run_fill_frame_index_maps(s, runner_.state());
     return true;
 }
 
-bool Engine::run_fill_frame_index_maps(const EncoderSettings& s) {
+bool Engine::run_fill_frame_index_maps(const EncoderSettings& s, JobState& job) {
     if (!reindexed_.set) return true;
-    JobState& job = runner_.state();
+    encoded_method_.reset();
     const int m = reindexed_.count;
     job.steps = m;
     for (int p = 0; p < m; ++p) {
@@ -40,10 +40,10 @@ bool Engine::run_fill_frame_index_maps(const EncoderSettings& s) {
         }
         job.step = p;
         job.bar = bar_of_fraction(p, m);
-        render(reindexed_.start + p, s);
+        render(reindexed_.start + p, s, job);
         std::memcpy(frame_index_maps_.get() + p * kIndexMapSize, index_map_.data(), kIndexMapSize);
     }
-    render(reindexed_.start, s);
+    render(reindexed_.start, s, job);
     job.bar = 0;
     return true;
 }
@@ -55,6 +55,7 @@ bool Engine::build_delta_maps() {
 }
 
 void Engine::run_build_delta_maps() {
+    encoded_method_.reset();
     const int m = reindexed_.count;
     const std::uint8_t* fim = frame_index_maps_.get();
     std::int32_t* dm = delta_maps_.get();
@@ -85,6 +86,7 @@ CompressResult Engine::run_encode_all(DeltaMethod m) {
     }
     r.frames = frames;
     r.total = total_;
+    encoded_method_ = m;
     if (m == DeltaMethod::UncompDelta) {
         // Uncomp Delta writes 255 for an unchanged block: a block that changes
         // to tile 255 reads as unchanged and a player would not draw it.

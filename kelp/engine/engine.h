@@ -28,6 +28,7 @@
 //     start_reindex              reindex_c64            bake the C64 levels into the window and the codebook
 //     start_compress             compress               frame index maps, delta maps and coding of the
 //                                                       reindexed window
+//     start_encode               encode_all             the coding again with another method
 //     start_job                  (any body)             a step of the caller's own, e.g. frame loading
 //   Short steps run on the calling thread only: store_frame, store_codebook,
 //   render_frame, compute_index_map, reset, dedup_codebook, build_delta_maps,
@@ -227,6 +228,8 @@ public:
     bool start_centroid_merge(const EncoderSettings& s);
     bool start_reindex(const EncoderSettings& s);
     bool start_compress(const EncoderSettings& s, DeltaMethod method);
+    // Codes the frames a compress prepared again with `method` (kind Encode).
+    bool start_encode(DeltaMethod method);
     // A step of the caller's own (frame loading) under the same rules:
     // `subject` is passed through to the progress for its texts.
     bool start_job(JobKind kind, const EncoderSettings& s, std::string subject, JobBody body);
@@ -274,28 +277,34 @@ public:
     }
     int frame_size(int i) const { return sizes_[i]; }
     int total_size() const { return total_; }
+    // The method the coded frames were coded with; empty when the frame
+    // index maps or delta maps have changed since.
+    std::optional<DeltaMethod> encoded_method() const { return encoded_method_; }
 
 private:
     // True when the calling thread may touch the stores now.
     bool may_touch() const;
 
     // The step bodies; they run on whichever thread called them and report
-    // through the job state.
-    MotionStaticResult run_motion_static(const EncoderSettings& s);
-    ThresholdSelectionResult run_threshold(const EncoderSettings& s);
+    // through the job state they are handed (a job's own, or the runner's
+    // idle state for a plain call on the calling thread).
+    MotionStaticResult run_motion_static(const EncoderSettings& s, JobState& job);
+    ThresholdSelectionResult run_threshold(const EncoderSettings& s, JobState& job);
     void prepare_exhaustive(const EncoderSettings& s);
-    ExhaustiveSelectionResult run_exhaustive(const EncoderSettings& s);
+    ExhaustiveSelectionResult run_exhaustive(const EncoderSettings& s, JobState& job);
     void take_over_selection(const ExhaustiveSelectionResult& r);
-    CentroidMergeResult run_centroid_merge(const EncoderSettings& s);
-    ReindexResult run_reindex(const EncoderSettings& s);
-    CompressResult run_compress(const EncoderSettings& s, DeltaMethod method);
+    CentroidMergeResult run_centroid_merge(const EncoderSettings& s, JobState& job);
+    ReindexResult run_reindex(const EncoderSettings& s, JobState& job);
+    CompressResult run_compress(const EncoderSettings& s, DeltaMethod method, JobState& job);
     CompressResult run_encode_all(DeltaMethod m);
-    bool run_fill_frame_index_maps(const EncoderSettings& s);
+    bool run_fill_frame_index_maps(const EncoderSettings& s, JobState& job);
     void run_build_delta_maps();
     void run_dedup();
 
-    void render(int f, const EncoderSettings& s);
-    void render_locked(int f, const EncoderSettings& s);
+    // Draws frame f; `job.drawing` is raised while the reconstruction is drawn.
+    void render(int f, const EncoderSettings& s, JobState& job);
+    void render(int f, const EncoderSettings& s) { render(f, s, runner_.state()); }
+    void render_locked(int f, const EncoderSettings& s, JobState& job);
     void compute_index_map_locked(int f, int amount);
     void redraw_codebook_picture();
     void finish_job(JobOutcome& outcome, const EncoderSettings& now);
@@ -322,6 +331,7 @@ private:
     std::unique_ptr<std::uint8_t[]> encoded_;           // 256 x 1536 (+1) bytes
     std::vector<int> sizes_;                            // 257
     int total_ = 0;
+    std::optional<DeltaMethod> encoded_method_;
 
     JobRunner runner_;  // last member: destroyed (stopped and joined) first
 };

@@ -15,10 +15,11 @@ namespace kelp {
 std::optional<ExhaustiveSelectionResult> Engine::select_exhaustive(const EncoderSettings& s) {
     if (!may_touch()) return std::nullopt;
     prepare_exhaustive(s);
-    runner_.state().amount = s.amount;
-    ExhaustiveSelectionResult r = run_exhaustive(s);
-    if (!runner_.state().stopped.load()) take_over_selection(r);
-    render(frame_window(s).start, s);
+    JobState& job = runner_.state();
+    job.amount = s.amount;
+    ExhaustiveSelectionResult r = run_exhaustive(s, job);
+    if (!job.stopped.load()) take_over_selection(r);
+    render(frame_window(s).start, s, job);
     return r;
 }
 
@@ -26,13 +27,12 @@ void Engine::prepare_exhaustive(const EncoderSettings& s) {
     {
         std::lock_guard<std::mutex> lock(picture_mutex_);
         std::memset(codebook_picture_.pixels.get(), 0, kCodebookValues);
-        render_locked(frame_window(s).start, s);
+        render_locked(frame_window(s).start, s, runner_.state());
     }
     clear_reindexed();
 }
 
-ExhaustiveSelectionResult Engine::run_exhaustive(const EncoderSettings& s) {
-    JobState& job = runner_.state();
+ExhaustiveSelectionResult Engine::run_exhaustive(const EncoderSettings& s, JobState& job) {
     ExhaustiveSelectionResult r;
     r.window = frame_window(s);
     const int c = r.window.start;
@@ -90,7 +90,8 @@ ExhaustiveSelectionResult Engine::run_exhaustive(const EncoderSettings& s) {
             tile_list_[static_cast<std::size_t>(slot) * kBlockPixels + i] = distinct.block(slot)[i];
 
     // A as the caller has handed it in by now (see hand_amount).
-    const int amount = std::clamp(static_cast<int>(job.amount.load()), 2, kTiles);
+    const int amount =
+        std::clamp(static_cast<int>(job.amount.load()), kAmountLimits.min, kAmountLimits.max);
     r.amount = amount;
     if (amount < k) {
         if (!kelp::merge_closest_pairs(tile_list_.data(), k, amount, &job)) job.stopped = 1;

@@ -20,6 +20,7 @@ enum class JobKind : std::int32_t {
     Reindex,
     Compress,             // frame index maps, delta maps and coding of the reindexed window
     Save,                 // frames rendered and written to files one by one (kelp/app)
+    Encode,               // the coding of the compressed window again, with another method
 };
 
 // Shared between the job thread and the polling thread; every member is one

@@ -12,12 +12,13 @@ bool Engine::start_job(JobKind kind, const EncoderSettings& s, std::string subje
 }
 
 bool Engine::start_motion_static(const EncoderSettings& s) {
-    return start_job(JobKind::MotionStatic, s, "", [this, s](JobState&) { return StepResult(run_motion_static(s)); });
+    return start_job(JobKind::MotionStatic, s, "",
+                     [this, s](JobState& job) { return StepResult(run_motion_static(s, job)); });
 }
 
 bool Engine::start_threshold_selection(const EncoderSettings& s) {
     return start_job(JobKind::ThresholdSelection, s, "",
-                     [this, s](JobState&) { return StepResult(run_threshold(s)); });
+                     [this, s](JobState& job) { return StepResult(run_threshold(s, job)); });
 }
 
 bool Engine::start_exhaustive_selection(const EncoderSettings& s) {
@@ -27,23 +28,33 @@ bool Engine::start_exhaustive_selection(const EncoderSettings& s) {
     prepare_exhaustive(s);
     runner_.state().amount = s.amount;
     return start_job(JobKind::ExhaustiveSelection, s, "",
-                     [this, s](JobState&) { return StepResult(run_exhaustive(s)); });
+                     [this, s](JobState& job) { return StepResult(run_exhaustive(s, job)); });
 }
 
 bool Engine::start_centroid_merge(const EncoderSettings& s) {
     if (!may_touch()) return false;
     clear_reindexed();
     return start_job(JobKind::CentroidMerge, s, "",
-                     [this, s](JobState&) { return StepResult(run_centroid_merge(s)); });
+                     [this, s](JobState& job) { return StepResult(run_centroid_merge(s, job)); });
 }
 
 bool Engine::start_reindex(const EncoderSettings& s) {
-    return start_job(JobKind::Reindex, s, "", [this, s](JobState&) { return StepResult(run_reindex(s)); });
+    return start_job(JobKind::Reindex, s, "",
+                     [this, s](JobState& job) { return StepResult(run_reindex(s, job)); });
 }
 
 bool Engine::start_compress(const EncoderSettings& s, DeltaMethod method) {
-    return start_job(JobKind::Compress, s, "",
-                     [this, s, method](JobState&) { return StepResult(run_compress(s, method)); });
+    return start_job(JobKind::Compress, s, "", [this, s, method](JobState& job) {
+        return StepResult(run_compress(s, method, job));
+    });
+}
+
+bool Engine::start_encode(DeltaMethod method) {
+    EncoderSettings s;
+    s.current_frame = reindexed_.start;
+    s.frames = reindexed_.count;
+    return start_job(JobKind::Encode, s, "",
+                     [this, method](JobState&) { return StepResult(run_encode_all(method)); });
 }
 
 void Engine::request_stop() { runner_.request_stop(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "kelp/engine/settings.h"
 #include "kelp/engine/stores.h"
 
 namespace kelp {
@@ -57,7 +58,7 @@ namespace {
 // 4 for the codebook).
 void map_levels(std::int32_t* values, int width, int height, const DitherSettings& s,
                 int interlace_columns) {
-    const int shift = std::clamp(s.strength, 0, 3);
+    const int shift = std::clamp(s.strength, kStrengthLimits.min, kStrengthLimits.max);
     for (int y = 0; y < height; ++y) {
         std::int32_t* row = values + static_cast<std::size_t>(y) * width;
         switch (s.mode) {

@@ -11,11 +11,10 @@ namespace kelp {
 
 std::optional<MotionStaticResult> Engine::motion_static(const EncoderSettings& s) {
     if (!may_touch()) return std::nullopt;
-    return run_motion_static(s);
+    return run_motion_static(s, runner_.state());
 }
 
-MotionStaticResult Engine::run_motion_static(const EncoderSettings& s) {
-    JobState& job = runner_.state();
+MotionStaticResult Engine::run_motion_static(const EncoderSettings& s, JobState& job) {
     MotionStaticResult r;
     r.window = frame_window(s);
     r.tolerance = s.tolerance;
@@ -43,7 +42,7 @@ MotionStaticResult Engine::run_motion_static(const EncoderSettings& s) {
         }
     }
     job.bar = 0;
-    render(c, s);
+    render(c, s, job);
     return r;
 }
 

@@ -16,13 +16,12 @@ bool Engine::render_frame(int f, const EncoderSettings& s) {
     return true;
 }
 
-void Engine::render(int f, const EncoderSettings& s) {
+void Engine::render(int f, const EncoderSettings& s, JobState& job) {
     std::lock_guard<std::mutex> lock(picture_mutex_);
-    render_locked(f, s);
+    render_locked(f, s, job);
 }
 
-void Engine::render_locked(int f, const EncoderSettings& s) {
-    JobState& job = runner_.state();
+void Engine::render_locked(int f, const EncoderSettings& s, JobState& job) {
     f = std::clamp(f, 0, kSlots - 1);
     std::memcpy(source_.pixels.get(), frames_.frame(f), kFramePixels);
     job.drawing = 1;
@@ -35,11 +34,10 @@ void Engine::render_locked(int f, const EncoderSettings& s) {
 
 std::optional<ReindexResult> Engine::reindex_c64(const EncoderSettings& s) {
     if (!may_touch()) return std::nullopt;
-    return run_reindex(s);
+    return run_reindex(s, runner_.state());
 }
 
-ReindexResult Engine::run_reindex(const EncoderSettings& s) {
-    JobState& job = runner_.state();
+ReindexResult Engine::run_reindex(const EncoderSettings& s, JobState& job) {
     ReindexResult r;
     r.window = frame_window(s);
     r.mode = s.dither.mode;
@@ -56,24 +54,24 @@ ReindexResult Engine::run_reindex(const EncoderSettings& s) {
             // Frames before q hold output levels; the codebook is untouched
             // and the reindexed state stays clear.
             job.bar = 0;
-            render(c, s);
+            render(c, s, job);
             return r;
         }
         job.step = q;
         job.bar = bar_of_fraction(q, n);
         std::lock_guard<std::mutex> lock(picture_mutex_);
-        render_locked(c + q, s);
+        render_locked(c + q, s, job);
         // The frame keeps the C64 preview's levels.
         std::memcpy(frames_.frame(c + q), c64_preview_.pixels.get(), kFramePixels);
-        render_locked(c + q, s);
+        render_locked(c + q, s, job);
     }
-    render(c, s);
+    render(c, s, job);
     map_codebook_levels(codebook_.data(), s.dither);
     run_dedup();
     redraw_codebook_picture();
     EncoderSettings off = s;
     off.dither.dither = false;
-    render(c, off);
+    render(c, off, job);
     job.bar = 0;
     reindexed_.mode = s.dither.mode;
     reindexed_.set = true;

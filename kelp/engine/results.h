@@ -61,6 +61,40 @@ struct CompressResult {
     int lost_tile255_blocks = 0;
 };
 
+// What a save command writes (kelp/app/output_files.h).
+enum class SaveKind {
+    CodebookBitmap,    // the codebook picture
+    PreviewBitmap,     // the reconstruction of the frame rendered last
+    C64Bitmap,         // its C64 preview
+    PreviewStream,     // the reconstructions of the window, one file a frame
+    C64PreviewStream,  // the C64 previews of the window, one file a frame
+    C64Codebook,       // the raw codebook
+    VqFrame,           // the VQ table of the frame rendered last
+    VqStream,          // the VQ tables of the window in one file
+    DeltaFrames,       // the coded frames, one file each
+};
+
+enum class SaveProblem {
+    None,
+    NotReindexed,  // the raw files need the reindexed state
+    Busy,          // another job was running
+    Stopped,       // the save ended early on a stop request
+    Write,         // `path` could not be written
+};
+
+// A save command's outcome: what it wrote, or why not.
+struct SaveResult {
+    SaveKind kind = SaveKind::DeltaFrames;
+    bool ok = false;
+    SaveProblem problem = SaveProblem::None;
+    std::string path;    // the file that could not be written (problem Write)
+    std::string error;   // the system's reason for it, "" when it gave none
+    int files = 0;       // files written (or added to the caller's set)
+    FrameWindow window;  // the frames of a stream
+    OutputMode mode = OutputMode::Multicolour;     // the raw codebook's mode
+    DeltaMethod method = DeltaMethod::X4TileBrle;  // the coding of saved delta frames
+};
+
 enum class LoadKind { Video, Picture, Codebook };
 
 // Frames stored into the store by a loader (kelp/app/frame_sources.h).
@@ -74,8 +108,9 @@ struct LoadResult {
     int stored = 0;      // frames actually stored
 };
 
-using StepResult = std::variant<std::monostate, LoadResult, MotionStaticResult, ThresholdSelectionResult,
-                                ExhaustiveSelectionResult, CentroidMergeResult, ReindexResult, CompressResult>;
+using StepResult = std::variant<std::monostate, LoadResult, MotionStaticResult,
+                                ThresholdSelectionResult, ExhaustiveSelectionResult,
+                                CentroidMergeResult, ReindexResult, CompressResult, SaveResult>;
 
 // A finished job: its kind, whether it ended early on a stop request, and the
 // result of its step.

@@ -11,11 +11,10 @@ namespace kelp {
 
 std::optional<ThresholdSelectionResult> Engine::select_threshold(const EncoderSettings& s) {
     if (!may_touch()) return std::nullopt;
-    return run_threshold(s);
+    return run_threshold(s, runner_.state());
 }
 
-ThresholdSelectionResult Engine::run_threshold(const EncoderSettings& s) {
-    JobState& job = runner_.state();
+ThresholdSelectionResult Engine::run_threshold(const EncoderSettings& s, JobState& job) {
     ThresholdSelectionResult r;
     r.window = frame_window(s);
     r.tolerance = s.tolerance;
@@ -53,7 +52,7 @@ ThresholdSelectionResult Engine::run_threshold(const EncoderSettings& s) {
         }
     }
     redraw_codebook_picture();
-    render(c, s);
+    render(c, s, job);
     job.bar = 0;
     r.blocks_found = l;
     r.tiles = l < kTiles - 1 ? l : kTiles - 1;

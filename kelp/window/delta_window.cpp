@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "common/ui/ui_seam.h"
+#include "kelp/app/status_texts.h"
 #include "kelp/window/gadget_font.h"
 #include "kelp/window/kelp_controller.h"
 #include "kelp/window/picture_view.h"
@@ -66,31 +67,29 @@ DeltaWindow::DeltaWindow(KelpController& controller, QWidget* parent)
     total_frames_ = place(new QLabel(QStringLiteral("0"), this), 570, 250, 70, 20);
     frame_size_ = place(new QLabel(QStringLiteral("0"), this), 570, 280, 70, 20);
     total_size_ = place(new QLabel(QStringLiteral("0"), this), 570, 310, 70, 20);
+    warning_ = place(new QLabel(this), 10, 342, 650, 26);
+    warning_->setTextFormat(Qt::PlainText);
+    warning_->setWordWrap(true);
 
-    // The opening state: DBRLE with X4 Tile BRLE, frame 0.
+    // The opening state: DBRLE with X4 Tile BRLE (the coding "Compress"
+    // made), frame 0.
     dbrle_->setChecked(true);
     shown_ = 0;
-    controller_.buildDeltaMaps();
-    method_ = DeltaMethod::X4TileBrle;
-    controller_.encodeAll(method_);
-    showFrame();
+    method_ = controller_.deltaResult().method;
+    showCoding();
     total_frames_->setText(QString::number(controller_.deltaFrames()));
 
     connect(previous_, &QPushButton::clicked, this, [this] {
         shown_ = std::max(0, shown_ - 1);
-        controller_.encodeAll(method_);
         showFrame();
     });
     connect(next_, &QPushButton::clicked, this, [this] {
         shown_ = std::min(controller_.deltaFrames() - 1, shown_ + 1);
-        controller_.encodeAll(method_);
         showFrame();
     });
     connect(xy_, &QRadioButton::clicked, this, [this] {
         combo_->setEnabled(false);
-        method_ = DeltaMethod::XyDelta;
-        controller_.encodeAll(method_);
-        showFrame();
+        chooseMethod(DeltaMethod::XyDelta);
     });
     connect(dbrle_, &QRadioButton::clicked, this, [this] {
         combo_->setEnabled(true);
@@ -99,7 +98,9 @@ DeltaWindow::DeltaWindow(KelpController& controller, QWidget* parent)
     connect(combo_, &QComboBox::activated, this, [this] { methodFromCombo(); });
     connect(back_, &QPushButton::clicked, this, &DeltaWindow::leave);
     connect(save_, &QPushButton::clicked, this, &DeltaWindow::saveData);
-    // While "Save data" writes its files, the window waits for it.
+    connect(&controller_, &KelpController::deltaEncoded, this, &DeltaWindow::showCoding);
+    // While the frames are coded or "Save data" writes its files, the window
+    // waits for it.
     connect(&controller_, &KelpController::busyChanged, this, [this](bool busy) {
         for (QWidget* g : {static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_),
                            static_cast<QWidget*>(back_), static_cast<QWidget*>(save_), static_cast<QWidget*>(xy_),
@@ -115,9 +116,22 @@ DeltaWindow::DeltaWindow(KelpController& controller, QWidget* parent)
     }
 }
 
-void DeltaWindow::methodFromCombo() {
-    method_ = combo_method(combo_->currentIndex());
-    controller_.encodeAll(method_);
+void DeltaWindow::methodFromCombo() { chooseMethod(combo_method(combo_->currentIndex())); }
+
+// The frames are coded again only when the method changes.
+void DeltaWindow::chooseMethod(DeltaMethod method) {
+    if (method == method_) return;
+    method_ = method;
+    controller_.encodeDelta(method_);
+}
+
+// The coding of the method shown: sizes, pictures and the tile-255 warning.
+void DeltaWindow::showCoding() {
+    const std::string lost = lost_tile255_text(controller_.deltaResult());
+    warning_->setText(lost.empty()
+                          ? QString()
+                          : QStringLiteral("Warning: ") + QString::fromStdString(lost) +
+                                QStringLiteral("; keep the Codebook Amount at 255 or less"));
     showFrame();
 }
 
@@ -131,7 +145,7 @@ void DeltaWindow::showFrame() {
 void DeltaWindow::saveData() {
     const QString name = ui::seam().saveFileName(this, QStringLiteral("Choose Location to save multiple semi-compressed vq data"),
                                                  QString(), QStringLiteral("RAW (*.raw);;all files (*.*)"));
-    if (!name.isEmpty()) controller_.saveDeltaFrames(name);
+    if (!name.isEmpty()) controller_.saveDeltaFrames(name, method_);
 }
 
 }  // namespace kelp

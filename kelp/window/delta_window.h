@@ -1,7 +1,9 @@
 // The "Delta Compresser" window: chooses the delta coding of the reindexed
 // frame window, steps through its frames showing each frame, its delta map
 // (unchanged blocks in pure blue) and its coded size, and saves the coded
-// frames. It is modal, and only "Back to Kelp" closes it.
+// frames. It opens on the coding "Compress" made; a change of method codes
+// the frames again as a job, stepping through them does not. It is modal,
+// and only "Back to Kelp" closes it.
 #pragma once
 
 #include "kelp/window/own_button_dialog.h"
@@ -37,6 +39,8 @@ public:
     QLabel* totalFramesValue() const { return total_frames_; }
     QLabel* frameSizeValue() const { return frame_size_; }
     QLabel* totalSizeValue() const { return total_size_; }
+    // Says how many blocks Uncomp Delta loses to tile 255; empty otherwise.
+    QLabel* warningLine() const { return warning_; }
     PictureView* framePicture() const { return frame_; }
     PictureView* deltaPicture() const { return delta_; }
 
@@ -44,6 +48,8 @@ public:
 
 private:
     void showFrame();
+    void showCoding();
+    void chooseMethod(DeltaMethod method);
     void methodFromCombo();
 
     KelpController& controller_;
@@ -61,6 +67,7 @@ private:
     QLabel* total_frames_ = nullptr;
     QLabel* frame_size_ = nullptr;
     QLabel* total_size_ = nullptr;
+    QLabel* warning_ = nullptr;
 };
 
 }  // namespace kelp

@@ -128,10 +128,6 @@ void KelpController::finishJob(const JobOutcome& outcome) {
 
     if (const auto* load = outcome.get<LoadResult>()) {
         afterLoad(load->kind);
-    } else if (outcome.kind == JobKind::Save) {
-        // A stream save: its own line, unless it was stopped or failed.
-        if (text.empty() && save_result_) showSave(*save_result_);
-        save_result_.reset();
     } else if (const auto* r = outcome.get<ReindexResult>()) {
         if (!outcome.stopped && r->dither_switched_off) {
             emit ditherSwitchedOff();
@@ -140,7 +136,13 @@ void KelpController::finishJob(const JobOutcome& outcome) {
     }
     emit picturesChanged();
     emit busyChanged(false);
-    if (const auto* c = outcome.get<CompressResult>(); c && c->reindexed && !outcome.stopped) emit compressReady();
+    if (const auto* c = outcome.get<CompressResult>(); c && c->reindexed && !outcome.stopped) {
+        delta_ = *c;
+        if (outcome.kind == JobKind::Encode)
+            emit deltaEncoded();
+        else
+            emit compressReady();
+    }
 }
 
 // ---- loading -------------------------------------------------------------
@@ -198,9 +200,9 @@ void KelpController::selectCodebook(const std::function<bool()>& confirm) {
     GadgetValues g = gadgets();
     if (!g.exhaustive) {
         // Threshold selection works with the whole codebook.
-        emit codebookAmountSet(256);
-        g.settings.amount = 256;
-        startedJob(engine_->start_threshold_selection(g.settings), kStepPeriodMs);
+        emit codebookAmountSet(kThresholdSelectionAmount);
+        startedJob(engine_->start_threshold_selection(threshold_selection_settings(g.settings)),
+                   kStepPeriodMs);
         return;
     }
     if (g.settings.frames > 8 && confirm && !confirm()) return;
@@ -241,7 +243,8 @@ void KelpController::compress() {
 bool KelpController::reindexed() const { return engine_->reindexed().set; }
 
 void KelpController::showSave(const SaveResult& r) {
-    if (!r.status.empty()) emit statusChanged(text_of(r.status));
+    const std::string text = save_text(r);
+    if (!text.empty()) emit statusChanged(text_of(text));
 }
 
 void KelpController::savePreview(PreviewPicture which, const QString& chosen) {
@@ -252,8 +255,8 @@ void KelpController::savePreview(PreviewPicture which, const QString& chosen) {
 // for long windows: they run as jobs like the other long steps.
 void KelpController::savePreviewStream(bool c64, const QString& chosen) {
     if (engine_->busy()) return;
-    save_result_ = std::make_shared<SaveResult>();
-    startedJob(start_save_preview_stream(*engine_, c64, path_of(chosen), settings(), save_result_), kStepPeriodMs);
+    startedJob(start_save_preview_stream(*engine_, c64, path_of(chosen), settings()),
+               kStepPeriodMs);
 }
 
 void KelpController::saveC64Codebook(const QString& chosen) {
@@ -270,15 +273,15 @@ void KelpController::saveVqStream(const QString& chosen) {
         renderCurrent();
         return;
     }
-    save_result_ = std::make_shared<SaveResult>();
-    startedJob(start_save_vq_stream(*engine_, path_of(chosen), settings(), save_result_), kStepPeriodMs);
+    startedJob(start_save_vq_stream(*engine_, path_of(chosen), settings()), kStepPeriodMs);
 }
 
 // ---- Delta Compresser ----------------------------------------------------
 
-void KelpController::buildDeltaMaps() { engine_->build_delta_maps(); }
-
-void KelpController::encodeAll(DeltaMethod method) { engine_->encode_all(method); }
+void KelpController::encodeDelta(DeltaMethod method) {
+    if (engine_->busy()) return;
+    startedJob(engine_->start_encode(method), kStepPeriodMs);
+}
 
 int KelpController::deltaFrames() const { return engine_->delta_frames(); }
 
@@ -307,10 +310,9 @@ QImage KelpController::deltaMapPicture(int d) const {
 
 // A successful "Save data" shows nothing (its status is empty); a failure
 // says which file.
-bool KelpController::saveDeltaFrames(const QString& chosen) {
+bool KelpController::saveDeltaFrames(const QString& chosen, DeltaMethod method) {
     if (engine_->busy()) return false;
-    save_result_ = std::make_shared<SaveResult>();
-    const bool started = start_save_delta_frames(*engine_, path_of(chosen), save_result_);
+    const bool started = start_save_delta_frames(*engine_, path_of(chosen), method);
     startedJob(started, kStepPeriodMs);
     return started;
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "kelp/app/output_files.h"
 #include "kelp/engine/engine.h"
@@ -87,8 +88,12 @@ public:
     void saveVqStream(const QString& chosen);
 
     // ---- Delta Compresser ---------------------------------------------
-    void buildDeltaMaps();
-    void encodeAll(DeltaMethod method);
+    // The coding the Delta Compresser shows: the result of "Compress" (X4
+    // Tile BRLE), then of each coding with another method.
+    const CompressResult& deltaResult() const { return delta_; }
+    // Codes the prepared frames again with `method`, as a job; emits
+    // deltaEncoded at its end.
+    void encodeDelta(DeltaMethod method);
     int deltaFrames() const;
     int frameSize(int d) const;
     int totalSize() const;
@@ -96,9 +101,9 @@ public:
     // blocks in pure blue; both with the codebook's tiles in grey.
     QImage deltaFramePicture(int d) const;
     QImage deltaMapPicture(int d) const;
-    // "Save data": writes the files as a job; true when it started. A
-    // file that cannot be written is named in the status line.
-    bool saveDeltaFrames(const QString& chosen);
+    // "Save data": writes the frames coded with `method` as a job; true when
+    // it started. A file that cannot be written is named in the status line.
+    bool saveDeltaFrames(const QString& chosen, DeltaMethod method);
 
 signals:
     void statusChanged(const QString& text);
@@ -115,6 +120,8 @@ signals:
     void codebookAmountSet(int value);
     // The compressor has prepared the frames: the Delta Compresser opens.
     void compressReady();
+    // A coding with another method has ended: deltaResult() holds it.
+    void deltaEncoded();
 
 private:
     void startedJob(bool started, int period_ms);
@@ -129,8 +136,7 @@ private:
     std::function<GadgetValues()> reader_;
     QTimer timer_;
     bool busy_ = false;
-    // Where a running stream save leaves its result.
-    std::shared_ptr<SaveResult> save_result_;
+    CompressResult delta_;
 };
 
 }  // namespace kelp

@@ -40,10 +40,12 @@ W* place(W* w, int x, int y, int width, int height) {
     return w;
 }
 
-QSpinBox* spin(QWidget* parent, int x, int y, int lo, int hi, int start) {
+// A gadget for one settings field, showing the value + `shown_from` (the
+// current frame shows c + 1).
+QSpinBox* spin(QWidget* parent, int x, int y, const FieldLimits& f, int shown_from = 0) {
     auto* s = place(new QSpinBox(parent), x, y, 40, 20);
-    s->setRange(lo, hi);
-    s->setValue(start);
+    s->setRange(f.min + shown_from, f.max + shown_from);
+    s->setValue(f.initial + shown_from);
     s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     return s;
 }
@@ -125,7 +127,7 @@ void KelpWindow::buildGadgets() {
     };
     button("Reset", 340, 500, 60, [this] { controller_.reset(); });
     text(w, "MStatic/Prune Val", 340, 294, 90);
-    tolerance_ = spin(w, 430, 290, 0, 256, 8);
+    tolerance_ = spin(w, 430, 290, kToleranceLimits);
     button("MotionStatic", 570, 290, 70, [this] { controller_.motionStatic(); });
     button("BSM/Prune", 570, 310, 70, [this] {
         controller_.selectCodebook([this] {
@@ -137,22 +139,22 @@ void KelpWindow::buildGadgets() {
     button("C64 Reindex", 570, 350, 70, [this] { controller_.reindex(); });
     dither_ = check(w, "Dither", 480, 290, 70, true);
     text(w, "Codebook Amount", 340, 324, 90);
-    amount_ = spin(w, 430, 320, 2, 256, 256);
+    amount_ = spin(w, 430, 320, kAmountLimits);
     positive_ = check(w, "Positive dither", 480, 310, 90, false);
     text(w, "Amount of Frames", 340, 354, 90);
-    frames_ = spin(w, 430, 350, 1, 255, 32);
+    frames_ = spin(w, 430, 350, kFramesLimits);
     interlace_ = check(w, "Interlace", 480, 330, 70, false);
     hires_ = check(w, "Hires", 480, 350, 70, false);
     brute_ = check(w, "Brute Search Mode", 340, 470, 130, false);
     text(w, "Dither Strength", 340, 444, 80);
-    strength_ = spin(w, 430, 440, 0, 3, 2);
+    strength_ = spin(w, 430, 440, kStrengthLimits);
     text(w, "Cluster Iterations", 340, 414, 80);
-    iterations_ = spin(w, 430, 410, 1, 32, 16);
+    iterations_ = spin(w, 430, 410, kIterationsLimits);
     status_ = place(new QLabel(w), 10, 508, 290, 16);
     // File names in the status line are shown as they are, never as markup.
     status_->setTextFormat(Qt::PlainText);
     text(w, "Current Frame", 340, 384, 80);
-    current_ = spin(w, 430, 380, 1, 255, 1);
+    current_ = spin(w, 430, 380, kCurrentFrameLimits, 1);
     button("Compress", 410, 500, 60, [this] { compress(); });
 
     const auto render = [this] { controller_.renderCurrent(); };
@@ -241,13 +243,10 @@ void KelpWindow::updateEnabled() {
         g->setEnabled(dither);
 }
 
-// Switching "Hires" or "Interlace" on takes the dither strength to 0;
-// switching one off gives 2 when the other is off, else 0. Then the frame is
-// rendered as after a strength change.
+// Switching "Hires" or "Interlace" on or off sets the dither strength that
+// goes with the mode. Then the frame is rendered as after a strength change.
 void KelpWindow::hiresOrInterlaceToggled() {
-    auto* box = qobject_cast<QCheckBox*>(sender());
-    QCheckBox* other = box == hires_ ? interlace_ : hires_;
-    const int strength = box->isChecked() ? 0 : (other->isChecked() ? 0 : 2);
+    const int strength = strength_for_mode(hires_->isChecked(), interlace_->isChecked());
     {
         const QSignalBlocker block(strength_);
         strength_->setValue(strength);

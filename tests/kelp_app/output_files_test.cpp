@@ -7,6 +7,7 @@
 
 #include "common/file_io.h"
 #include "common/picture_io.h"
+#include "kelp/app/status_texts.h"
 #include "tests/kelp_app/test_files.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(KelpAppOutputFiles, RawCommandsNeedTheReindexedState) {
     for (const auto& r : {kelp::save_c64_codebook(*engine, name), kelp::save_vq_table(*engine, name),
                           kelp::save_vq_stream(*engine, name, rs)}) {
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.status, "Please Re-index data before saving");
+        EXPECT_EQ(kelp::save_text(r), "Please Re-index data before saving");
         EXPECT_EQ(r.files, 0);
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -60,25 +61,25 @@ TEST(KelpAppOutputFiles, SizesNamesAndMessages) {
     const std::string name = dir.file("clip");
 
     auto r = kelp::save_c64_codebook(*engine, name);
-    EXPECT_EQ(r.status, "Saved MCol codebook");
+    EXPECT_EQ(kelp::save_text(r), "Saved MCol codebook");
     EXPECT_EQ(fs::file_size(name + ".raw"), 2048u);
 
     engine->render_frame(c + 1, rs);
     r = kelp::save_vq_table(*engine, dir.file("one"));
-    EXPECT_EQ(r.status, "Saved VQ frame");
+    EXPECT_EQ(kelp::save_text(r), "Saved VQ frame");
     std::vector<std::uint8_t> table;
     ASSERT_TRUE(common::read_whole_file(dir.file("one.raw"), table));
     ASSERT_EQ(table.size(), 1024u);
     EXPECT_TRUE(std::equal(table.begin(), table.end(), engine->index_map().begin()));
 
     r = kelp::save_vq_stream(*engine, dir.file("stream"), rs);
-    EXPECT_EQ(r.status, "Saved 3 VQ frames");
+    EXPECT_EQ(kelp::save_text(r), "Saved 3 VQ frames");
     EXPECT_EQ(fs::file_size(dir.file("stream.raw")), 3u * 1024);
 
     r = kelp::save_preview_stream(*engine, true, name, rs);
-    EXPECT_EQ(r.status, "Saved 3 c64 preview bitmap stream");
+    EXPECT_EQ(kelp::save_text(r), "Saved 3 c64 preview bitmap stream");
     r = kelp::save_preview_stream(*engine, false, dir.file("semi"), rs);
-    EXPECT_EQ(r.status, "Saved preview bitmap stream");
+    EXPECT_EQ(kelp::save_text(r), "Saved preview bitmap stream");
     for (int i = 1; i <= 3; ++i) {
         common::RgbImage p;
         ASSERT_TRUE(common::read_picture(name + "." + std::to_string(i) + ".bmp", p));
@@ -96,7 +97,7 @@ TEST(KelpAppOutputFiles, SizesNamesAndMessages) {
                     {kelp::PreviewPicture::C64, "Saved C64 preview bitmap", 320}};
     for (const auto& p : pictures) {
         const std::string base = dir.file("pic" + std::to_string(p.width) + p.status);
-        EXPECT_EQ(kelp::save_preview(*engine, p.which, base).status, p.status);
+        EXPECT_EQ(kelp::save_text(kelp::save_preview(*engine, p.which, base)), p.status);
         common::RgbImage back;
         ASSERT_TRUE(common::read_picture(base + ".bmp", back));
         EXPECT_EQ(back.width, p.width);
@@ -124,8 +125,8 @@ TEST(KelpAppOutputFiles, StreamWindowPastTheLastSlot) {
     ten.frames = 10;
     const auto r = kelp::save_vq_stream(*engine, dir.file("s"), ten);
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.status.rfind("Saved 2 VQ frames", 0), 0u) << r.status;
-    EXPECT_NE(r.status.find("limited"), std::string::npos) << r.status;
+    EXPECT_EQ(kelp::save_text(r).rfind("Saved 2 VQ frames", 0), 0u) << kelp::save_text(r);
+    EXPECT_NE(kelp::save_text(r).find("limited"), std::string::npos) << kelp::save_text(r);
     EXPECT_EQ(fs::file_size(dir.file("s.raw")), 2048u);
 }
 
@@ -144,8 +145,60 @@ TEST(KelpAppOutputFiles, WriteFailureIsReported) {
                           kelp::save_preview_stream(*engine, false, name, rs),
                           kelp::save_delta_frames(*engine, name)}) {
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.status.rfind("Could not write " + name, 0), 0u) << r.status;
+        EXPECT_EQ(kelp::save_text(r).rfind("Could not write " + name, 0), 0u) << kelp::save_text(r);
         EXPECT_EQ(r.files, 0);
+    }
+}
+
+// The save jobs hand their result back as the job's outcome, and the
+// delta frames are saved with the method asked for, whatever coding ran last.
+TEST(KelpAppOutputFiles, SaveJobsReturnTheirResult) {
+    kelp_test::ScratchDir dir;
+    kelp::EncoderSettings rs;
+    auto engine = prepared_engine(0, 3, true, rs);
+
+    ASSERT_TRUE(kelp::start_save_vq_stream(*engine, dir.file("vq"), rs));
+    kelp::JobOutcome o = engine->wait(rs);
+    EXPECT_EQ(o.kind, kelp::JobKind::Save);
+    const auto* vq = o.get<kelp::SaveResult>();
+    ASSERT_TRUE(vq);
+    EXPECT_TRUE(vq->ok);
+    EXPECT_EQ(vq->kind, kelp::SaveKind::VqStream);
+    EXPECT_EQ(kelp::outcome_text(o), "Saved 3 VQ frames");
+    EXPECT_EQ(fs::file_size(dir.file("vq.raw")), 3u * 1024);
+
+    ASSERT_TRUE(kelp::start_save_preview_stream(*engine, true, dir.file("no-such-folder/c"), rs));
+    o = engine->wait(rs);
+    const auto* failed = o.get<kelp::SaveResult>();
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->ok);
+    EXPECT_EQ(failed->problem, kelp::SaveProblem::Write);
+    EXPECT_EQ(
+        kelp::outcome_text(o).rfind("Could not write " + dir.file("no-such-folder/c.1.bmp"), 0), 0u)
+        << kelp::outcome_text(o);
+
+    engine->fill_frame_index_maps(rs);
+    engine->build_delta_maps();
+    const auto x8 = engine->encode_all(kelp::DeltaMethod::X8TileBrle);
+    ASSERT_TRUE(x8);
+    std::vector<int> x8_sizes;
+    for (int i = 0; i < 3; ++i) x8_sizes.push_back(engine->frame_size(i));
+    engine->encode_all(kelp::DeltaMethod::XyDelta);
+    ASSERT_TRUE(
+        kelp::start_save_delta_frames(*engine, dir.file("d"), kelp::DeltaMethod::X8TileBrle));
+    o = engine->wait(rs);
+    const auto* delta = o.get<kelp::SaveResult>();
+    ASSERT_TRUE(delta);
+    EXPECT_TRUE(delta->ok);
+    EXPECT_EQ(delta->files, 3);
+    EXPECT_EQ(delta->method, kelp::DeltaMethod::X8TileBrle);
+    EXPECT_EQ(kelp::outcome_text(o), "");
+    EXPECT_EQ(engine->encoded_method(), kelp::DeltaMethod::X8TileBrle);
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(common::read_whole_file(dir.file("d" + std::to_string(i + 1) + ".raw"), bytes));
+        ASSERT_EQ(int(bytes.size()), x8_sizes[i]) << i;
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), engine->encoded_frame(i))) << i;
     }
 }
 

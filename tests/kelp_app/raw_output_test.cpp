@@ -1,4 +1,5 @@
 #include "kelp/app/raw_output.h"
+#include "kelp/app/status_texts.h"
 
 #include <gtest/gtest.h>
 

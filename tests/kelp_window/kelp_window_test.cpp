@@ -160,6 +160,7 @@ private slots:
     void saveCommands();
     void streamSavesRunAsJobs();
     void workflowMatchesKelpEncode();
+    void deltaWarningAndSaveMethod();
     void aboutWindow();
     void helpNeedsNoDisplay();
 
@@ -765,22 +766,28 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
         for (int i = 0; i < kFrames; ++i) d->previousButton()->click();
     };
     expectSizes(kelp::DeltaMethod::X4TileBrle);
+    // A change of method codes the frames again as a job.
     d->xyDeltaOption()->click();
+    QVERIFY(!d->methodCombo()->isEnabled());
+    QVERIFY(waitIdle(w));
     QVERIFY(!d->methodCombo()->isEnabled());
     expectSizes(kelp::DeltaMethod::XyDelta);
     d->dbrleOption()->click();
+    QVERIFY(waitIdle(w));
     QVERIFY(d->methodCombo()->isEnabled());
     const kelp::DeltaMethod combo[] = {kelp::DeltaMethod::X2TileBrle, kelp::DeltaMethod::X4TileBrle,
                                        kelp::DeltaMethod::X8TileBrle, kelp::DeltaMethod::UncompDelta};
     for (int item = 0; item < 4; ++item) {
         d->methodCombo()->setCurrentIndex(item);
         emit d->methodCombo()->activated(item);
+        QVERIFY(waitIdle(w));
         expectSizes(combo[item]);
     }
 
     // The delta picture: unchanged blocks pure blue, the first frame has none.
     d->methodCombo()->setCurrentIndex(1);
     emit d->methodCombo()->activated(1);
+    QVERIFY(waitIdle(w));
     const QImage first = d->deltaPicture()->image();
     QCOMPARE(first, d->framePicture()->image());
     d->nextButton()->click();
@@ -820,6 +827,82 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
     QVERIFY(d->isVisible());
     d->backButton()->click();
     QVERIFY(!d->isVisible());
+    QTRY_VERIFY(!w.deltaWindow());
+}
+
+// Uncomp Delta writes 255 for an unchanged block: the Delta Compresser says
+// how many blocks change to tile 255 while that method is shown, and "Save
+// data" writes the frames coded with the method shown, whatever coding the
+// engine ran last.
+void KelpWindowTest::deltaWarningAndSaveMethod() {
+    QTemporaryDir dir;
+    KelpWindow w;
+    w.show();
+    kelp::Engine& e = w.controller().engine();
+    // 256 distinct hires tiles: row 0 spells the tile number, tile 255 is white.
+    std::vector<std::uint8_t> codebook(kelp::kCodebookValues, 0);
+    QVERIFY(e.store_codebook(codebook.data()));
+    for (int t = 0; t < kelp::kTiles; ++t) {
+        kelp::Block blk{};
+        for (int i = 0; i < 64; ++i) blk[i] = t == 255 || (i < 8 && ((t >> i) & 1)) ? 255 : 0;
+        e.codebook().write_tile(t, blk);
+    }
+    // White, white, black, white: frames 0 and 3 change every block to tile 255.
+    const int shade[] = {255, 255, 0, 255};
+    for (int f = 0; f < 4; ++f) {
+        const std::vector<std::uint8_t> frame(kelp::kFramePixels, std::uint8_t(shade[f]));
+        QVERIFY(e.store_frame(f, frame.data()));
+    }
+    w.framesSpin()->setValue(4);
+    w.ditherBox()->setChecked(false);
+    w.hiresBox()->setChecked(true);
+    w.button("C64 Reindex")->click();
+    QVERIFY(waitIdle(w));
+    w.button("Compress")->click();
+    QVERIFY(waitIdle(w));
+    QTRY_VERIFY(w.deltaWindow());
+    kelp::DeltaWindow* d = w.deltaWindow();
+    QVERIFY(d->warningLine()->text().isEmpty());  // X4 Tile BRLE loses nothing
+
+    const char* const lost =
+        "Warning: 2000 blocks change to tile 255, which Uncomp Delta cannot tell from an unchanged "
+        "block; keep "
+        "the Codebook Amount at 255 or less";
+    const struct {
+        int item;
+        kelp::DeltaMethod method;
+        const char* warning;
+    } cases[] = {
+        {3, kelp::DeltaMethod::UncompDelta, lost},
+        {0, kelp::DeltaMethod::X2TileBrle, ""},
+        {3, kelp::DeltaMethod::UncompDelta, lost},
+    };
+    for (const auto& c : cases) {
+        d->methodCombo()->setCurrentIndex(c.item);
+        emit d->methodCombo()->activated(c.item);
+        QVERIFY(waitIdle(w));
+        QCOMPARE(d->method(), c.method);
+        QCOMPARE(d->warningLine()->text(), QString::fromLatin1(c.warning));
+    }
+    // Stepping through the frames codes nothing again.
+    d->nextButton()->click();
+    QVERIFY(!w.controller().busy());
+    QCOMPARE(d->shownFrame(), 1);
+
+    // The engine's last coding is XY Delta; the window shows Uncomp Delta.
+    std::vector<std::vector<std::uint8_t>> uncomp;
+    for (int i = 0; i < 4; ++i)
+        uncomp.emplace_back(e.encoded_frame(i), e.encoded_frame(i) + e.frame_size(i));
+    QVERIFY(e.encode_all(kelp::DeltaMethod::XyDelta));
+    seam_->saveAnswers << dir.filePath("delta");
+    d->saveButton()->click();
+    QVERIFY(waitIdle(w));
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray bytes = readAll(dir.filePath(QStringLiteral("delta%1.raw").arg(i + 1)));
+        QCOMPARE(bytes, QByteArray(reinterpret_cast<const char*>(uncomp[i].data()),
+                                   qsizetype(uncomp[i].size())));
+    }
+    d->backButton()->click();
     QTRY_VERIFY(!w.deltaWindow());
 }
 
