@@ -23,6 +23,13 @@ bool ParseInt(const std::string& text, int low, int high, int& value) {
     return true;
 }
 
+// A range bound as the messages show it: "0.1", "3.0".
+std::string RealText(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return text;
+}
+
 bool ParseReal(const std::string& text, double low, double high, double& value) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -162,8 +169,9 @@ const std::vector<OptionEntry>& Options() {
         {"gamma", "GAMMA", "gamma correction 0.1 to 3.0 (default off; 1.0 changes nothing)",
          [](ConvertOptions& o, const std::string& v, std::string& e) {
              o.settings.EnableGamma = true;
-             if (ParseReal(v, 0.1, 3.0, o.settings.Gamma)) return true;
-             e = "--gamma must be a number from 0.1 to 3.0";
+             if (ParseReal(v, kGammaMin, kGammaMax, o.settings.Gamma)) return true;
+             e = "--gamma must be a number from " + RealText(kGammaMin) + " to " +
+                 RealText(kGammaMax);
              return false;
          }},
         {"contrast", "LEVEL", "contrast 0 to 100 (default off; 50 is neutral)",

@@ -71,15 +71,7 @@ bool CSettings::Save(CProfile& p) const {
     return ok;
 }
 
-void CSettings::Backup() { m_backup = Fields(); }
-
-void CSettings::Restore() {
-    if (!m_backup) return;
-    SetFields(*m_backup);
-    m_backup.reset();
-}
-
 double CSettings::EffectiveGamma() const {
     if (std::isnan(Gamma)) return 1.0;
-    return std::clamp(Gamma, 0.1, 3.0);
+    return std::clamp(Gamma, kGammaMin, kGammaMax);
 }

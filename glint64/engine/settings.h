@@ -1,12 +1,10 @@
 // CSettings: every choice that governs the conversion, in one record.
 //
 // The live view reads it on every redraw, the commands change mode, source
-// location and dithering, the settings dialog the rest. It is loaded from the
-// profile once at start-up and written back only on request. A backup copy
-// lets a cancelled dialog put the whole record back.
+// location and dithering, the settings dialog the rest (each through the
+// window's one writer, which puts a whole record in force). It is loaded from
+// the profile once at start-up and written back only on request.
 #pragma once
-
-#include <optional>
 
 #include "glint64/engine/profile.h"
 
@@ -36,22 +34,36 @@ struct CSettingsFields {
     bool operator==(const CSettingsFields&) const = default;
 };
 
+// The gamma range. The picture is corrected with a gamma from kGammaMin to
+// kGammaMax (EffectiveGamma), and glint64-convert takes one in that range.
+// The settings dialog accepts a typed gamma from kGammaEntryMin to kGammaMax
+// and keeps it corrected into range (CorrectedGamma).
+inline constexpr double kGammaMin = 0.1;
+inline constexpr double kGammaMax = 3.0;
+inline constexpr double kGammaEntryMin = 0.0;
+
+// What the settings dialog keeps of a gamma: kGammaMin for one that is not
+// above 0 (or no number), kGammaMax for one above it, else the gamma itself.
+constexpr double CorrectedGamma(double gamma) {
+    if (!(gamma > 0)) return kGammaMin;
+    return gamma > kGammaMax ? kGammaMax : gamma;
+}
+
 class CSettings : public CSettingsFields {
 public:
     // Profile section that holds the values.
     static constexpr const char* Section = "Settings";
 
     CSettings() = default;
-    // A record holding the given fields and no backup.
+    // A record holding the given fields.
     explicit CSettings(const CSettingsFields& fields) : CSettingsFields(fields) {}
-    // Copies are whole records: fields and backup alike.
     CSettings(const CSettings&) = default;
     CSettings& operator=(const CSettings&) = default;
     virtual ~CSettings() = default;
 
     // The stored fields alone, as a value.
     const CSettingsFields& Fields() const { return *this; }
-    // Replaces every field; the backup stays as it is.
+    // Replaces every field.
     void SetFields(const CSettingsFields& fields) { static_cast<CSettingsFields&>(*this) = fields; }
 
     // Reads all 19 values, with the defaults of a fresh profile for those
@@ -59,17 +71,8 @@ public:
     void Load(CProfile& profile);
     // Writes all 19 values; false when the profile refused one.
     bool Save(CProfile& profile) const;
-    // Keeps a copy of every field (made when the settings dialog is shown).
-    void Backup();
-    // Puts the copy back, if there is one, and drops it.
-    void Restore();
-    bool HasBackup() const { return m_backup.has_value(); }
-
     // The gamma the engine should use: the stored gamma within the range the
     // dialog offers, so a damaged profile cannot turn the picture into
     // nonsense.
     double EffectiveGamma() const;
-
-private:
-    std::optional<CSettingsFields> m_backup;
 };

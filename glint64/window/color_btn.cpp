@@ -38,8 +38,7 @@ struct PixelPen {
 
 }  // namespace
 
-CColorBtn::CColorBtn(int* target, QWidget* parent)
-    : QAbstractButton(parent), m_target(target), m_popup(this) {
+CColorBtn::CColorBtn(QWidget* parent) : QAbstractButton(parent), m_popup(this) {
     m_face = palette().color(QPalette::Button);
     m_popup.SetPopupWidth(160);
     m_popup.SetColumns(8);
@@ -157,6 +156,6 @@ void CColorBtn::OnClicked() {
         m_color = m_popup.ChosenColor();
         update();
     }
-    if (m_target) *m_target = ColorIndex();
+    emit Picked(ColorIndex());
     if (m_repaintOwner) m_repaintOwner();
 }

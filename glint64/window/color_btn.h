@@ -2,9 +2,9 @@
 //
 // The face carries a swatch of the colour, its number in C64 notation ("$0A")
 // and a small drop-down arrow. Clicking it opens a CColorPopupDlg of the 16
-// colours under the button; the picked number goes straight into the settings
-// field the button is bound to, and the owner (the window showing the
-// picture) is asked to repaint after every click, picked or cancelled.
+// colours under the button; after every click, picked or cancelled, the
+// button reports the number it shows (Picked) and asks the owner (the window
+// showing the picture) to repaint.
 #pragma once
 
 #include <QAbstractButton>
@@ -16,8 +16,7 @@
 class CColorBtn : public QAbstractButton {
     Q_OBJECT
 public:
-    // `target` receives the picked colour number; it must outlive the button.
-    explicit CColorBtn(int* target, QWidget* parent = nullptr);
+    explicit CColorBtn(QWidget* parent = nullptr);
 
     // What repaints the owner window; called after every click.
     void SetOwner(std::function<void()> repaintOwner) { m_repaintOwner = std::move(repaintOwner); }
@@ -47,13 +46,17 @@ public:
 
     QSize sizeHint() const override { return {78, 24}; }
 
+signals:
+    // After every click: the colour number the button shows now (0..15; a
+    // cancelled pop-up leaves it as it was, taken modulo 16).
+    void Picked(int index);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void OnClicked();
 
-    int* m_target;
     std::function<void()> m_repaintOwner;
     QRgb m_color;
     QColor m_face;  // the button face colour as it was at construction

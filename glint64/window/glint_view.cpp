@@ -37,12 +37,17 @@ CGlintView::~CGlintView() { m_picture->Release(); }
 void CGlintView::OnInitialUpdate(QWidget* owner) {
     m_settingsDlg = new CSettingsDlg(
         m_settings, m_profile,
-        [this] {
+        [this](const CSettingsFields& fields) {
+            PutSettings(fields);
             if (window()) window()->update();
-            update();
         },
         owner);
     m_settings.Load(m_profile);
+}
+
+void CGlintView::PutSettings(const CSettingsFields& fields) {
+    m_settings.SetFields(fields);
+    update();
 }
 
 bool CGlintView::OnCommand(int id) {
@@ -51,21 +56,27 @@ bool CGlintView::OnCommand(int id) {
     case ID_MODE_MULTICOLOUR:
     case ID_MODE_MULTICOLOUR_INTERLACED:
     case ID_MODE_FLI:
-    case ID_MODE_FLI_INTERLACED:
-        m_settings.Mode = id;
-        update();
+    case ID_MODE_FLI_INTERLACED: {
+        CSettingsFields fields = m_settings.Fields();
+        fields.Mode = id;
+        PutSettings(fields);
         return true;
+    }
     case ID_SOURCE_TOP:
     case ID_SOURCE_BOTTOM:
     case ID_SOURCE_LEFT:
-    case ID_SOURCE_RIGHT:
-        m_settings.Location = id;
-        update();
+    case ID_SOURCE_RIGHT: {
+        CSettingsFields fields = m_settings.Fields();
+        fields.Location = id;
+        PutSettings(fields);
         return true;
-    case ID_DITHERING:
-        m_settings.Dithering = !m_settings.Dithering;
-        update();
+    }
+    case ID_DITHERING: {
+        CSettingsFields fields = m_settings.Fields();
+        fields.Dithering = !fields.Dithering;
+        PutSettings(fields);
         return true;
+    }
     case ID_SETTINGS:
         if (m_settingsDlg) {
             if (!m_settingsDlg->isVisible()) PlaceSettingsDialog();

@@ -60,6 +60,11 @@ public:
     // One repaint's work without drawing: grab, adjust and convert.
     void GrabAndConvert();
 
+    // The one way the window changes the settings record: puts `fields` in
+    // force and repaints. The view's mode, location and dithering commands
+    // and the settings dialog all come through here.
+    void PutSettings(const CSettingsFields& fields);
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;

@@ -74,12 +74,9 @@ bool ParseGamma(const QString& text, double& value) {
 
 QString GammaText(double gamma) { return QString::number(gamma, 'g', 15); }
 
-constexpr double kGammaMin = 0.0;
-constexpr double kGammaMax = 3.0;
-
 }  // namespace
 
-CSettingsDlg::CSettingsDlg(CSettings& settings, CProfile& profile, std::function<void()> apply,
+CSettingsDlg::CSettingsDlg(const CSettings& settings, CProfile& profile, Apply apply,
                            QWidget* owner)
     : QDialog(owner), m_settings(settings), m_profile(profile), m_apply(std::move(apply)) {
     setWindowTitle(QStringLiteral("Settings"));
@@ -170,19 +167,24 @@ void CSettingsDlg::CreateControls() {
     m_saturationChoice->addButton(m_saturationMax, 1);
     m_invert = check("Invert", 10, 103, 36, 8, IDC_INVERT);
 
-    int* const targets[6] = {&m_settings.d020,    &m_settings.d021,    &m_settings.d800,
-                             &m_settings.MULTI01, &m_settings.MULTI10, &m_settings.MULTI11};
+    int CSettingsFields::*const targets[6] = {&CSettingsFields::d020,    &CSettingsFields::d021,
+                                              &CSettingsFields::d800,    &CSettingsFields::MULTI01,
+                                              &CSettingsFields::MULTI10, &CSettingsFields::MULTI11};
     const int colorIds[6] = {IDC_COLOR_D020,    IDC_COLOR_D021,    IDC_COLOR_D800,
                              IDC_COLOR_MULTI01, IDC_COLOR_MULTI10, IDC_COLOR_MULTI11};
     const int colorAt[6][2] = {{75, 130},  {75, 149},  {206, 133},
                                {206, 161}, {206, 177}, {206, 193}};
     for (int i = 0; i < 6; ++i) {
-        m_colors[size_t(i)] = new CColorBtn(targets[i], this);
+        m_colors[size_t(i)] = new CColorBtn(this);
         place(m_colors[size_t(i)], colorAt[i][0], colorAt[i][1], 52, 15, colorIds[i]);
-        // A picked colour repaints the window that shows the picture.
-        m_colors[size_t(i)]->SetOwner([this] {
-            if (m_apply) m_apply();
-        });
+        // A pick goes to the owner in a copy of the record, which repaints the
+        // window that shows the picture.
+        connect(m_colors[size_t(i)], &CColorBtn::Picked, this,
+                [this, field = targets[i]](int index) {
+                    CSettingsFields fields = m_settings.Fields();
+                    fields.*field = index;
+                    Hand(fields);
+                });
     }
     m_optimizeBorder = new WrappingCheckBox(
         QStringLiteral("optimize border colour in FLI and IFLI for better picture quality"), this);
@@ -253,12 +255,12 @@ bool CSettingsDlg::ReadControls(bool report) {
         }
     } else {
         m_data.gamma = gamma;
-        if (gamma < kGammaMin || gamma > kGammaMax) {
+        if (gamma < kGammaEntryMin || gamma > kGammaMax) {
             valid = false;
             if (report) {
                 ui::seam().message(this, QMessageBox::Warning, QStringLiteral("Glint"),
                                    QStringLiteral("Please enter a number between %1 and %2.")
-                                       .arg(GammaText(kGammaMin), GammaText(kGammaMax)));
+                                       .arg(GammaText(kGammaEntryMin), GammaText(kGammaMax)));
             }
         }
     }
@@ -302,22 +304,29 @@ void CSettingsDlg::WriteControls() {
     m_writing = false;
 }
 
+CSettingsFields CSettingsDlg::Edited() const {
+    CSettingsFields f = m_settings.Fields();
+    f.Brightness = m_data.brightness;
+    f.Contrast = m_data.contrast;
+    f.Gamma = m_data.gamma;
+    f.EnableGamma = m_data.enableGamma != 0;
+    f.EnableContrast = m_data.enableContrast != 0;
+    f.Invert = m_data.invert != 0;
+    f.EnableSaturation = m_data.enableSaturation != 0;
+    f.OptimizeBorderFLI = m_data.optimizeBorder != 0;
+    f.Saturation = m_data.saturation;
+    f.MaxSaturation = m_data.saturationChoice;
+    return f;
+}
+
+void CSettingsDlg::Hand(const CSettingsFields& fields) {
+    if (m_apply) m_apply(fields);
+}
+
 void CSettingsDlg::ApplyToSettings() {
-    m_settings.Brightness = m_data.brightness;
-    m_settings.Contrast = m_data.contrast;
-    if (!(m_data.gamma > 0))
-        m_data.gamma = 0.1;
-    else if (m_data.gamma > 3)
-        m_data.gamma = 3.0;
-    m_settings.Gamma = m_data.gamma;
-    m_settings.EnableGamma = m_data.enableGamma != 0;
-    m_settings.EnableContrast = m_data.enableContrast != 0;
-    m_settings.Invert = m_data.invert != 0;
-    m_settings.EnableSaturation = m_data.enableSaturation != 0;
-    m_settings.OptimizeBorderFLI = m_data.optimizeBorder != 0;
-    m_settings.Saturation = m_data.saturation;
-    m_settings.MaxSaturation = m_data.saturationChoice;
-    if (m_apply) m_apply();
+    // The corrected gamma is kept in the dialog data too.
+    m_data.gamma = CorrectedGamma(m_data.gamma);
+    Hand(Edited());
 }
 
 void CSettingsDlg::SetValueLabel(QLabel* label, int value) {
@@ -420,12 +429,18 @@ void CSettingsDlg::OnSaveDefaults() {
 void CSettingsDlg::accept() {
     // OK keeps the dialog open while the gamma is not valid.
     if (!ReadControls(true)) return;
+    // The edited copy, as the controls last applied it, is the record now.
+    m_data.gamma = CorrectedGamma(m_data.gamma);
+    Hand(Edited());
+    m_original.reset();
     QDialog::accept();
 }
 
 void CSettingsDlg::reject() {
-    m_settings.Restore();
-    if (m_apply) m_apply();
+    // The edited copy is dropped: the record goes back to what it was when
+    // the dialog was shown.
+    Hand(m_original.value_or(m_settings.Fields()));
+    m_original.reset();
     QDialog::reject();
 }
 
@@ -448,7 +463,7 @@ void CSettingsDlg::hideEvent(QHideEvent* event) {
 }
 
 void CSettingsDlg::OnShowWindow(bool show) {
-    if (show) m_settings.Backup();
+    if (show) m_original = m_settings.Fields();
     const CSettings& s = m_settings;
     m_data.gamma = s.Gamma;
     m_data.enableGamma = s.EnableGamma ? 1 : 0;

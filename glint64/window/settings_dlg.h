@@ -1,16 +1,18 @@
 // CSettingsDlg: the modeless settings dialog of the live converter.
 //
-// It edits the settings record the live view reads, in place, and calls the
-// apply step after every change so the live picture follows at once. Showing
-// it keeps a backup of the record; Cancel, Escape and the close box put the
-// backup back, OK keeps the changes, "Save defaults" also writes them to the
-// profile.
+// It never writes the settings record itself: after every change it hands a
+// copy of the whole record, with the change made, to the apply step of the
+// record's owner, so the live picture follows at once; OK hands the edited
+// copy back a last time. Showing it keeps a copy of the record as it was;
+// Cancel, Escape and the close box hand that copy back instead. "Save
+// defaults" writes the record in force to the profile and closes as OK.
 #pragma once
 
 #include <QDialog>
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "glint64/engine/profile.h"
 #include "glint64/engine/settings.h"
@@ -54,8 +56,8 @@ public:
         IDCANCEL_BUTTON = 2,
     };
 
-    // What the controls hold between reads and writes; the record itself
-    // changes only through ApplyToSettings.
+    // What the controls hold between reads and writes; the record changes
+    // only through the apply step.
     struct DialogData {
         double gamma = 1.0;
         int enableGamma = 0;
@@ -69,19 +71,23 @@ public:
         int optimizeBorder = 0;
     };
 
-    // `settings` is the record the live view reads, `profile` receives
-    // "Save defaults", `apply` repaints the live view. Created hidden.
-    CSettingsDlg(CSettings& settings, CProfile& profile, std::function<void()> apply,
-                 QWidget* owner);
+    // What the dialog hands its owner: a whole record to put in force (and
+    // repaint the live view with).
+    using Apply = std::function<void(const CSettingsFields&)>;
+
+    // `settings` is the record in force, which the dialog reads, `profile`
+    // receives "Save defaults", `apply` is the owner's step that puts a
+    // record in force. Created hidden.
+    CSettingsDlg(const CSettings& settings, CProfile& profile, Apply apply, QWidget* owner);
     ~CSettingsDlg() override;
 
-    // The Settings command: backs the record up, fills the controls from it,
-    // shows the dialog and activates it.
+    // The Settings command: keeps a copy of the record, fills the controls
+    // from it, shows the dialog and activates it.
     void ShowAndActivate();
 
-    // Copies the dialog data into the record (gamma corrected into 0.1..3.0)
-    // and repaints the live view. The colour buttons write their fields
-    // themselves.
+    // Hands the owner the record in force with the dialog data in it (gamma
+    // corrected, CorrectedGamma). The colour buttons hand over their own
+    // picks.
     void ApplyToSettings();
 
     const DialogData& Data() const { return m_data; }
@@ -120,11 +126,17 @@ private:
     void OnSaveDefaults();
 
     void SetValueLabel(QLabel* label, int value);
+    // The record in force with the dialog data in it: what the view's own
+    // commands changed meanwhile stays.
+    CSettingsFields Edited() const;
+    void Hand(const CSettingsFields& fields);
 
-    CSettings& m_settings;
+    const CSettings& m_settings;
     CProfile& m_profile;
-    std::function<void()> m_apply;
+    Apply m_apply;
     DialogData m_data;
+    // The record as it was when the dialog was shown, for Cancel.
+    std::optional<CSettingsFields> m_original;
     // Set while the controls are written, so that the change signals this
     // causes do not read half-written controls back.
     bool m_writing = false;

@@ -96,49 +96,16 @@ TEST(Glint64Settings, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
     EXPECT_FALSE(back.OptimizeBorderFLI);
 }
 
-TEST(Glint64Settings, BackupAndRestore) {
-    CSettings s;
-    LoadDefaults(s);
-    s.Restore();  // no backup: nothing changes
-    EXPECT_EQ(s.Mode, ID_MODE_HIRES);
-    s.Backup();
-    s.Mode = ID_MODE_FLI;
-    s.Dithering = false;
-    s.Gamma = 0.5;
-    s.d800 = 2;
-    s.Backup();  // a second backup overwrites the first copy
-    s.Mode = ID_MODE_MULTICOLOUR;
-    s.Location = ID_SOURCE_RIGHT;
-    EXPECT_TRUE(s.HasBackup());
-    s.Restore();
-    EXPECT_FALSE(s.HasBackup());
-    EXPECT_EQ(s.Mode, ID_MODE_FLI);
-    EXPECT_EQ(s.Location, ID_SOURCE_TOP);
-    EXPECT_FALSE(s.Dithering);
-    EXPECT_DOUBLE_EQ(s.Gamma, 0.5);
-    EXPECT_EQ(s.d800, 2);
-}
-
-TEST(Glint64Settings, CopiesAreIndependentRecords) {
+TEST(Glint64Settings, RecordFromFields) {
     CSettings live;
     LoadDefaults(live);
-    live.Backup();
-    live.Mode = ID_MODE_FLI;
-    CSettings copy = live;  // fields and backup
-    EXPECT_EQ(copy.Fields(), live.Fields());
-    copy.Restore();
-    EXPECT_EQ(copy.Mode, ID_MODE_HIRES);
-    EXPECT_EQ(live.Mode, ID_MODE_FLI);  // the original keeps its fields and its backup
-    ASSERT_TRUE(live.HasBackup());
-    live.Restore();
-    EXPECT_EQ(live.Mode, ID_MODE_HIRES);
-
-    // Made from fields alone: no backup to restore.
-    CSettingsFields fields = copy.Fields();
+    CSettingsFields fields = live.Fields();
     fields.d020 = 6;
     CSettings fromFields(fields);
-    EXPECT_FALSE(fromFields.HasBackup());
     EXPECT_EQ(fromFields.d020, 6);
+    EXPECT_EQ(live.d020, 0);
+    live.SetFields(fields);
+    EXPECT_EQ(live.Fields(), fromFields.Fields());
 }
 
 TEST(Glint64Settings, ModeAndLocationNumbers) {

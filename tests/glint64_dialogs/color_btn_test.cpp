@@ -1,5 +1,5 @@
 // The colour button's face, pixel by pixel, and its pop-up: layout, placement,
-// picking and cancelling, and what each click leaves in the target field.
+// picking and cancelling, and what each click reports.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -60,8 +60,7 @@ class ColorBtnTest : public QObject {
     Q_OBJECT
 private slots:
     void unpressedFace() {
-        int field = 0;
-        CColorBtn btn(&field);
+        CColorBtn btn;
         btn.SetColorIndex(2);
         const QRgb face = btn.palette().color(QPalette::Button).rgb();
         const QImage img = Render(btn, {});
@@ -104,8 +103,7 @@ private slots:
     void arrow() {
         QFETCH(bool, pressed);
         QFETCH(bool, disabled);
-        int field = 0;
-        CColorBtn btn(&field);
+        CColorBtn btn;
         const QImage img = Render(btn, {pressed, disabled, false});
         const int r = W + (pressed ? 1 : 0), b = H + (pressed ? 1 : 0), m = b / 2;
         const QRgb ink = disabled ? kGrey : kBlack;
@@ -124,8 +122,7 @@ private slots:
     }
 
     void pressedFace() {
-        int field = 0;
-        CColorBtn btn(&field);
+        CColorBtn btn;
         btn.SetColorIndex(5);
         const QImage down = Render(btn, {true, false, false});
         const int l = 0, t = 0, r = W, b = H;
@@ -146,8 +143,7 @@ private slots:
 
     // The label moves one pixel right when pressed but keeps its height.
     void pressedLabel() {
-        int field = 0;
-        CColorBtn btn(&field);
+        CColorBtn btn;
         btn.SetColorIndex(0);  // white label on the black swatch
         const QRect area(5, 4, 45, 16);
         const QRect upInk = Ink(Render(btn, {}), kWhite, area);
@@ -157,8 +153,7 @@ private slots:
     }
 
     void disabledFace() {
-        int field = 0;
-        CColorBtn btn(&field);
+        CColorBtn btn;
         btn.SetColorIndex(2);
         const QImage img = Render(btn, {false, true, false});
         const QRgb face = btn.palette().color(QPalette::Button).rgb();
@@ -170,8 +165,7 @@ private slots:
     }
 
     void focusDots() {
-        int field = 0;
-        CColorBtn btn(&field);
+        CColorBtn btn;
         btn.SetColorIndex(1);
         const QImage img = Render(btn, {false, false, true});
         const QImage plain = Render(btn, {});
@@ -210,8 +204,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, shown);
         QFETCH(bool, whiteLabel);
-        int field = 0;
-        CColorBtn btn(&field);
+        CColorBtn btn;
         btn.SetColorIndex(index);
         QCOMPARE(btn.ColorIndex(), shown);
         QCOMPARE(btn.Color(), PaletteRgb(shown));
@@ -250,8 +243,7 @@ private slots:
     void popupLayout() {
         QWidget window;
         window.setGeometry(200, 150, 300, 200);
-        int field = 0;
-        CColorBtn btn(&field, &window);
+        CColorBtn btn(&window);
         btn.setGeometry(20, 30, W, H);
         window.show();
         CColorPopupDlg& popup = btn.Popup();
@@ -277,8 +269,8 @@ private slots:
         QCOMPARE(popup.geometry().right(), screen.right());
     }
 
-    // Every way a pop-up ends: the field gets the button's number (new or
-    // old) and the owner repaints once.
+    // Every way a pop-up ends: the button reports its number (new or old)
+    // and the owner repaints once.
     void click_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("expected");
@@ -295,7 +287,8 @@ private slots:
         QFETCH(bool, picked);
         QWidget window;
         int field = 19;  // out of range as a damaged profile might hold it
-        CColorBtn btn(&field, &window);
+        CColorBtn btn(&window);
+        QObject::connect(&btn, &CColorBtn::Picked, [&](int index) { field = index; });
         btn.setGeometry(10, 10, W, H);
         int repaints = 0;
         btn.SetOwner([&] { ++repaints; });

@@ -46,7 +46,12 @@ struct Harness {
     Harness() {
         settings.Load(profile);
         dlg = std::make_unique<CSettingsDlg>(
-            settings, profile, [this] { ++applies; }, &owner);
+            settings, profile,
+            [this](const CSettingsFields& fields) {
+                settings.SetFields(fields);
+                ++applies;
+            },
+            &owner);
     }
     template <typename T>
     T* control(int id) const {
@@ -77,7 +82,6 @@ private slots:
         QVERIFY(!h.dlg->isVisible());
         QCOMPARE(h.dlg->windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(h.applies, 0);
-        QVERIFY(!h.settings.HasBackup());
     }
 
     // Places and sizes in dialog units, turned into pixels from the dialog
@@ -353,7 +357,7 @@ private slots:
         // Key 2 in the main window, and dithering off.
         h.settings.Mode = ID_MODE_MULTICOLOUR;
         h.settings.Dithering = false;
-        // Showing again while shown keeps the first backup.
+        // Showing again while shown keeps the first copy.
         h.dlg->ShowAndActivate();
         const int before = h.applies;
         if (how == "cancel")
@@ -369,7 +373,6 @@ private slots:
         QCOMPARE(h.settings.Contrast, 50);
         QVERIFY(!h.settings.EnableSaturation);
         QCOMPARE(h.settings.Gamma, 1.0);
-        QVERIFY(!h.settings.HasBackup());
         // The controls show the restored record.
         QCOMPARE(h.control<QSlider>(Id::IDC_CONTRAST)->value(), 50);
         QCOMPARE(h.control<QLineEdit>(Id::IDC_GAMMA)->text(), QString("1"));
@@ -417,15 +420,15 @@ private slots:
         settings.Load(profile);
         QWidget owner;
         CSettingsDlg dlg(
-            settings, profile, [] {}, &owner);
+            settings, profile, [](const CSettingsFields&) {}, &owner);
         dlg.ShowAndActivate();
         qobject_cast<QAbstractButton*>(dlg.Control(Id::IDC_SAVE_DEFAULTS))->click();
         QVERIFY(dlg.isVisible());
         QCOMPARE(m_seam.messages.size(), 1);
     }
 
-    // A colour button of the dialog writes its field and repaints through the
-    // apply step; Cancel takes the colour back too.
+    // A colour button's pick reaches the record through the apply step;
+    // Cancel takes the colour back too.
     void colourButtons() {
         Harness h;
         h.settings.d021 = 22;  // shown by its low four bits

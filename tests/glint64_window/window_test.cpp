@@ -354,7 +354,6 @@ void WindowTest::keysRunTheirCommands() {
     QVERIFY(!w.view()->SettingsDialog()->isVisible());
     w.Press(Qt::Key_O, Qt::ControlModifier);
     QVERIFY(w.view()->SettingsDialog()->isVisible());
-    QVERIFY(s.HasBackup());
     w.view()->SettingsDialog()->hide();
 
     TestSeam seam;  // both save keys open the save dialog (cancelled here)
