@@ -118,10 +118,12 @@ int main(int argc, char** argv) {
     // colours (black, brown, orange, white), saturation raised to 180 %: the
     // live view already shows it. Cancelled afterwards.
     frame->OnCommand(ID_MODE_MULTICOLOUR);
-    glint.Settings().d021 = 0;
-    glint.Settings().MULTI01 = 9;
-    glint.Settings().MULTI10 = 8;
-    glint.Settings().MULTI11 = 1;
+    CSettingsFields colours = glint.Settings().Fields();
+    colours.d021 = 0;
+    colours.MULTI01 = 9;
+    colours.MULTI10 = 8;
+    colours.MULTI11 = 1;
+    frame->View()->PutSettings(colours);
     frame->OnCommand(ID_SETTINGS);
     if (CSettingsDlg* settings = frame->View()->SettingsDialog()) {
         settings->move(frame->frameGeometry().topRight() + QPoint(20, 0));

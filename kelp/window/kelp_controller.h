@@ -16,7 +16,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "kelp/app/output_files.h"
 #include "kelp/engine/engine.h"
