@@ -94,6 +94,11 @@ std::string lost_tile255_text(const CompressResult& r) {
            " blocks change to tile 255, which Uncomp Delta cannot tell from an unchanged block";
 }
 
+std::string lost_tile255_warning(const CompressResult& r) {
+    const std::string lost = lost_tile255_text(r);
+    return lost.empty() ? "" : "Warning: " + lost + "; keep the Codebook Amount at 255 or less";
+}
+
 const char* codebook_saved_message(CodebookMode mode) {
     switch (mode) {
     case CodebookMode::Hires: return "Saved Hires codebook";

@@ -46,8 +46,11 @@ std::string reindex_text(const ReindexResult& r);
 std::string compress_text(const CompressResult& r);
 // "" unless Uncomp Delta lost blocks to tile 255, else what was lost, e.g.
 // "12 blocks change to tile 255, which Uncomp Delta cannot tell from an
-// unchanged block"; each caller adds how to avoid it.
+// unchanged block"; kelp-encode adds how to avoid it with its options.
 std::string lost_tile255_text(const CompressResult& r);
+// The same as the Delta Compresser window shows it: "Warning: ...; keep the
+// Codebook Amount at 255 or less", or "".
+std::string lost_tile255_warning(const CompressResult& r);
 // A save: the success line ("" for the delta frames, which show none) or
 // why nothing (more) was written.
 std::string save_text(const SaveResult& r);

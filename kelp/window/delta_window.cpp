@@ -127,11 +127,7 @@ void DeltaWindow::chooseMethod(DeltaMethod method) {
 
 // The coding of the method shown: sizes, pictures and the tile-255 warning.
 void DeltaWindow::showCoding() {
-    const std::string lost = lost_tile255_text(controller_.deltaResult());
-    warning_->setText(lost.empty()
-                          ? QString()
-                          : QStringLiteral("Warning: ") + QString::fromStdString(lost) +
-                                QStringLiteral("; keep the Codebook Amount at 255 or less"));
+    warning_->setText(QString::fromStdString(lost_tile255_warning(controller_.deltaResult())));
     showFrame();
 }
 
