@@ -63,7 +63,9 @@ TEST_P(PlayerPlays, EveryPalFrameIsThePreviewOfTheFrameOnView) {
         // These photographs get greys other than the classic ones (without
         // black in multicolour, so white is the colour-RAM colour).
         ASSERT_NE(clip.greys, classic_greys(c.mode));
-        if (c.mode != OutputMode::Hires) ASSERT_EQ(clip.greys.brightest(), 255);
+        if (c.mode != OutputMode::Hires) {
+            ASSERT_EQ(clip.greys.brightest(), 255);
+        }
     }
     const auto prg = build(clip, c.fps);
     const double period = frame_period(c.fps) / 256.0;
