@@ -158,7 +158,8 @@ kelp::Levels parse_levels(const std::string& l) {
 // The greys of a reindexed clip as "0, 68, 149, 255".
 std::string grey_names(const kelp::GreySet& g) {
     std::string text;
-    for (int i = 0; i < g.count; ++i) text += (i ? ", " : "") + std::to_string(g.grey[std::size_t(i)]);
+    for (int i = 0; i < g.count; ++i)
+        text += (i ? ", " : "") + std::to_string(g.grey[std::size_t(i)]);
     return text;
 }
 
@@ -251,7 +252,8 @@ Options parse_options(int argc, char** argv) {
         std::exit(1);
     }
     if (o.exe.empty() && (o.fps_given || o.fit)) fail("--fps and --fit only apply with --exe FILE");
-    if (o.strength < 0) o.strength = (o.hires || o.interlace || o.levels == kelp::Levels::Nearest) ? 0 : 2;
+    if (o.strength < 0)
+        o.strength = (o.hires || o.interlace || o.levels == kelp::Levels::Nearest) ? 0 : 2;
     if (o.amount < 0) o.amount = o.method == kelp::DeltaMethod::UncompDelta ? 255 : 256;
     return o;
 }
@@ -311,7 +313,8 @@ int main(int argc, char** argv) {
         // that links to an input. Every name the run may write is compared.
         std::vector<std::string> names = {kelp::raw_file_name(out("codebook")),
                                           kelp::raw_file_name(out("vqtables"))};
-        if (o.levels == kelp::Levels::Nearest) names.push_back(kelp::colours_file_name(out("codebook")));
+        if (o.levels == kelp::Levels::Nearest)
+            names.push_back(kelp::colours_file_name(out("codebook")));
         if (o.previews) names.push_back(kelp::bmp_file_name(out("codebook")));
         const int most = std::min(o.frames, kelp::kSlots - c);
         for (int i = 0; i < most; ++i) {
@@ -471,11 +474,12 @@ int main(int argc, char** argv) {
         std::vector<const std::uint8_t*> maps;
         for (int i = 0; i < engine->delta_frames(); ++i) maps.push_back(engine->frame_index_map(i));
         const kelp::OutputMode mode = engine->reindexed().mode;
-        const auto codebook = kelp::build_raw_codebook(
-            std::span<const std::int32_t, kelp::kCodebookValues>(engine->codebook().data(),
-                                                                 kelp::kCodebookValues),
-            kelp::codebook_mode(mode == kelp::OutputMode::Hires, mode == kelp::OutputMode::Interlaced),
-            engine->reindexed().greys);
+        const auto codebook =
+            kelp::build_raw_codebook(std::span<const std::int32_t, kelp::kCodebookValues>(
+                                         engine->codebook().data(), kelp::kCodebookValues),
+                                     kelp::codebook_mode(mode == kelp::OutputMode::Hires,
+                                                         mode == kelp::OutputMode::Interlaced),
+                                     engine->reindexed().greys);
         kelp::player::ClipOptions po;
         po.mode = mode;
         po.greys = engine->reindexed().greys;
@@ -543,7 +547,8 @@ int main(int argc, char** argv) {
     std::printf("  %s  raw codebook\n", kelp::raw_file_name(out("codebook")).c_str());
     if (engine->reindexed().levels == kelp::Levels::Nearest)
         std::printf("  %s  C64 colours of its bit pairs (greys %s)\n",
-                    kelp::colours_file_name(out("codebook")).c_str(), grey_names(engine->reindexed().greys).c_str());
+                    kelp::colours_file_name(out("codebook")).c_str(),
+                    grey_names(engine->reindexed().greys).c_str());
     std::printf("  %s  VQ table stream, %d bytes\n", kelp::raw_file_name(out("vqtables")).c_str(),
                 m * 1024);
     std::printf("  %s .. %s  %s, %d bytes in all\n", kelp::delta_file_name(out("delta"), 0).c_str(),

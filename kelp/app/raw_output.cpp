@@ -7,13 +7,17 @@ CodebookMode codebook_mode(bool hires, bool interlace) {
     return interlace ? CodebookMode::Interlaced : CodebookMode::Multicolour;
 }
 
-std::uint8_t level_code(std::int32_t level, const GreySet& g) { return std::uint8_t(grey_code(level, g)); }
+std::uint8_t level_code(std::int32_t level, const GreySet& g) {
+    return std::uint8_t(grey_code(level, g));
+}
 
 std::array<std::uint8_t, 4> grey_colours(const GreySet& g) {
     std::array<std::uint8_t, 4> colours{};
-    if (g.count == 2) return {std::uint8_t(grey_colour(g.grey[0])), std::uint8_t(grey_colour(g.grey[1])), 0, 0};
+    if (g.count == 2)
+        return {std::uint8_t(grey_colour(g.grey[0])), std::uint8_t(grey_colour(g.grey[1])), 0, 0};
     for (int i = 0; i < g.count; ++i)
-        colours[std::size_t(grey_code(g.grey[std::size_t(i)], g))] = std::uint8_t(grey_colour(g.grey[std::size_t(i)]));
+        colours[std::size_t(grey_code(g.grey[std::size_t(i)], g))] =
+            std::uint8_t(grey_colour(g.grey[std::size_t(i)]));
     return colours;
 }
 
@@ -30,7 +34,8 @@ std::uint8_t pack_codes(std::span<const std::int32_t, 128 * 128> cb, int t, int 
                         int step, const GreySet& greys) {
     std::uint8_t byte = 0;
     for (int p = 0; p < 4; ++p)
-        byte = std::uint8_t(byte | level_code(tile_value(cb, t, first + p * step, j), greys) << (6 - 2 * p));
+        byte = std::uint8_t(byte | level_code(tile_value(cb, t, first + p * step, j), greys)
+                                       << (6 - 2 * p));
     return byte;
 }
 
@@ -46,7 +51,8 @@ std::vector<std::uint8_t> build_raw_codebook(std::span<const std::int32_t, 128 *
                 case CodebookMode::Hires: {
                     std::uint8_t byte = 0;
                     for (int i = 0; i < 8; ++i)
-                        if (tile_value(cb, t, i, j) != greys.darkest()) byte = std::uint8_t(byte | 0x80 >> i);
+                        if (tile_value(cb, t, i, j) != greys.darkest())
+                            byte = std::uint8_t(byte | 0x80 >> i);
                     out[n] = byte;
                     break;
                 }

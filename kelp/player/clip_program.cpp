@@ -36,7 +36,8 @@ ModeColours mode_colours(OutputMode mode, const GreySet& g) {
     // (%00 = $D021, %01 = $D022, %10 = $D023, %11 = colour RAM), as the raw
     // codebook codes them.
     std::uint8_t pair[4] = {};
-    for (int i = 0; i < 4; ++i) pair[grey_code(g.grey[std::size_t(i)], g)] = colour(g.grey[std::size_t(i)]);
+    for (int i = 0; i < 4; ++i)
+        pair[grey_code(g.grey[std::size_t(i)], g)] = colour(g.grey[std::size_t(i)]);
     return {0xD8, pair[0], pair[1], pair[2], std::uint8_t(kMulticolourCell | pair[3])};
 }
 
@@ -173,7 +174,8 @@ ClipProgram build_clip_program(std::span<const std::uint8_t> codebook,
     r.layout.end = here();
     if (frames < 2) r.layout.first = r.layout.loop;
 
-    const ModeColours colours = mode_colours(options.mode, options.greys.value_or(classic_greys(options.mode)));
+    const ModeColours colours =
+        mode_colours(options.mode, options.greys.value_or(classic_greys(options.mode)));
     put_byte(prg, kParamFlags, options.mode == OutputMode::Interlaced ? kFlagInterlace : 0);
     put_byte(prg, kParamControl2, colours.control2);
     put_byte(prg, kParamBorder, 0);

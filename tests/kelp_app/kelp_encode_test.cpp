@@ -61,19 +61,20 @@ PairGreys pair_greys(const fs::path& folder, bool hires) {
     EXPECT_EQ(bytes.size(), 4u);
     for (std::size_t k = 0; k < 4 && k < bytes.size(); ++k) {
         switch (bytes[k]) {
-            case 0: p.grey[k] = 0; break;
-            case 11: p.grey[k] = 68; break;
-            case 12: p.grey[k] = 108; break;
-            case 15: p.grey[k] = 149; break;
-            case 1: p.grey[k] = 255; break;
-            default: ADD_FAILURE() << "colour " << int(bytes[k]) << " is not a C64 grey";
+        case 0: p.grey[k] = 0; break;
+        case 11: p.grey[k] = 68; break;
+        case 12: p.grey[k] = 108; break;
+        case 15: p.grey[k] = 149; break;
+        case 1: p.grey[k] = 255; break;
+        default: ADD_FAILURE() << "colour " << int(bytes[k]) << " is not a C64 grey";
         }
     }
     return p;
 }
 
 // Codebook value of pixel (i, j) of tile t, from the raw codebook file.
-int tile_value(const std::vector<std::uint8_t>& raw, bool hires, int t, int i, int j, const PairGreys& p) {
+int tile_value(const std::vector<std::uint8_t>& raw, bool hires, int t, int i, int j,
+               const PairGreys& p) {
     const int* levels = p.grey;
     const std::size_t n = std::size_t(t) * 8 + j;
     if (raw.size() == 4096) {
@@ -186,7 +187,8 @@ TEST(KelpAppEncode, NearestKeepsAPictureOfItsGreys) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             const int block = ((y / 8) * 40 + x / 8) % 64;
-            const std::uint8_t g = kGreys[(block + (x % 8) / 2 * 3 + (y % 8) * (block / 16 + 1)) % 4];
+            const std::uint8_t g =
+                kGreys[(block + (x % 8) / 2 * 3 + (y % 8) * (block / 16 + 1)) % 4];
             std::uint8_t* px = p.pixel(x, y);
             px[0] = px[1] = px[2] = g;
         }
@@ -426,10 +428,26 @@ TEST(KelpAppEncode, CommandLine) {
     kelp_test::ScratchDir dir;
     std::string text;
     ASSERT_EQ(run(encoder() + " --help", &text), 0);
-    for (const char* part : {"--frames", "[32]", "--tolerance", "[8]", "--amount", "[256;",
-                             "--iterations", "[16]", "--strength", "--method", "[x4]",
-                             "--exhaustive", "--motion-static", "--hires", "--interlace",
-                             "--no-dither", "--positive-dither", "--current-frame", "--previews", "--levels",
+    for (const char* part : {"--frames",
+                             "[32]",
+                             "--tolerance",
+                             "[8]",
+                             "--amount",
+                             "[256;",
+                             "--iterations",
+                             "[16]",
+                             "--strength",
+                             "--method",
+                             "[x4]",
+                             "--exhaustive",
+                             "--motion-static",
+                             "--hires",
+                             "--interlace",
+                             "--no-dither",
+                             "--positive-dither",
+                             "--current-frame",
+                             "--previews",
+                             "--levels",
                              "[classic]"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 

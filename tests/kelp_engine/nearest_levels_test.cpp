@@ -28,16 +28,16 @@ TEST(KelpNearestLevels, FlatGreyGivesTheDocumentedMix) {
         int upper;  // pixels showing hi among the n of one matrix tile
     };
     const Case cases[] = {
-        {OutputMode::Multicolour, 88, 3, 68, 108, 8},   // half way: 8 of 16
-        {OutputMode::Multicolour, 78, 3, 68, 108, 4},   // a quarter: 4 of 16
-        {OutputMode::Multicolour, 70, 3, 68, 108, 1},   // 16 x 2 / 40 = 0.8: 1
-        {OutputMode::Multicolour, 83, 2, 68, 108, 4},   // 3/8 at strength 2: 4 of 16 (6 at 3)
-        {OutputMode::Multicolour, 78, 2, 68, 108, 0},   // a quarter: outside the middle half
-        {OutputMode::Multicolour, 88, 0, 68, 108, 0},   // tie: the darker grey
-        {OutputMode::Multicolour, 89, 0, 68, 108, 16},  // nearer the upper grey
+        {OutputMode::Multicolour, 88, 3, 68, 108, 8},    // half way: 8 of 16
+        {OutputMode::Multicolour, 78, 3, 68, 108, 4},    // a quarter: 4 of 16
+        {OutputMode::Multicolour, 70, 3, 68, 108, 1},    // 16 x 2 / 40 = 0.8: 1
+        {OutputMode::Multicolour, 83, 2, 68, 108, 4},    // 3/8 at strength 2: 4 of 16 (6 at 3)
+        {OutputMode::Multicolour, 78, 2, 68, 108, 0},    // a quarter: outside the middle half
+        {OutputMode::Multicolour, 88, 0, 68, 108, 0},    // tie: the darker grey
+        {OutputMode::Multicolour, 89, 0, 68, 108, 16},   // nearer the upper grey
         {OutputMode::Multicolour, 120, 3, 108, 149, 5},  // 16 x 12 / 41 = 4.7: 5
-        {OutputMode::Interlaced, 88, 3, 68, 108, 32},   // 32 of 64
-        {OutputMode::Hires, 51, 3, 0, 255, 13},         // 64 / 5 = 12.8: 13 of 64
+        {OutputMode::Interlaced, 88, 3, 68, 108, 32},    // 32 of 64
+        {OutputMode::Hires, 51, 3, 0, 255, 13},          // 64 / 5 = 12.8: 13 of 64
         {OutputMode::Hires, 200, 0, 0, 255, 64},
     };
     for (const Case& c : cases) {
@@ -61,7 +61,8 @@ TEST(KelpNearestLevels, FlatGreyGivesTheDocumentedMix) {
         // The pattern repeats every 8 pixels, and the pair is one grey.
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
-                ASSERT_EQ(w[y * kFrameWidth + x], w[(y % 8) * kFrameWidth + x % 8]) << x << "," << y;
+                ASSERT_EQ(w[y * kFrameWidth + x], w[(y % 8) * kFrameWidth + x % 8])
+                    << x << "," << y;
                 if (step == 2) {
                     ASSERT_EQ(w[y * kFrameWidth + x], w[y * kFrameWidth + (x & ~1)]);
                 }
@@ -96,16 +97,19 @@ TEST(KelpNearestLevels, EndsAndPairs) {
 TEST(KelpNearestLevels, PictureOfTheGreysComesBackExact) {
     std::mt19937 rng(25);
     for (OutputMode mode : {OutputMode::Multicolour, OutputMode::Interlaced, OutputMode::Hires}) {
-        const GreySet sets[] = {mode == OutputMode::Hires ? GreySet{2, {68, 255, 0, 0}} : GreySet{4, {0, 68, 149, 255}},
-                                mode == OutputMode::Hires ? kBlackWhite : GreySet{4, {68, 108, 149, 255}}};
+        const GreySet sets[] = {
+            mode == OutputMode::Hires ? GreySet{2, {68, 255, 0, 0}} : GreySet{4, {0, 68, 149, 255}},
+            mode == OutputMode::Hires ? kBlackWhite : GreySet{4, {68, 108, 149, 255}}};
         for (const GreySet& g : sets)
             for (int strength = 0; strength <= 3; ++strength) {
                 DitherSettings s;
                 s.mode = mode;
                 s.strength = strength;
                 std::vector<std::int32_t> frame(kFramePixels), cb(kCodebookValues);
-                for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = g.grey[rng() % unsigned(g.count)];
-                for (std::size_t i = 0; i < cb.size(); ++i) cb[i] = g.grey[rng() % unsigned(g.count)];
+                for (std::size_t i = 0; i < frame.size(); ++i)
+                    frame[i] = g.grey[rng() % unsigned(g.count)];
+                for (std::size_t i = 0; i < cb.size(); ++i)
+                    cb[i] = g.grey[rng() % unsigned(g.count)];
                 if (mode == OutputMode::Multicolour) {
                     for (std::size_t i = 0; i < frame.size(); i += 2) frame[i + 1] = frame[i];
                     for (std::size_t i = 0; i < cb.size(); i += 2) cb[i + 1] = cb[i];
@@ -129,9 +133,18 @@ TEST(KelpNearestLevels, ChoosesTheGreysThatFitBest) {
     };
     const Case cases[] = {
         {"nothing counted", {}, OutputMode::Multicolour, {4, {0, 68, 149, 255}}},
-        {"the classic greys", {{0, 5}, {68, 5}, {108, 5}, {149, 5}}, OutputMode::Multicolour, kClassicFour},
-        {"black and white", {{0, 5}, {255, 5}, {68, 1}, {149, 1}}, OutputMode::Multicolour, {4, {0, 68, 149, 255}}},
-        {"no black", {{70, 9}, {110, 9}, {150, 9}, {250, 9}}, OutputMode::Interlaced, {4, {68, 108, 149, 255}}},
+        {"the classic greys",
+         {{0, 5}, {68, 5}, {108, 5}, {149, 5}},
+         OutputMode::Multicolour,
+         kClassicFour},
+        {"black and white",
+         {{0, 5}, {255, 5}, {68, 1}, {149, 1}},
+         OutputMode::Multicolour,
+         {4, {0, 68, 149, 255}}},
+        {"no black",
+         {{70, 9}, {110, 9}, {150, 9}, {250, 9}},
+         OutputMode::Interlaced,
+         {4, {68, 108, 149, 255}}},
         {"hires, black and white", {{0, 3}, {255, 3}}, OutputMode::Hires, kBlackWhite},
         {"hires, greys", {{70, 3}, {150, 3}}, OutputMode::Hires, {2, {68, 149, 0, 0}}},
     };
@@ -166,7 +179,8 @@ TEST(KelpNearestLevels, BitPairsAndColours) {
         {{4, {68, 108, 149, 255}}, {1, 2, 0, 3}},
     };
     for (const Case& c : cases)
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(grey_code(c.g.grey[std::size_t(i)], c.g), c.codes[i]) << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(grey_code(c.g.grey[std::size_t(i)], c.g), c.codes[i]) << i;
     EXPECT_EQ(grey_code(50, kClassicFour), 0);
     const int colours[][2] = {{0, 0}, {68, 11}, {108, 12}, {149, 15}, {255, 1}, {100, -1}};
     for (auto [grey, colour] : colours) EXPECT_EQ(grey_colour(grey), colour) << grey;

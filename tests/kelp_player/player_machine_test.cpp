@@ -56,8 +56,8 @@ class PlayerPlays : public ::testing::TestWithParam<PlayCase> {};
 // seen half-drawn, the loop joins up, and the pictures match the encoder's.
 TEST_P(PlayerPlays, EveryPalFrameIsThePreviewOfTheFrameOnView) {
     const PlayCase& c = GetParam();
-    const EncodedClip clip =
-        test::encode_pan(kSamples + "/" + c.picture, c.frames, 10, 20, c.dx, c.dy, c.mode, 0, c.levels);
+    const EncodedClip clip = test::encode_pan(kSamples + "/" + c.picture, c.frames, 10, 20, c.dx,
+                                              c.dy, c.mode, 0, c.levels);
     ASSERT_EQ(int(clip.index_maps.size()), c.frames);
     if (c.levels == Levels::Nearest) {
         // These photographs get greys other than the classic ones (without
@@ -126,9 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"TwoFrames", "coffee.png", OutputMode::Multicolour, 2, 8, 8, 12.5},
         PlayCase{"OneFrame", "coffee.png", OutputMode::Hires, 1, 0, 0, 12.5},
         // The greys the nearest mapping chose, whichever C64 colours they are.
-        PlayCase{"NearestMulticolour", "coffee.png", OutputMode::Multicolour, 4, 8, 2, 12.5, Levels::Nearest},
+        PlayCase{"NearestMulticolour", "coffee.png", OutputMode::Multicolour, 4, 8, 2, 12.5,
+                 Levels::Nearest},
         PlayCase{"NearestHires", "coffee.png", OutputMode::Hires, 3, 8, 4, 12.5, Levels::Nearest},
-        PlayCase{"NearestInterlaced", "coffee.png", OutputMode::Interlaced, 3, 8, 0, 12.5, Levels::Nearest}),
+        PlayCase{"NearestInterlaced", "coffee.png", OutputMode::Interlaced, 3, 8, 0, 12.5,
+                 Levels::Nearest}),
     [](const ::testing::TestParamInfo<PlayCase>& i) { return std::string(i.param.name); });
 
 // The screen on view holds the clip frame's tile numbers, frame after frame,
