@@ -33,6 +33,10 @@ grey 108, light grey 149, white 255.
 
 Usage: levels_bench.py [--kelp build/bin/kelp-encode] [--work DIR]
                        [--clips pan,zoom,pattern,cut] [--kelp-args "..."]
+
+With --kelp-args=--interlace, Kelp's interlaced pictures are scored as the
+eye sees them, each pixel pair as the mean of its two pixels, like
+FFmpeg's.
 """
 
 import argparse
@@ -122,6 +126,16 @@ def read_bmp_grey(path):
     return b"".join(rows)
 
 
+def blend_pairs(picture):
+    """What the eye sees of an interlaced picture: the C64 shows the two
+    pixels of each pair in turn, every PAL frame, so each pair looks like the
+    mean of the two (as for FFmpeg's two character sets)."""
+    out = bytearray(picture)
+    for i in range(0, len(out), 2):
+        out[i] = out[i + 1] = (picture[i] + picture[i + 1] + 1) // 2
+    return bytes(out)
+
+
 def kelp_encode(kelp, mkv, out, levels, extra):
     if os.path.isdir(out):
         shutil.rmtree(out)
@@ -135,7 +149,10 @@ def kelp_encode(kelp, mkv, out, levels, extra):
     size = os.path.getsize(os.path.join(out, "codebook.raw"))
     deltas = [f for f in files if re.fullmatch(r"delta\d+\.raw", f)]
     size += sum(os.path.getsize(os.path.join(out, f)) for f in deltas)
-    shown = b"".join(read_bmp_grey(os.path.join(out, f"c64.{k + 1}.bmp")) for k in range(len(deltas)))
+    shown = [read_bmp_grey(os.path.join(out, f"c64.{k + 1}.bmp")) for k in range(len(deltas))]
+    if "--interlace" in extra:
+        shown = [blend_pairs(p) for p in shown]
+    shown = b"".join(shown)
     return shown, size / len(deltas), seconds
 
 
