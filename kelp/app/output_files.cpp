@@ -119,13 +119,19 @@ SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen, co
     }
     const auto bytes = build_raw_codebook(
         std::span<const std::int32_t, kCodebookValues>(engine.codebook().data(), kCodebookValues),
-        mode);
+        mode, engine.reindexed().greys);
     const std::string path = raw_file_name(chosen);
     std::string error;
     if (!write_bytes(path, bytes.data(), bytes.size(), &error, set))
         return failure(kind, path, error);
     SaveResult r = success(kind, 1);
     r.mode = engine.reindexed().mode;
+    if (engine.reindexed().levels != Levels::Nearest) return r;
+    const auto colours = grey_colours(engine.reindexed().greys);
+    const std::string colours_path = colours_file_name(chosen);
+    if (!write_bytes(colours_path, colours.data(), colours.size(), &error, set))
+        return failure(kind, colours_path, error, 1);
+    r.files = 2;
     return r;
 }
 

@@ -116,13 +116,15 @@
 
 namespace kelp {
 
-// Set by reindexing: the window the compressor works on and the output mode
-// in force when reindexing.
+// Set by reindexing: the window the compressor works on, and the output mode
+// and greys in force when reindexing.
 struct ReindexState {
     bool set = false;
     int start = 0;
     int count = 0;
     OutputMode mode = OutputMode::Multicolour;
+    Levels levels = Levels::Classic;
+    GreySet greys;  // the greys the frames and the codebook now hold
 };
 
 enum class Picture { Source, Reconstruction, C64, Codebook };
@@ -295,11 +297,18 @@ private:
     void take_over_selection(const ExhaustiveSelectionResult& r);
     CentroidMergeResult run_centroid_merge(const EncoderSettings& s, JobState& job);
     ReindexResult run_reindex(const EncoderSettings& s, JobState& job);
+    // The nearest mapping's part of reindexing the window c .. c + n - 1:
+    // chooses the greys, maps the codebook onto them and fits it to the
+    // frames. False when stopped (the codebook is then as before).
+    bool run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet& greys,
+                             JobState& job);
+    static constexpr int kNearestPasses = 2;
     CompressResult run_compress(const EncoderSettings& s, DeltaMethod method, JobState& job);
     CompressResult run_encode_all(DeltaMethod m);
     bool run_fill_frame_index_maps(const EncoderSettings& s, JobState& job);
     void run_build_delta_maps();
-    void run_dedup();
+    // Removes duplicate tiles; the tiles left over at the end get `fill`.
+    void run_dedup(int fill = 0);
 
     // Draws frame f; `job.drawing` is raised while the reconstruction is drawn.
     void render(int f, const EncoderSettings& s, JobState& job);

@@ -41,6 +41,7 @@ struct EncoderSettings {
     int amount = kAmountLimits.initial;  // A: codebook amount, the tiles 0..A-1 that take part
     int iterations = kIterationsLimits.initial;  // It: centroid-merge iterations (It + 1 passes)
     DitherSettings dither;  // dither on/off, positive, strength S and the output mode
+    Levels levels = Levels::Classic;  // classic or nearest C64 greys
 };
 
 // The rules between fields.
@@ -51,10 +52,11 @@ inline EncoderSettings threshold_selection_settings(EncoderSettings s) {
     s.amount = kThresholdSelectionAmount;
     return s;
 }
-// The dither strength that goes with the output mode: 0 with hires or
-// interlace (either switched on), the default with neither.
-constexpr int strength_for_mode(bool hires, bool interlace) {
-    return hires || interlace ? 0 : kStrengthLimits.initial;
+// The dither strength that goes with the output mode and the levels: 0 with
+// hires, interlace or the nearest greys (any of them switched on), the
+// default with none.
+constexpr int strength_for_mode(bool hires, bool interlace, Levels levels) {
+    return hires || interlace || levels == Levels::Nearest ? 0 : kStrengthLimits.initial;
 }
 
 // The slots a step works on: start .. start + count - 1. A window that runs
