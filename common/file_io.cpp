@@ -281,8 +281,12 @@ bool resolve_target(const std::string& path, std::string& out, int& err) {
 // ---------------------------------------------------------------------------
 // Reading
 
-bool read_file_prefix(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
-                      std::string* error) {
+namespace {
+
+// Reads at most `limit` bytes; `start`, when given, sees the first bytes
+// (the first read, up to 64 KB) and may end the read there by returning false.
+bool read_bounded(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
+                  std::string* error, const StartCheck* start, bool* too_large) {
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -295,9 +299,17 @@ bool read_file_prefix(const std::string& path, std::size_t limit, std::vector<st
         set_error(error, EISDIR);
         return false;
     }
+    if (too_large && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) >= std::uint64_t(limit)) {
+        // A file that is already too long is refused without reading it.
+        ::close(fd);
+        *too_large = true;
+        set_error(error, EFBIG);
+        return false;
+    }
     if (S_ISREG(st.st_mode) && st.st_size > 0)
         out.reserve(std::min<std::size_t>(limit, std::size_t(st.st_size)));
     std::uint8_t chunk[65536];
+    bool checked = start == nullptr || !*start;
     while (out.size() < limit) {
         std::size_t want = std::min<std::size_t>(sizeof chunk, limit - out.size());
         ssize_t r = ::read(fd, chunk, want);
@@ -313,13 +325,32 @@ bool read_file_prefix(const std::string& path, std::size_t limit, std::vector<st
         if (out.size() + std::size_t(r) > out.capacity()) {
             // Grow by doubling, but never past the limit: an endless input
             // stops at `limit` bytes of memory, not at twice as many.
-            const std::size_t want = std::max(out.size() + std::size_t(r), out.capacity() * 2);
-            out.reserve(std::min(want, limit));
+            const std::size_t want_capacity = std::max(out.size() + std::size_t(r), out.capacity() * 2);
+            out.reserve(std::min(want_capacity, limit));
         }
         out.insert(out.end(), chunk, chunk + r);
+        if (!checked) {
+            checked = true;
+            if (!(*start)(out.data(), out.size())) {
+                ::close(fd);
+                out.clear();
+                return false;
+            }
+        }
     }
     ::close(fd);
+    if (!checked && !(*start)(out.data(), out.size())) {
+        out.clear();
+        return false;
+    }
     return true;
+}
+
+}  // namespace
+
+bool read_file_prefix(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
+                      std::string* error) {
+    return read_bounded(path, limit, out, error, nullptr, nullptr);
 }
 
 bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
@@ -327,10 +358,16 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out, st
 }
 
 bool read_file_limited(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
-                       bool& too_large, std::string* error) {
+                       bool& too_large, std::string* error, const StartCheck& start) {
     too_large = false;
     const std::size_t probe = limit == SIZE_MAX ? limit : limit + 1;
-    if (!read_file_prefix(path, probe, out, error)) return false;
+    if (!read_bounded(path, probe, out, error, &start, limit == SIZE_MAX ? nullptr : &too_large)) {
+        if (too_large) {
+            out.clear();
+            out.shrink_to_fit();
+        }
+        return false;
+    }
     if (out.size() > limit) {
         too_large = true;
         out.clear();

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,19 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out,
 bool read_file_prefix(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
                       std::string* error = nullptr);
 
+// Looks at the first bytes of a file being read (what the first read gave,
+// up to 64 KB, fewer for a short file); false ends the read there.
+using StartCheck = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+
 // Reads the whole file unless it holds more than `limit` bytes; then returns
-// false with `too_large` set (and reads no more than limit + 1 bytes, so a
-// huge input costs no memory). `too_large` is false on other failures.
+// false with `too_large` set (a regular file that long is not read at all,
+// and any other input no further than limit + 1 bytes, so a huge or endless
+// input costs no more memory than the limit). `too_large` is false on other
+// failures. `start`, when given, may refuse the input by its first bytes
+// before the rest is read (the function then returns false with `error`
+// untouched, and the check says why).
 bool read_file_limited(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
-                       bool& too_large, std::string* error = nullptr);
+                       bool& too_large, std::string* error = nullptr, const StartCheck& start = {});
 
 // One output file that appears only when it is complete. open() prepares a
 // temporary file beside the target (or opens a FIFO or device target

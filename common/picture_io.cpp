@@ -452,15 +452,30 @@ bool image_valid(const RgbImage& image, std::string* error) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kNotAPictureText = "not a PNG, JPEG or BMP picture";
+const std::uint8_t png_sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+
+bool is_png(const std::uint8_t* data, std::size_t size) { return size >= 8 && std::memcmp(data, png_sig, 8) == 0; }
+bool is_jpeg(const std::uint8_t* data, std::size_t size) {
+    return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
+}
+bool is_bmp(const std::uint8_t* data, std::size_t size) { return size >= 2 && data[0] == 'B' && data[1] == 'M'; }
+
+bool picture_signature_known(const std::uint8_t* data, std::size_t size) {
+    return is_png(data, size) || is_jpeg(data, size) || is_bmp(data, size);
+}
+
+}  // namespace
+
 bool read_picture_memory(const std::uint8_t* data, std::size_t size, RgbImage& out,
                          std::string* error) {
     out = RgbImage{};
-    static const std::uint8_t png_sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-    if (size >= 8 && std::memcmp(data, png_sig, 8) == 0) return read_png(data, size, out, error);
-    if (size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
-        return read_jpeg(data, size, out, error);
-    if (size >= 2 && data[0] == 'B' && data[1] == 'M') return read_bmp(data, size, out, error);
-    return fail(error, "not a PNG, JPEG or BMP picture");
+    if (is_png(data, size)) return read_png(data, size, out, error);
+    if (is_jpeg(data, size)) return read_jpeg(data, size, out, error);
+    if (is_bmp(data, size)) return read_bmp(data, size, out, error);
+    return fail(error, kNotAPictureText);
 }
 
 std::string picture_file_too_large_text() {
@@ -471,9 +486,17 @@ bool read_picture(const std::string& path, RgbImage& out, std::string* error) {
     std::vector<std::uint8_t> bytes;
     std::string why;
     bool too_large = false;
-    if (!read_file_limited(path, kMaxPictureFileBytes, bytes, too_large, &why)) {
+    // An input that does not start like a picture (an endless device, say)
+    // is refused by its first bytes.
+    bool unknown = false;
+    const auto starts_like_a_picture = [&](const std::uint8_t* data, std::size_t size) {
+        unknown = !picture_signature_known(data, size);
+        return !unknown;
+    };
+    if (!read_file_limited(path, kMaxPictureFileBytes, bytes, too_large, &why, starts_like_a_picture)) {
         out = RgbImage{};
         if (too_large) return fail(error, path + ": " + picture_file_too_large_text());
+        if (unknown) return fail(error, path + ": " + kNotAPictureText);
         return fail(error, path + ": " + why);
     }
     if (!read_picture_memory(bytes.data(), bytes.size(), out, &why))

@@ -52,6 +52,10 @@ LoadResult video_body(Engine& engine, std::shared_ptr<InputFile> input, const st
         if (job.stopping()) break;
         const auto next = reader.next_frame(frame, kFrameWidth, kFrameHeight);
         if (next == VideoReader::Next::End) break;
+        if (next == VideoReader::Next::Failed) {
+            result.error = reader.error();
+            return result;
+        }
         ++tried;
         if (next == VideoReader::Next::Skipped) continue;
         draw_grey_at_origin(canvas.data(), kFrameWidth, kFrameHeight, frame);
