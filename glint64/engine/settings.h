@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "profile.h"
+#include "glint64/engine/profile.h"
 
 // The range of each numeric value. Load() brings every value read from the
 // profile into its range, so a damaged or hand-edited profile cannot carry

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "glint64/engine/conversion_pipeline.h"
-#include "test_pictures.h"
+#include "tests/glint64/test_pictures.h"
 
 namespace {
 

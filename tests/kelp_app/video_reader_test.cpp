@@ -12,7 +12,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "test_files.h"
+#include "tests/kelp_app/test_files.h"
 
 namespace {
 
