@@ -1,6 +1,6 @@
 #include "common/picture_io.h"
 
-#include "support/run_program.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
