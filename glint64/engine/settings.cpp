@@ -32,12 +32,10 @@ void CSettings::Load(CProfile& p) {
     };
     Gamma = std::clamp(GammaFromStored(p.GetProfileInt(s, "Gamma", 100)), SettingsRange::GammaMin, SettingsRange::GammaMax);
     EnableGamma = p.GetProfileInt(s, "EnableGamma", 0) != 0;
+    // Mode and location are command numbers, not quantities: an unknown one
+    // is kept as stored (no menu item is checked, no mode converts).
     Location = p.GetProfileInt(s, "Location", ID_SOURCE_TOP);
-    if (Location != ID_SOURCE_TOP && Location != ID_SOURCE_BOTTOM && Location != ID_SOURCE_LEFT &&
-        Location != ID_SOURCE_RIGHT)
-        Location = ID_SOURCE_TOP;
     Mode = p.GetProfileInt(s, "Mode", ID_MODE_HIRES);
-    if (ModeCodeOf(Mode) == ModeNone) Mode = ID_MODE_HIRES;
     Dithering = p.GetProfileInt(s, "Dithering", 1) != 0;
     Contrast = number("Contrast", 50, SettingsRange::ContrastMin, SettingsRange::ContrastMax);
     EnableContrast = p.GetProfileInt(s, "EnableContrast", 0) != 0;

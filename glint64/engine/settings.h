@@ -66,9 +66,8 @@ public:
     void SetFields(const CSettingsFields& fields) { static_cast<CSettingsFields&>(*this) = fields; }
 
     // Reads all 19 values, with the defaults of a fresh profile for those
-    // that are missing. Each number is brought into its range (above); a
-    // mode or source location that is no command number of its kind reads
-    // as the default.
+    // that are missing. Each number is brought into its range (above); the
+    // mode and source location, command numbers, are kept as stored.
     void Load(CProfile& profile);
     // Writes all 19 values; false when the profile refused one.
     bool Save(CProfile& profile) const;

@@ -79,10 +79,6 @@ TEST(Glint64Settings, LoadBringsEveryNumberIntoItsRange) {
         {"d020", 17, &CSettingsFields::d020, 1},  // the low four bits, as the pipeline always used them
         {"d800", -16, &CSettingsFields::d800, 0},
         {"MULTI11", highest, &CSettingsFields::MULTI11, 15},
-        {"Mode", 4, &CSettingsFields::Mode, 32796},          // no mode: hires
-        {"Mode", 32800, &CSettingsFields::Mode, 32800},      // FLI interlaced stays
-        {"Location", lowest, &CSettingsFields::Location, 32788},  // no location: top
-        {"Location", 32786, &CSettingsFields::Location, 32786},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + std::to_string(c.stored));
