@@ -1,17 +1,17 @@
 #include "common/file_io.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace common {
@@ -89,7 +89,8 @@ void remove_registered() {
         bool removed = false;
         for (SlotBlock* b = &first_block; b; b = b->next.load(std::memory_order_acquire))
             for (auto& slot : b->slots)
-                if (slot.state.load() == slot_live && slot.kind == kind_folder && ::rmdir(slot.path) == 0)
+                if (slot.state.load() == slot_live && slot.kind == kind_folder &&
+                    ::rmdir(slot.path) == 0)
                     removed = true;
         if (!removed) break;
     }
@@ -179,14 +180,17 @@ int register_temporary(const char* path) {
     TempSlot* slot = register_path(path, kind_file);
     if (!slot) return -1;
     int index = 0;
-    for (SlotBlock* b = &first_block; b; b = b->next.load(std::memory_order_acquire), index += slots_per_block)
-        if (slot >= b->slots && slot < b->slots + slots_per_block) return index + int(slot - b->slots);
+    for (SlotBlock* b = &first_block; b;
+         b = b->next.load(std::memory_order_acquire), index += slots_per_block)
+        if (slot >= b->slots && slot < b->slots + slots_per_block)
+            return index + int(slot - b->slots);
     return -1;
 }
 
 TempSlot* slot_at(int index) {
     SlotBlock* b = &first_block;
-    for (; b && index >= slots_per_block; index -= slots_per_block) b = b->next.load(std::memory_order_acquire);
+    for (; b && index >= slots_per_block; index -= slots_per_block)
+        b = b->next.load(std::memory_order_acquire);
     return b ? &b->slots[index] : nullptr;
 }
 
@@ -325,7 +329,8 @@ bool read_bounded(const std::string& path, std::size_t limit, std::vector<std::u
         if (out.size() + std::size_t(r) > out.capacity()) {
             // Grow by doubling, but never past the limit: an endless input
             // stops at `limit` bytes of memory, not at twice as many.
-            const std::size_t want_capacity = std::max(out.size() + std::size_t(r), out.capacity() * 2);
+            const std::size_t want_capacity =
+                std::max(out.size() + std::size_t(r), out.capacity() * 2);
             out.reserve(std::min(want_capacity, limit));
         }
         out.insert(out.end(), chunk, chunk + r);
@@ -718,7 +723,7 @@ OutputKey key_of(const std::string& path) {
         folder = target;
         key.name.clear();
     }
-    struct stat st{};
+    struct stat st {};
     if (!key.name.empty() && ::stat(folder.c_str(), &st) == 0) {
         key.by_id = true;
         key.dev = st.st_dev;
@@ -738,7 +743,8 @@ OutputKey key_of(const std::string& path) {
 bool same_output(const std::string& a, const std::string& b) {
     if (a == b) return true;
     // Two existing names for one file: hard links, one device by two names.
-    struct stat sa{}, sb{};
+    struct stat sa {
+    }, sb{};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     const OutputKey ka = key_of(a);
@@ -778,7 +784,7 @@ bool MadeFolders::make(const std::string& path, std::string* error) {
             return false;
         }
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) {
         set_error(error, errno);
         return false;

@@ -457,11 +457,15 @@ namespace {
 constexpr const char* kNotAPictureText = "not a PNG, JPEG or BMP picture";
 const std::uint8_t png_sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
 
-bool is_png(const std::uint8_t* data, std::size_t size) { return size >= 8 && std::memcmp(data, png_sig, 8) == 0; }
+bool is_png(const std::uint8_t* data, std::size_t size) {
+    return size >= 8 && std::memcmp(data, png_sig, 8) == 0;
+}
 bool is_jpeg(const std::uint8_t* data, std::size_t size) {
     return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
 }
-bool is_bmp(const std::uint8_t* data, std::size_t size) { return size >= 2 && data[0] == 'B' && data[1] == 'M'; }
+bool is_bmp(const std::uint8_t* data, std::size_t size) {
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
 
 bool picture_signature_known(const std::uint8_t* data, std::size_t size) {
     return is_png(data, size) || is_jpeg(data, size) || is_bmp(data, size);
@@ -479,7 +483,8 @@ bool read_picture_memory(const std::uint8_t* data, std::size_t size, RgbImage& o
 }
 
 std::string picture_file_too_large_text() {
-    return "too large for a picture file (more than " + std::to_string(kMaxPictureFileBytes >> 20) + " MB)";
+    return "too large for a picture file (more than " + std::to_string(kMaxPictureFileBytes >> 20) +
+           " MB)";
 }
 
 bool read_picture(const std::string& path, RgbImage& out, std::string* error) {
@@ -493,7 +498,8 @@ bool read_picture(const std::string& path, RgbImage& out, std::string* error) {
         unknown = !picture_signature_known(data, size);
         return !unknown;
     };
-    if (!read_file_limited(path, kMaxPictureFileBytes, bytes, too_large, &why, starts_like_a_picture)) {
+    if (!read_file_limited(path, kMaxPictureFileBytes, bytes, too_large, &why,
+                           starts_like_a_picture)) {
         out = RgbImage{};
         if (too_large) return fail(error, path + ": " + picture_file_too_large_text());
         if (unknown) return fail(error, path + ": " + kNotAPictureText);

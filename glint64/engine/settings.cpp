@@ -30,7 +30,8 @@ void CSettings::Load(CProfile& p) {
     const auto colour = [&](const char* name, int fallback) {
         return p.GetProfileInt(s, name, fallback) & SettingsRange::ColourNumberMask;
     };
-    Gamma = std::clamp(GammaFromStored(p.GetProfileInt(s, "Gamma", 100)), SettingsRange::GammaMin, SettingsRange::GammaMax);
+    Gamma = std::clamp(GammaFromStored(p.GetProfileInt(s, "Gamma", 100)), SettingsRange::GammaMin,
+                       SettingsRange::GammaMax);
     EnableGamma = p.GetProfileInt(s, "EnableGamma", 0) != 0;
     // Mode and location are command numbers, not quantities: an unknown one
     // is kept as stored (no menu item is checked, no mode converts).
@@ -39,7 +40,8 @@ void CSettings::Load(CProfile& p) {
     Dithering = p.GetProfileInt(s, "Dithering", 1) != 0;
     Contrast = number("Contrast", 50, SettingsRange::ContrastMin, SettingsRange::ContrastMax);
     EnableContrast = p.GetProfileInt(s, "EnableContrast", 0) != 0;
-    Brightness = number("Brightness", 50, SettingsRange::BrightnessMin, SettingsRange::BrightnessMax);
+    Brightness =
+        number("Brightness", 50, SettingsRange::BrightnessMin, SettingsRange::BrightnessMax);
     d020 = colour("d020", 0);
     d021 = colour("d021", 11);
     d800 = colour("d800", 15);
@@ -48,7 +50,8 @@ void CSettings::Load(CProfile& p) {
     MULTI11 = colour("MULTI11", 15);
     Invert = p.GetProfileInt(s, "Invert", 0) != 0;
     EnableSaturation = p.GetProfileInt(s, "EnableSaturation", 0) != 0;
-    Saturation = number("Saturation", 100, SettingsRange::SaturationMin, SettingsRange::SaturationMax);
+    Saturation =
+        number("Saturation", 100, SettingsRange::SaturationMin, SettingsRange::SaturationMax);
     MaxSaturation = p.GetProfileInt(s, "MaxSaturation", 0) != 0 ? 1 : 0;
     OptimizeBorderFLI = p.GetProfileInt(s, "OptimizeBorderFLI", 1) != 0;
 }

@@ -18,17 +18,19 @@ inline constexpr double GammaMin = 0.0, GammaMax = 3.0;
 inline constexpr int ContrastMin = 0, ContrastMax = 100;
 inline constexpr int BrightnessMin = 0, BrightnessMax = 100;
 inline constexpr int SaturationMin = 0, SaturationMax = 400;
-inline constexpr int ColourNumberMask = 15;  // colour numbers: their low four bits, as the pipeline uses them
+inline constexpr int ColourNumberMask =
+    15;  // colour numbers: their low four bits, as the pipeline uses them
 }  // namespace SettingsRange
 
 // The stored fields, in their order; each is named after the profile value
 // that keeps it.
 struct CSettingsFields {
-    double Gamma = 0;            // gamma itself (profile: 100 times as large), SettingsRange::GammaMin..GammaMax
+    double Gamma =
+        0;  // gamma itself (profile: 100 times as large), SettingsRange::GammaMin..GammaMax
     bool EnableGamma = false;
     int Location = 0;            // source location command number
     bool Dithering = false;
-    int Contrast = 0;            // SettingsRange::ContrastMin..ContrastMax, 50 neutral
+    int Contrast = 0;  // SettingsRange::ContrastMin..ContrastMax, 50 neutral
     bool EnableContrast = false;
     int Brightness = 0;          // SettingsRange::BrightnessMin..BrightnessMax, 50 neutral
     int d020 = 0;                // border colour number, 0..15
@@ -40,8 +42,8 @@ struct CSettingsFields {
     int Mode = 0;                // conversion mode command number
     bool Invert = false;
     bool EnableSaturation = false;
-    int Saturation = 0;          // percent, SettingsRange::SaturationMin..SaturationMax
-    int MaxSaturation = 0;       // 1: search the maximum saturation, 0: use Saturation
+    int Saturation = 0;     // percent, SettingsRange::SaturationMin..SaturationMax
+    int MaxSaturation = 0;  // 1: search the maximum saturation, 0: use Saturation
     bool OptimizeBorderFLI = false;
 
     bool operator==(const CSettingsFields&) const = default;

@@ -86,7 +86,8 @@ LoadResult bitmap_body(Engine& engine, InputFile* input, const std::string& path
     std::string error;
     if (input) {
         std::vector<std::uint8_t> bytes;
-        if (!input->read_all(bytes, common::kMaxPictureFileBytes, &error)) return failed(LoadKind::Picture, path, c, error);
+        if (!input->read_all(bytes, common::kMaxPictureFileBytes, &error))
+            return failed(LoadKind::Picture, path, c, error);
         if (!common::read_picture_memory(bytes.data(), bytes.size(), picture, &error))
             return failed(LoadKind::Picture, path, c, path + ": " + error);
     } else if (!common::read_picture(path, picture, &error)) {

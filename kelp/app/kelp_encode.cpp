@@ -238,7 +238,8 @@ Options parse_options(int argc, char** argv) {
 // folder must take every file of the run (a folder in the way of one is named),
 // and a missing one must be possible to make (its nearest existing parent is a
 // folder that takes new entries).
-bool check_output_folder(const std::string& folder, const std::vector<std::string>& names, std::string* error) {
+bool check_output_folder(const std::string& folder, const std::vector<std::string>& names,
+                         std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path path = folder.empty() ? fs::path(".") : fs::path(folder);
@@ -250,7 +251,9 @@ bool check_output_folder(const std::string& folder, const std::vector<std::strin
         for (const auto& name : names) {
             std::string why;
             if (!common::OutputSet::check_writable(name, &why)) {
-                if (error) *error = "cannot write " + name + " in the output folder " + folder + ": " + why;
+                if (error)
+                    *error =
+                        "cannot write " + name + " in the output folder " + folder + ": " + why;
                 return false;
             }
         }
@@ -277,7 +280,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> inputs = o.inputs;
     if (!o.codebook.empty()) inputs.push_back(o.codebook);
     // Every name the run may write into the output folder.
-    std::vector<std::string> names = {kelp::raw_file_name(out("codebook")), kelp::raw_file_name(out("vqtables"))};
+    std::vector<std::string> names = {kelp::raw_file_name(out("codebook")),
+                                      kelp::raw_file_name(out("vqtables"))};
     if (o.previews) names.push_back(kelp::bmp_file_name(out("codebook")));
     {
         const int most = std::min(o.frames, kelp::kSlots - c);
@@ -304,7 +308,8 @@ int main(int argc, char** argv) {
     if (!o.exe.empty())
         for (const auto& name : names)
             if (common::same_output(o.exe, name))
-                fail("the program " + o.exe + " is the output file " + name + " of the output folder");
+                fail("the program " + o.exe + " is the output file " + name +
+                     " of the output folder");
     {
         // Nor may a file of the output folder replace an input: the C64
         // previews of an earlier run given back as frames, or a name there
@@ -489,7 +494,8 @@ int main(int argc, char** argv) {
     common::MadeFolders made;
     {
         std::string why;
-        if (!made.make(o.output, &why)) stop("cannot create the output folder " + o.output + ": " + why);
+        if (!made.make(o.output, &why))
+            stop("cannot create the output folder " + o.output + ": " + why);
     }
     std::optional<common::OutputSet> files(std::in_place);
     std::vector<std::string> saved;  // status lines, shown once the set is in place

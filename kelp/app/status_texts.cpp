@@ -106,7 +106,8 @@ std::string load_text(const LoadResult& r) {
 std::string opening_text(const JobOutcome& o) {
     if (!o.error.empty()) return "";
     if (const auto* r = o.get<LoadResult>()) return loading_text(*r);
-    if (const auto* r = o.get<ThresholdSelectionResult>()) return threshold_start_text(r->tolerance);
+    if (const auto* r = o.get<ThresholdSelectionResult>())
+        return threshold_start_text(r->tolerance);
     return "";
 }
 

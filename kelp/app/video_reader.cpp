@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <vector>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -46,8 +46,9 @@ int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDict
 // lists, SDP, which binds sockets), numbered picture series, and any format
 // not named here, so a reader added to the library later is refused too.
 constexpr const char* kSelfContainedFormats[] = {
-    "matroska", "webm", "mov", "mp4", "avi", "gif", "flv", "mpeg", "mpegts", "mpegvideo", "asf", "ogg",
-    "nut", "ivf", "yuv4mpegpipe", "h264", "hevc", "m4v", "mjpeg", "dv", "apng", "obu",
+    "matroska", "webm",      "mov",   "mp4", "avi",  "gif", "flv",          "mpeg",
+    "mpegts",   "mpegvideo", "asf",   "ogg", "nut",  "ivf", "yuv4mpegpipe", "h264",
+    "hevc",     "m4v",       "mjpeg", "dv",  "apng", "obu",
 };
 
 // The container's name list ("mov,mp4,m4a,...") names one allowed above.
@@ -131,7 +132,8 @@ struct Demuxer {
 constexpr std::uint64_t kMaxVideoPixels = 100'000'000;
 
 bool too_many_pixels(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && std::uint64_t(width) * std::uint64_t(height) > kMaxVideoPixels;
+    return width > 0 && height > 0 &&
+           std::uint64_t(width) * std::uint64_t(height) > kMaxVideoPixels;
 }
 
 std::string too_large_text(const std::string& path, std::int64_t width, std::int64_t height) {
@@ -273,8 +275,10 @@ bool VideoReader::open(std::shared_ptr<InputFile> input, std::string* error) {
     // details are held to the same budget.
     if (const std::string why = oversized_stream(s->format, path); !why.empty()) return fail(why);
     std::vector<AVDictionary*> probe_options(s->format->nb_streams, nullptr);
-    for (auto& o : probe_options) av_dict_set_int(&o, "max_pixels", std::int64_t(kMaxVideoPixels), 0);
-    rc = avformat_find_stream_info(s->format, probe_options.empty() ? nullptr : probe_options.data());
+    for (auto& o : probe_options)
+        av_dict_set_int(&o, "max_pixels", std::int64_t(kMaxVideoPixels), 0);
+    rc = avformat_find_stream_info(s->format,
+                                   probe_options.empty() ? nullptr : probe_options.data());
     for (auto& o : probe_options) av_dict_free(&o);
     if (rc < 0) return fail("cannot read " + path + ": " + av_error_text(rc));
     if (const std::string why = oversized_stream(s->format, path); !why.empty()) return fail(why);

@@ -233,7 +233,9 @@ TEST_F(FileIo, SignalRemovesEveryTemporaryAndMadeFolders) {
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     close(ready[0]);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "run" / "frames"), fs::directory_iterator{}), files);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(dir / "run" / "frames"), fs::directory_iterator{}),
+        files);
     kill(pid, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -266,7 +268,8 @@ TEST_F(FileIo, SignalDuringCommitWaitsForTheWholeSet) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     for (const auto& name : names) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(testsupport::read_bytes((dir / name).string()), (testsupport::Bytes{'n', 'e', 'w'}));
+        EXPECT_EQ(testsupport::read_bytes((dir / name).string()),
+                  (testsupport::Bytes{'n', 'e', 'w'}));
     }
     EXPECT_EQ(entries(), int(names.size())) << "no temporary left";
 }

@@ -449,7 +449,8 @@ TEST(PictureIo, DamagedJpegScanDataIsAnError) {
     // Stray bytes between header segments, before the scan, lose no pixel:
     // the picture still decodes.
     Bytes header_padding = jpeg;
-    header_padding.insert(header_padding.begin() + std::ptrdiff_t(find_marker(jpeg, 0xDB)), {0x00, 0x00});
+    header_padding.insert(header_padding.begin() + std::ptrdiff_t(find_marker(jpeg, 0xDB)),
+                          {0x00, 0x00});
     common::RgbImage got;
     std::string err;
     EXPECT_TRUE(decode(header_padding, got, &err)) << err;

@@ -39,8 +39,7 @@ TEST(Glint64Settings, GammaStorage) {
         int savedBack;
     } cases[] = {
         {29, 0.29, 28},  // 0.29 * 100 is 28.999...: truncated
-        {100, 1.0, 100},
-        {300, 3.0, 300},
+        {100, 1.0, 100},  {300, 3.0, 300},
         {-1, 3.0, 300},    // a negative number reads unsigned: far above the range, so its top
         {4000, 3.0, 300},  // above the dialog's range
     };
@@ -61,7 +60,8 @@ TEST(Glint64Settings, GammaStorage) {
 // hand-edited profile cannot hand the dialog or the pipeline a value they
 // cannot take (a contrast of 2147483648 overflowed the dialog's label).
 TEST(Glint64Settings, LoadBringsEveryNumberIntoItsRange) {
-    constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    constexpr int lowest = std::numeric_limits<int>::min(),
+                  highest = std::numeric_limits<int>::max();
     struct Case {
         const char* key;
         int stored;
@@ -76,7 +76,8 @@ TEST(Glint64Settings, LoadBringsEveryNumberIntoItsRange) {
         {"Saturation", 401, &CSettingsFields::Saturation, 400},
         {"Saturation", lowest, &CSettingsFields::Saturation, 0},
         {"MaxSaturation", highest, &CSettingsFields::MaxSaturation, 1},
-        {"d020", 17, &CSettingsFields::d020, 1},  // the low four bits, as the pipeline always used them
+        {"d020", 17, &CSettingsFields::d020,
+         1},  // the low four bits, as the pipeline always used them
         {"d800", -16, &CSettingsFields::d800, 0},
         {"MULTI11", highest, &CSettingsFields::MULTI11, 15},
     };

@@ -1,9 +1,9 @@
 // The Glint64 window on the offscreen platform: geometry, menus, keys, check
 // marks, repaints, the profile and the save commands.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QAbstractButton>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>

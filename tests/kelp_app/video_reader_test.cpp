@@ -117,8 +117,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 4) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::listen(fd_, 4) == 0 && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
             port_ = ntohs(a.sin_port);
     }
     ~Listener() {
@@ -145,14 +145,16 @@ TEST(KelpAppVideoReader, RefusesContainersThatReachOut) {
     Listener listener;
     ASSERT_GT(listener.port(), 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/beside.mkv";
-    const std::string mpd =
+    const std::string mpd_head =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" mediaPresentationDuration=\"PT1S\" "
-        "minBufferTime=\"PT1S\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">\n"
-        "<BaseURL>" + url + "</BaseURL>\n"
-        "<Period><AdaptationSet mimeType=\"video/mp4\"><Representation id=\"1\" bandwidth=\"1000\" "
-        "width=\"32\" height=\"24\"><BaseURL>beside.mkv</BaseURL></Representation></AdaptationSet></Period>"
-        "</MPD>\n";
+        "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+        "mediaPresentationDuration=\"PT1S\" minBufferTime=\"PT1S\" "
+        "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">\n";
+    const std::string mpd_period =
+        "<Period><AdaptationSet mimeType=\"video/mp4\">"
+        "<Representation id=\"1\" bandwidth=\"1000\" width=\"32\" height=\"24\">"
+        "<BaseURL>beside.mkv</BaseURL></Representation></AdaptationSet></Period></MPD>\n";
+    const std::string mpd = mpd_head + "<BaseURL>" + url + "</BaseURL>\n" + mpd_period;
     const struct {
         const char* name;
         std::string text;
@@ -175,7 +177,8 @@ TEST(KelpAppVideoReader, RefusesContainersThatReachOut) {
         kelp::VideoReader reader;
         std::string error;
         EXPECT_FALSE(reader.open(dir.file(c.name), &error));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "nothing waited for";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2))
+            << "nothing waited for";
         EXPECT_EQ(error.rfind("not a video file we read: " + dir.file(c.name), 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
         char events[4096];
@@ -191,29 +194,36 @@ TEST(KelpAppVideoReader, RefusesContainersThatReachOut) {
 TEST(KelpAppVideoReader, RefusesFramesOverTheBudget) {
     kelp_test::ScratchDir dir;
     // A 34-byte GIF declaring a 16000 x 16000 screen and picture.
-    const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x80, 0x3E, 0x80, 0x3E, 0x80, 0x00,
-                                 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00,
-                                 0x80, 0x3E, 0x80, 0x3E, 0x00, 0x02, 0x01, 0x2C, 0x00, 0x3B};
-    std::ofstream(dir.file("huge.gif"), std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
+    const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x80, 0x3E, 0x80,
+                                 0x3E, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF,
+                                 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3E, 0x80,
+                                 0x3E, 0x00, 0x02, 0x01, 0x2C, 0x00, 0x3B};
+    std::ofstream(dir.file("huge.gif"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif), sizeof gif);
     kelp::VideoReader reader;
     std::string error;
     EXPECT_FALSE(reader.open(dir.file("huge.gif"), &error));
-    EXPECT_EQ(error, dir.file("huge.gif") + ": video frames of 16000 x 16000 are too large (more than 100 megapixels)");
+    EXPECT_EQ(error,
+              dir.file("huge.gif") +
+                  ": video frames of 16000 x 16000 are too large (more than 100 megapixels)");
 
     // A Matroska file whose track says 64 x 48 and whose second frame is a
     // 10240 x 10240 PNG picture.
-    ASSERT_TRUE(kelp_test::run_ffmpeg("-f lavfi -i color=black:s=64x48 -frames:v 1 -pix_fmt gray \"" +
-                                      dir.file("f1.png") + "\""));
-    ASSERT_TRUE(kelp_test::run_ffmpeg("-f lavfi -i color=black:s=10240x10240 -frames:v 1 -pix_fmt gray \"" +
-                                      dir.file("f2.png") + "\""));
-    ASSERT_TRUE(kelp_test::run_ffmpeg("-framerate 2 -i \"" + dir.file("f%d.png") + "\" -c:v copy \"" +
-                                      dir.file("grows.mkv") + "\""));
+    ASSERT_TRUE(
+        kelp_test::run_ffmpeg("-f lavfi -i color=black:s=64x48 -frames:v 1 -pix_fmt gray \"" +
+                              dir.file("f1.png") + "\""));
+    ASSERT_TRUE(
+        kelp_test::run_ffmpeg("-f lavfi -i color=black:s=10240x10240 -frames:v 1 -pix_fmt gray \"" +
+                              dir.file("f2.png") + "\""));
+    ASSERT_TRUE(kelp_test::run_ffmpeg("-framerate 2 -i \"" + dir.file("f%d.png") +
+                                      "\" -c:v copy \"" + dir.file("grows.mkv") + "\""));
     ASSERT_TRUE(reader.open(dir.file("grows.mkv"), &error)) << error;
     common::RgbImage frame;
     EXPECT_EQ(reader.next_frame(frame), kelp::VideoReader::Next::Frame);
     EXPECT_EQ(reader.next_frame(frame), kelp::VideoReader::Next::Failed);
     EXPECT_EQ(reader.error(),
-              dir.file("grows.mkv") + ": video frames of 10240 x 10240 are too large (more than 100 megapixels)");
+              dir.file("grows.mkv") +
+                  ": video frames of 10240 x 10240 are too large (more than 100 megapixels)");
 }
 
 }  // namespace

@@ -181,7 +181,8 @@ TEST(PlayerStart, ClipComesUpWholeAndTheFirstFrameGetsAWholePeriod) {
         // BASIC waiting in a loop of its own until raster line 100.
         m->ram()[0xC000] = 0x4C, m->ram()[0xC001] = 0x00, m->ram()[0xC002] = 0xC0;  // JMP $C000
         m->jump(0xC000);
-        const auto idle = m->run(1'000'000, [](const c64::Machine& mm) { return mm.raster_line() == 100; });
+        const auto idle =
+            m->run(1'000'000, [](const c64::Machine& mm) { return mm.raster_line() == 100; });
         ASSERT_EQ(idle.reason, c64::Stop::Condition);
         m->clear_io_writes();
         m->start_sys(*m->basic_sys_address());
@@ -193,12 +194,14 @@ TEST(PlayerStart, ClipComesUpWholeAndTheFirstFrameGetsAWholePeriod) {
         ASSERT_EQ(m->cpu().pc, play);
         for (const c64::IoWrite& w : m->io_writes()) {
             const int reg = w.addr & 0xFF3F;
-            const bool shows = (w.addr & 0xFF00) == 0xD000 &&
-                               (reg == 0xD011 || reg == 0xD016 || reg == 0xD018 || (reg >= 0xD020 && reg <= 0xD023));
+            const bool shows =
+                (w.addr & 0xFF00) == 0xD000 && (reg == 0xD011 || reg == 0xD016 || reg == 0xD018 ||
+                                                (reg >= 0xD020 && reg <= 0xD023));
             const bool bank = (w.addr & 0xFF0F) == 0xDD00;
             if (shows || bank) {
                 EXPECT_TRUE(w.raster >= 251 || w.raster < 51)
-                    << "$" << std::hex << w.addr << std::dec << " written in raster line " << w.raster;
+                    << "$" << std::hex << w.addr << std::dec << " written in raster line "
+                    << w.raster;
             }
         }
 
@@ -211,7 +214,8 @@ TEST(PlayerStart, ClipComesUpWholeAndTheFirstFrameGetsAWholePeriod) {
             const c64::Frame& pic = m->last_frame();
             int which = -1;
             for (int frame : {0, 1})
-                if (first_difference(test::expected_screen(clip, frame, charset_b), pic) == -1) which = frame;
+                if (first_difference(test::expected_screen(clip, frame, charset_b), pic) == -1)
+                    which = frame;
             shown.push_back(which);
         }
         // The frame being drawn when the display came on is not counted;

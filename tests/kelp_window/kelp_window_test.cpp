@@ -675,10 +675,12 @@ void KelpWindowTest::everyStepOpensWithItsLine() {
         QVERIFY(waitIdle(w));
         QStringList shown;
         for (const QList<QVariant>& l : lines) shown << l.at(0).toString();
-        const QString opening[] = {"Loading " + clip + " from 0 to 3",
-                                   QStringLiteral("Performing Codebook selection with threshold value:") +
-                                       QString::number(w.toleranceSpin()->value())};
-        for (const QString& line : opening) QVERIFY2(shown.count(line) == 1, qPrintable(shown.join(" | ")));
+        const QString opening[] = {
+            "Loading " + clip + " from 0 to 3",
+            QStringLiteral("Performing Codebook selection with threshold value:") +
+                QString::number(w.toleranceSpin()->value())};
+        for (const QString& line : opening)
+            QVERIFY2(shown.count(line) == 1, qPrintable(shown.join(" | ")));
     }
 }
 
