@@ -306,7 +306,8 @@ int main(int argc, char** argv) {
     // Every name the run may write into the output folder.
     std::vector<std::string> names = {kelp::raw_file_name(out("codebook")),
                                       kelp::raw_file_name(out("vqtables"))};
-    if (o.levels == kelp::Levels::Nearest) names.push_back(kelp::colours_file_name(out("codebook")));
+    if (o.levels == kelp::Levels::Nearest)
+        names.push_back(kelp::colours_file_name(out("codebook")));
     if (o.previews) names.push_back(kelp::bmp_file_name(out("codebook")));
     {
         const int most = std::min(o.frames, kelp::kSlots - c);
