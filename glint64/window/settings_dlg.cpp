@@ -218,9 +218,9 @@ void CSettingsDlg::CreateControls() {
     etchedLine(110, 72, 1, 4);
     label("+", Qt::AlignLeft, 199, 69, 8, 8)->setEnabled(false);
 
-    m_contrast->setRange(0, 100);
-    m_brightness->setRange(0, 100);
-    m_saturation->setRange(0, 400);
+    m_contrast->setRange(SettingsRange::ContrastMin, SettingsRange::ContrastMax);
+    m_brightness->setRange(SettingsRange::BrightnessMin, SettingsRange::BrightnessMax);
+    m_saturation->setRange(SettingsRange::SaturationMin, SettingsRange::SaturationMax);
 
     // Tab order follows the order the controls were made in (with the FLI
     // border switch moved in among the colours, above); the group boxes and
@@ -330,10 +330,13 @@ void CSettingsDlg::ApplyToSettings() {
 }
 
 void CSettingsDlg::SetValueLabel(QLabel* label, int value) {
-    if (value > 50)
-        label->setText(QStringLiteral("+%1").arg(value - 50));
-    else if (value < 50)
-        label->setText(QStringLiteral("-%1").arg(50 - value));
+    // The distance from the neutral 50, in 64 bits: no value of an int can
+    // overflow it (the sliders hold 0..100, the profile is read into range).
+    const long long offset = static_cast<long long>(value) - 50;
+    if (offset > 0)
+        label->setText(QStringLiteral("+%1").arg(offset));
+    else if (offset < 0)
+        label->setText(QStringLiteral("-%1").arg(-offset));
     else
         label->setText(QStringLiteral("0"));
 }

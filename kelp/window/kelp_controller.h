@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "kelp/app/output_files.h"
+#include "kelp/app/status_texts.h"
 #include "kelp/engine/engine.h"
 
 namespace kelp {
@@ -136,6 +137,8 @@ private:
     QTimer timer_;
     bool busy_ = false;
     CompressResult delta_;
+    // The lines of the running job: each step's opening line once.
+    StepLines lines_;
 };
 
 }  // namespace kelp
