@@ -28,7 +28,8 @@
 ; rorg ... rend for the address it runs at). Its subroutines come first; a
 ; program that must place the main part elsewhere defines DX_MAIN_ADDR and
 ; includes this file inside a rorg block: the main part then gets a block of
-; its own at DX_MAIN_ADDR, and its image starts at the label dx_main_image.
+; its own at DX_MAIN_ADDR, and its image starts at the label dx_main_image;
+; DX_COPY_ADDR does the same for the match copy at the end (dx_copy_image).
 ;
 ; The format: bits come from a bit buffer (most significant bit first) that
 ; is refilled from the stream when empty; whole bytes come straight from the
@@ -60,23 +61,21 @@ dx_keep         = DX_ZP+10      ; A while the bit buffer is refilled
 
 ; ---- gamma code: A = low byte, dx_high = high byte; carry clear -----------
         SUBROUTINE
+dx_gamma_rest:                  ; the same with its first bit (1) already read
+        sty dx_high
+        lda #1
+        bne .data               ; always
 dx_gamma:
         sty dx_high
         lda #1
 .more:
         DX_BIT
         bcc .done
-        DX_BIT
-        rol
-        bcc .more
-        rol dx_high             ; values of 256 and more
-.more16:
-        DX_BIT
-        bcc .done
+.data:
         DX_BIT
         rol
         rol dx_high
-        bcc .more16
+        bcc .more               ; always for a valid stream
 .done:
         rts
 
@@ -116,7 +115,20 @@ depack_x:
 dx_after_match:
         DX_BIT
         bcs dx_new_offset
-        jsr dx_gamma            ; run length n: A low, dx_high pages
+        DX_BIT                  ; first bit of the run length: 0 = one byte
+        bcs .run
+        lda (dx_src),y          ; a single literal, the most common run
+        sta (dx_dst),y
+        inc dx_src
+        bne .src_one
+        inc dx_src+1
+.src_one:
+        inc dx_dst
+        bne .lit_done
+        inc dx_dst+1
+        bcc .lit_done           ; always: carry is clear
+.run:
+        jsr dx_gamma_rest       ; run length n: A low, dx_high pages
         ldx dx_high
         tay
         beq .lit_copy           ; whole pages only
@@ -149,19 +161,25 @@ dx_after_match:
         inc dx_dst+1
         dex
         bne .lit_copy
+.lit_done:
         ; after a literal run: the last offset again, or a new one
         DX_BIT
         bcs dx_new_offset
-        jsr dx_gamma            ; length
-        bcc dx_copy_match       ; always: gamma ends with carry clear
+        jmp dx_repeat           ; the length follows
 dx_end:
         rts
 
 dx_new_offset:
-        jsr dx_gamma            ; H + 1, or 256 for the end
+        DX_BIT                  ; first bit of gamma(H + 1): 0 = offset below 257
+        bcs .far
+        tya                     ; H = 0
+        beq .high               ; always
+.far:
+        jsr dx_gamma_rest       ; H + 1, or 256 for the end
         ldx dx_high
         bne dx_end
         sbc #0                  ; carry is clear here: A = H
+.high:
         sta dx_offset+1
         lda (dx_src),y
         sta dx_offset
@@ -169,12 +187,47 @@ dx_new_offset:
         bne .low_read
         inc dx_src+1
 .low_read:
-        jsr dx_gamma            ; length - 1
+        DX_BIT                  ; first bit of gamma(length - 1): 0 = length 2
+        bcs .long
+        lda dx_dst              ; copy two bytes from dst - offset
+        clc
+        sbc dx_offset
+        sta dx_copy
+        lda dx_dst+1
+        sbc dx_offset+1
+        sta dx_copy+1
+        lda (dx_copy),y
+        sta (dx_dst),y
+        iny
+        lda (dx_copy),y
+        sta (dx_dst),y
+        dey
+        lda dx_dst
+        clc
+        adc #2
+        sta dx_dst
+        bcc .two_done
+        inc dx_dst+1
+.two_done:
+        jmp dx_after_match
+.long:
+        jsr dx_gamma_rest       ; length - 1
         adc #1                  ; carry is clear
-        bcc dx_copy_match
+        bcc .long_ok
         inc dx_high
+.long_ok:
+        jmp dx_copy_match
+
+        IFCONST DX_COPY_ADDR
+        rend
+dx_copy_image:
+        rorg DX_COPY_ADDR
+        ENDIF
 
 ; ---- copy a match of A + 256 * dx_high bytes from dx_offset + 1 back ------
+        SUBROUTINE
+dx_repeat:                      ; a match with the last offset: its length
+        jsr dx_gamma
 dx_copy_match:
         ldx dx_high
         tay

@@ -6,13 +6,14 @@
 ; It loads at $0801 with the BASIC line "2026 SYS2061". When started it banks
 ; in all RAM ($01 = $34, interrupts off), moves the packed stream to the top
 ; of memory (ending at $FFFF) unless it lies wholly below LOADADR, copies the
-; depacker (depack_x.s) and its last steps to $02A7-$02FF and the cassette
-; buffer, unpacks to
+; depacker (depack_x.s) and its last steps to $02A7-$02FF, $0334-$03FF and
+; $0100-$013F, unpacks to
 ; LOADADR, restores $01 = $37, allows interrupts and jumps to STARTADR with
 ; the stack as BASIC's SYS left it.
 ;
-; Memory used: zero page $F5-$FF; $02A7-$02FF and $033C-$03FB for the
-; depacker; the packed
+; Memory used: zero page $F5-$FF; $0100-$013F (the bottom of the stack page,
+; far below what the stack uses), $02A7-$02FF and $0334-$03FF (unused bytes
+; and the cassette buffer) for the depacker; the packed
 ; stream at the top of memory when it is moved. Limits: LOADADR from $0400,
 ; the data ends at $FFFF at the latest, the program ends below $D000, and
 ; when the stream is moved the output must stay below the stream bytes not
@@ -23,8 +24,9 @@
 CPU_PORT        = $01
 MEM_ALL_RAM     = $34
 MEM_DEFAULT     = $37
-LOOP_ADDR       = $033c         ; cassette buffer, 192 bytes
-SUB_ADDR        = $02a7         ; 89 bytes the system leaves unused
+LOOP_ADDR       = $0334         ; $0334-$03FF: unused bytes and the cassette buffer
+SUB_ADDR        = $02a7         ; $02A7-$02FF: 89 bytes the system leaves unused
+COPY_ADDR       = $0100         ; $0100-$013F: the bottom of the stack page
 DX_ZP           = $f5           ; the depacker's zero page, $F5-$FF
 SET_SRC         = DX_ZP+1       ; its dx_src and dx_dst, known before the include
 SET_DST         = DX_ZP+3
@@ -102,6 +104,13 @@ entry:
         inx
         cpx #sub_size
         bne .copy_sub
+        ldx #0
+.copy_copy:
+        lda dx_copy_image,x
+        sta COPY_ADDR,x
+        inx
+        cpx #copy_size
+        bne .copy_copy
         lda #<READ_START
         sta SET_SRC
         lda #>READ_START
@@ -113,8 +122,9 @@ entry:
         jmp run
 
 ; The depacker's subroutines and the last steps go to $02A7-$02FF, its main
-; part to the cassette buffer.
+; part to $0334-$03FF, its match copy to $0100-$013F.
 DX_MAIN_ADDR    = LOOP_ADDR
+DX_COPY_ADDR    = COPY_ADDR
 sub_image:
         rorg SUB_ADDR
 run:
@@ -127,14 +137,19 @@ run:
         rend
 loop_end:
 sub_size        = dx_main_image - sub_image
-loop_size       = loop_end - dx_main_image
+loop_size       = dx_copy_image - dx_main_image
+copy_size       = loop_end - dx_copy_image
 
         IF sub_size > 89
         ECHO "the depacker's subroutines do not fit $02A7-$02FF"
         ERR
         ENDIF
-        IF loop_size > 192
-        ECHO "the depacker does not fit the cassette buffer"
+        IF loop_size > 204
+        ECHO "the depacker does not fit $0334-$03FF"
+        ERR
+        ENDIF
+        IF copy_size > 64
+        ECHO "the match copy does not fit $0100-$013F"
         ERR
         ENDIF
 
