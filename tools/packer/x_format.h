@@ -1,10 +1,12 @@
 // The second packed format ("x"): a bit-oriented LZ with a window of the
 // whole 64 KB, written by squeezo -x and read by unsqueezo and depack_x.s.
 //
-// A stream starts with the byte kXMagic. That byte is odd, and the classic
-// format can never start with an odd byte: bit 0 of its first control byte
-// describes the first item, which must be a literal since there is no output
-// yet to refer to. So the first byte tells the two formats apart.
+// A stream starts with the byte kXMagic ($A5). The classic format can never
+// start with an odd byte: bit 0 of its first control byte describes the
+// first item, which must be a literal since there is no output yet to refer
+// to. So a stream starting with $A5 is in the second format, and every other
+// stream is read as before (one starting with another odd byte is a damaged
+// classic stream, refused as such).
 //
 // Behind the magic byte, bits and whole bytes are interleaved in one byte
 // stream. Bits are taken from a bit buffer, most significant bit first; when
@@ -41,7 +43,7 @@ inline constexpr std::uint32_t kXEndMarker = 256;
 
 // Whether a packed stream is in the second format (by its first byte).
 inline bool is_x_stream(const std::uint8_t* stream, std::size_t size) {
-    return size > 0 && (stream[0] & 1) != 0;
+    return size > 0 && stream[0] == kXMagic;
 }
 
 // Bits of the gamma code of v (v >= 1).
