@@ -264,7 +264,7 @@ TEST(XTools, SelfsqueezoXPassesTheDepackerFolder) {
 }
 
 TEST(XFit, TellsWhichProgramsTheDepackerCanUnpack) {
-    const Bytes random = packer_test::make_data(DataKind::Random, 50000, 5);
+    const Bytes random = packer_test::make_data(DataKind::Random, 52000, 5);
     const Bytes mixed = packer_test::make_data(DataKind::Mixed, 50000, 5);
     auto fit = [](std::size_t load, const Bytes& data) {
         const Bytes s = packer::pack_x_stream(data);

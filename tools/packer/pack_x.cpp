@@ -3,6 +3,8 @@
 #include "tools/packer/x_format.h"
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <limits>
 
 namespace packer {
@@ -160,24 +162,40 @@ std::size_t pack_x_stream(const std::uint8_t* d, std::size_t n, std::vector<std:
         if (cost < m.cost) m = {cost, length, offset, repeat, from_literals};
     };
 
-    for (std::size_t p = 0; p < n; ++p) {
+    // A literal run of k bytes after a match at p costs 1 + gamma(k) + 8k
+    // bits. The gamma code has one length for all k in [2^b, 2^(b+1)), so
+    // the best run ending at q is found with one sliding-window minimum of
+    // cost(match at p) - 8p per code length b: exact, in O(17) per position.
+    constexpr int kLengthClasses = 17;
+    std::array<std::deque<std::size_t>, kLengthClasses> windows;
+    auto key = [&](std::size_t p) { return std::int64_t(match[p].cost) - 8 * std::int64_t(p); };
+
+    for (std::size_t p = 0; p <= n; ++p) {
+        if (p > 0) {
+            AfterLiterals best;
+            for (int b = 0; b < kLengthClasses; ++b) {
+                const std::size_t shortest = std::size_t(1) << b;
+                if (shortest > p) break;
+                std::deque<std::size_t>& w = windows[std::size_t(b)];
+                const std::size_t enter = p - shortest;  // a run of exactly 2^b bytes
+                if (match[enter].cost < kInf) {
+                    while (!w.empty() && key(w.back()) >= key(enter)) w.pop_back();
+                    w.push_back(enter);
+                }
+                // Runs of 2^(b+1) bytes or more belong to the next class.
+                const std::size_t longest = (shortest << 1) - 1;
+                while (!w.empty() && p - w.front() > longest) w.pop_front();
+                if (w.empty()) continue;
+                const std::size_t from = w.front();
+                const std::uint32_t run = std::uint32_t(p - from);
+                const std::uint32_t c = match[from].cost + 1 + gamma_bits(run) + 8 * run;
+                if (c < best.cost) best = {c, run, match[from].offset};
+            }
+            lit[p] = best;
+        }
+        if (p == n) break;
         const AfterLiterals& l = lit[p];
         const AfterMatch& m = match[p];
-        // The last offset in each state: after a match it is that match's.
-        const std::uint32_t rep_after_match = m.offset;
-
-        // One more literal: extend the run, or start one after a match.
-        {
-            AfterLiterals& next = lit[p + 1];
-            if (l.cost < kInf) {
-                const std::uint32_t c = l.cost + 8 + gamma_bits(l.run + 1) - gamma_bits(l.run);
-                if (c < next.cost) next = {c, l.run + 1, l.rep};
-            }
-            if (m.cost < kInf) {
-                const std::uint32_t c = m.cost + 1 + 1 + 8;
-                if (c < next.cost) next = {c, 1, rep_after_match};
-            }
-        }
 
         finder.find(p, candidates);
         if (p == 0) continue;
