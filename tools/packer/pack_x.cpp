@@ -17,6 +17,13 @@ constexpr std::size_t kXMinMatch = 2;
 // length (a gamma code barely grows with the length there, so little is lost
 // and very long matches stay cheap to parse).
 constexpr std::size_t kRelaxAll = 256;
+// Costs are counted in eighths of a bit. Each code is charged 1.5 bits more
+// than its size: every code costs the 6502 depacker a few dozen cycles
+// whatever its length, so of two parses of almost the same size the one
+// with fewer codes unpacks faster. On the measuring corpus this gives up
+// 0.6 % of size for 4 % of unpacking time (docs/packer.md).
+constexpr std::uint32_t kBit = 8;
+constexpr std::uint32_t kCode = 12;
 
 // The next match length to try after k, up to `longest`.
 inline std::size_t next_length(std::size_t k, std::size_t longest) {
@@ -168,7 +175,9 @@ std::size_t pack_x_stream(const std::uint8_t* d, std::size_t n, std::vector<std:
     // cost(match at p) - 8p per code length b: exact, in O(17) per position.
     constexpr int kLengthClasses = 17;
     std::array<std::deque<std::size_t>, kLengthClasses> windows;
-    auto key = [&](std::size_t p) { return std::int64_t(match[p].cost) - 8 * std::int64_t(p); };
+    auto key = [&](std::size_t p) {
+        return std::int64_t(match[p].cost) - 8 * kBit * std::int64_t(p);
+    };
 
     for (std::size_t p = 0; p <= n; ++p) {
         if (p > 0) {
@@ -188,7 +197,8 @@ std::size_t pack_x_stream(const std::uint8_t* d, std::size_t n, std::vector<std:
                 if (w.empty()) continue;
                 const std::size_t from = w.front();
                 const std::uint32_t run = std::uint32_t(p - from);
-                const std::uint32_t c = match[from].cost + 1 + gamma_bits(run) + 8 * run;
+                const std::uint32_t c =
+                    match[from].cost + kCode + kBit * (1 + gamma_bits(run) + 8 * run);
                 if (c < best.cost) best = {c, run, match[from].offset};
             }
             lit[p] = best;
@@ -210,19 +220,19 @@ std::size_t pack_x_stream(const std::uint8_t* d, std::size_t n, std::vector<std:
             rep_offset = l.rep;
             rep_length = len;
             for (std::size_t k = 1; k <= len; k = next_length(k, len))
-                relax_match(p + k, l.cost + 1 + gamma_bits(std::uint32_t(k)), std::uint32_t(k),
-                            l.rep, true, true);
+                relax_match(p + k, l.cost + kCode + kBit * (1 + gamma_bits(std::uint32_t(k))),
+                            std::uint32_t(k), l.rep, true, true);
         }
 
         // Matches with a new offset, from whichever state is cheaper here.
         const bool from_literals = l.cost < m.cost;
-        const std::uint32_t base = (from_literals ? l.cost : m.cost) + 1;
+        const std::uint32_t base = (from_literals ? l.cost : m.cost) + kCode + kBit;
         if (base >= kInf) continue;
         std::size_t done = kXMinMatch - 1;
         for (const Candidate& c : candidates) {
-            const std::uint32_t ob = base + offset_bits(c.offset);
+            const std::uint32_t ob = base + kBit * offset_bits(c.offset);
             for (std::size_t k = done + 1; k <= c.length; k = next_length(k, c.length))
-                relax_match(p + k, ob + gamma_bits(std::uint32_t(k - 1)), std::uint32_t(k),
+                relax_match(p + k, ob + kBit * gamma_bits(std::uint32_t(k - 1)), std::uint32_t(k),
                             c.offset, false, from_literals);
             done = c.length;
         }
