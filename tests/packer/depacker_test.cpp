@@ -5,6 +5,7 @@
 // configuration and writes the unpacked area out for comparison.
 #include "depack_fit.h"
 #include "pack_stream.h"
+#include "tools/packer/pack_x.h"
 #include "run_program.h"
 #include "test_support.h"
 
@@ -225,13 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                 packer::DepackFit::ProgramTooLarge}),
     [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
 
-TEST(DepackerEdges, FitCheckMatchesTheRealDepacker) {
-    // Data that packs well but ends in 6,000 bytes that do not: the packed
-    // program is small, but the output runs up towards the moved stream. At
-    // the edge where the check stops accepting such data, the largest
-    // accepted program unpacks correctly and the next one does not.
-    if (packer_test::sim65_path().empty() || packer_test::harness_path().empty())
-        GTEST_SKIP() << "sim65 or dasm not installed";
+// Data that packs well but ends in 6,000 bytes that do not: the packed
+// program is small, but the output runs up towards the moved stream. At the
+// edge where the check stops accepting such data, the largest accepted
+// program unpacks correctly and the next one does not.
+void check_fit_edge(bool x_format) {
     const Bytes tail = packer_test::make_data(DataKind::Random, 6000, 13);
     auto data_of = [&](std::size_t n) {
         Bytes data(n - tail.size(), 0x20);
@@ -239,7 +238,13 @@ TEST(DepackerEdges, FitCheckMatchesTheRealDepacker) {
         return data;
     };
     auto fits = [&](std::size_t n) {
-        const Bytes stream = packer::pack_stream(data_of(n));
+        const Bytes data = data_of(n);
+        if (x_format) {
+            const Bytes stream = packer::pack_x_stream(data);
+            return packer::check_depack_x_fit(0x0801, n, stream.data(), stream.size()) ==
+                   packer::DepackFit::Ok;
+        }
+        const Bytes stream = packer::pack_stream(data);
         return packer::check_depack_fit(0x0801, n, stream.data(), stream.size()) ==
                packer::DepackFit::Ok;
     };
@@ -252,16 +257,28 @@ TEST(DepackerEdges, FitCheckMatchesTheRealDepacker) {
         (fits(mid) ? good : bad) = mid;
     }
     const Bytes ok_data = data_of(good);
-    const DepackRun ok_run = pack_and_run(ok_data, 0x0801, false);
+    const DepackRun ok_run = pack_and_run(ok_data, 0x0801, false, x_format);
     ASSERT_EQ(ok_run.status, 0) << ok_run.log;
     EXPECT_TRUE(ok_run.memory == ok_data);
     EXPECT_EQ(ok_run.log.find("Warning"), std::string::npos);
 
     const Bytes bad_data = data_of(bad);
-    const DepackRun bad_run = pack_and_run(bad_data, 0x0801, false);
+    const DepackRun bad_run = pack_and_run(bad_data, 0x0801, false, x_format);
     EXPECT_NE(bad_run.log.find("Warning: the data ends too close to the top of memory"),
               std::string::npos);
     EXPECT_FALSE(bad_run.status == 0 && bad_run.memory == bad_data);
+}
+
+TEST(DepackerEdges, FitCheckMatchesTheRealDepacker) {
+    if (packer_test::sim65_path().empty() || packer_test::harness_path().empty())
+        GTEST_SKIP() << "sim65 or dasm not installed";
+    check_fit_edge(false);
+}
+
+TEST(DepackerEdges, FitCheckMatchesTheRealDepackerOfTheSecondFormat) {
+    if (packer_test::sim65_path().empty() || packer_test::harness_path().empty())
+        GTEST_SKIP() << "sim65 or dasm not installed";
+    check_fit_edge(true);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 ; include): dx_bits, dx_src (2), dx_dst (2), dx_copy (2), dx_offset (2),
 ; dx_high, dx_keep.
 ;
-; The routine is SIZE bytes and may be copied anywhere (assemble it inside
+; The routine is 304 bytes and may be copied anywhere (assemble it inside
 ; rorg ... rend for the address it runs at). Its subroutines come first; a
 ; program that must place the main part elsewhere defines DX_MAIN_ADDR and
 ; includes this file inside a rorg block: the main part then gets a block of
