@@ -260,28 +260,25 @@ std::size_t pack_x_stream(const std::uint8_t* d, std::size_t n, std::vector<std:
     const std::size_t start = out.size();
     out.push_back(kXMagic);
     BitWriter w(out);
+    // The codes alternate as the decoder's states allow (a literal run is
+    // always followed by a match), so each needs only its own flag bit.
     p = 0;
-    bool after_literals = false;
     unsigned count = 0;
     for (const Code& c : codes) {
         if (c.literal) {
             w.bit(0);
             w.gamma(c.length);
             for (std::uint32_t k = 0; k < c.length; ++k) w.byte(d[p + k]);
-            after_literals = true;
         } else if (c.repeat) {
             w.bit(0);
             w.gamma(c.length);
-            after_literals = false;
         } else {
             w.bit(1);
             const std::uint32_t o = c.offset - 1;
             w.gamma((o >> 8) + 1);
             w.byte(std::uint8_t(o & 0xff));
             w.gamma(c.length - 1);
-            after_literals = false;
         }
-        (void)after_literals;
         p += c.length;
         if (++count == 64) {
             count = 0;
