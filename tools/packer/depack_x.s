@@ -24,7 +24,7 @@
 ; include): dx_bits, dx_src (2), dx_dst (2), dx_copy (2), dx_offset (2),
 ; dx_high, dx_keep.
 ;
-; The routine is 304 bytes and may be copied anywhere (assemble it inside
+; The routine is 325 bytes and may be copied anywhere (assemble it inside
 ; rorg ... rend for the address it runs at). Its subroutines come first; a
 ; program that must place the main part elsewhere defines DX_MAIN_ADDR and
 ; includes this file inside a rorg block: the main part then gets a block of
@@ -74,8 +74,15 @@ dx_gamma:
 .data:
         DX_BIT
         rol
+        bcc .more
+        rol dx_high             ; values of 256 and more
+.more16:
+        DX_BIT
+        bcc .done
+        DX_BIT
+        rol
         rol dx_high
-        bcc .more               ; always for a valid stream
+        bcc .more16             ; always for a valid stream
 .done:
         rts
 
