@@ -6,10 +6,10 @@
 // time the second format (squeezo -x, and -x -b at its deepest search) on
 // the same 64 KB, on the worst cases and on the 64 KB memory dump of
 // samples/: packing 64 KB must take at most 2 s on one core.
-#include "pack_stream.h"
+#include "tools/packer/pack_stream.h"
 #include "tools/packer/pack_x.h"
+#include "tools/packer/unpack_stream.h"
 #include "tools/packer/unpack_x.h"
-#include "unpack_stream.h"
 
 #include <benchmark/benchmark.h>
 

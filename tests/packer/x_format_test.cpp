@@ -3,12 +3,12 @@
 // errors on damaged streams, how the two formats are told apart, and the
 // tools with -x.
 #include "tools/packer/x_format.h"
-#include "pack_stream.h"
-#include "test_support.h"
+#include "tests/packer/test_support.h"
 #include "tools/packer/depack_fit.h"
+#include "tools/packer/pack_stream.h"
 #include "tools/packer/pack_x.h"
+#include "tools/packer/unpack_stream.h"
 #include "tools/packer/unpack_x.h"
-#include "unpack_stream.h"
 
 #include <gtest/gtest.h>
 

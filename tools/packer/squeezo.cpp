@@ -6,13 +6,13 @@
 // the same file. /r packs raw data (no load address in or out); /b uses the
 // optimal parse, which the same unpackers restore. /x writes the second,
 // stronger format (x_format.h); with /x, /b searches deeper for matches.
-#include "pack_stream.h"
-#include "prg_file.h"
+#include "tools/packer/pack_stream.h"
 #include "tools/packer/pack_x.h"
+#include "tools/packer/prg_file.h"
 
-#include "command_line.h"
 #include "common/cmdline.h"
 #include "common/file_io.h"
+#include "tools/packer/command_line.h"
 
 #include <cstdio>
 #include <new>
