@@ -24,6 +24,9 @@ constexpr std::size_t kRelaxAll = 256;
 // 0.6 % of size for 4 % of unpacking time (docs/packer.md).
 constexpr std::uint32_t kBit = 8;
 constexpr std::uint32_t kCode = 12;
+// An offset beyond 256 costs the depacker a call of its gamma routine more
+// than a near one: one bit more (0.2 % of size, 2 % of unpacking time).
+constexpr std::uint32_t kFar = 8;
 
 // The next match length to try after k, up to `longest`.
 inline std::size_t next_length(std::size_t k, std::size_t longest) {
@@ -230,7 +233,8 @@ std::size_t pack_x_stream(const std::uint8_t* d, std::size_t n, std::vector<std:
         if (base >= kInf) continue;
         std::size_t done = kXMinMatch - 1;
         for (const Candidate& c : candidates) {
-            const std::uint32_t ob = base + kBit * offset_bits(c.offset);
+            const std::uint32_t ob =
+                base + kBit * offset_bits(c.offset) + (c.offset > 256 ? kFar : 0);
             for (std::size_t k = done + 1; k <= c.length; k = next_length(k, c.length))
                 relax_match(p + k, ob + kBit * gamma_bits(std::uint32_t(k - 1)), std::uint32_t(k),
                             c.offset, false, from_literals);
