@@ -7,7 +7,8 @@
 # (Glint64 hires and multicolour bitmaps, Koala files, a self-displaying FLI
 # program with its viewer), the tables of a Kelp clip made from a photograph,
 # the 64 KB memory dump and the demo-disk programs from samples/, a small SID
-# music player with its tune, a compiled C program and English text.
+# music player with its tune, a compiled C program and English text
+# (bench/packer/corpus/text.txt).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -46,6 +47,8 @@ dasm "$root/bench/packer/corpus/tune.s" -o"$out/tune.prg" -v0 >/dev/null
 cp "$root/tests/packer/real_program.c" "$work/program.c"
 (cd "$work" && cl65 -t c64 -O program.c -o "$out/compiled.prg")
 
-# Text: the kit's own documentation.
-cat "$root/docs/packer.md" "$root/docs/kelp.md" > "$out/text.txt"
+# Text: two chapters of the kit's documentation as they stood when the
+# measurements were first taken, kept in the corpus folder so that the
+# corpus does not change with the documentation.
+cp "$root/bench/packer/corpus/text.txt" "$out/text.txt"
 ls -l "$out"
