@@ -192,6 +192,10 @@ public:
     // the lowest tile number.
     int nearest_tile(const Block& block, int amount) const;
     // Fills the index map for frame slot f and draws the reconstruction.
+    // Each block gets its nearest tile, except on a codebook reindexed to
+    // the nearest greys: there the part of the squared error in the
+    // difference of the block means counts only kNearestMeanWeight / 8
+    // (TileSearch::nearest_weighted).
     bool compute_index_map(int f, int amount);
 
     // ---- long steps, on the calling thread -------------------------------
@@ -303,6 +307,9 @@ private:
     bool run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet& greys,
                              JobState& job);
     static constexpr int kNearestPasses = 2;
+    // Weight, in eighths, of the block-mean part of the squared error when a
+    // block's tile is chosen from a codebook on the nearest greys.
+    static constexpr int kNearestMeanWeight = 6;
     CompressResult run_compress(const EncoderSettings& s, DeltaMethod method, JobState& job);
     CompressResult run_encode_all(DeltaMethod m);
     bool run_fill_frame_index_maps(const EncoderSettings& s, JobState& job);
