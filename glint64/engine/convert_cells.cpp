@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "glint64/engine/dither.h"
+#include "glint64/engine/pair_costs.h"
 #include "glint64/engine/palette.h"
 #include "glint64/engine/perceptual.h"
 #include "glint64/engine/picture_buffer.h"
@@ -24,79 +25,11 @@ namespace {
 constexpr int W = CPictureBuffer::Width;
 constexpr int H = CPictureBuffer::Height;
 
-// Charge for the grain of a dithered mix (perceptual.h).
-constexpr float kGrain = 0.15f;
-
-// The 120 pairs of distinct colours, a < b.
-struct Pairs {
-    int a[120], b[120];
-    int index[16][16];
-    Pairs() {
-        int n = 0;
-        for (int i = 0; i < 16; ++i)
-            for (int j = i + 1; j < 16; ++j) {
-                a[n] = i, b[n] = j;
-                index[i][j] = index[j][i] = n;
-                ++n;
-            }
-        for (int i = 0; i < 16; ++i) index[i][i] = -1;
-    }
-};
-const Pairs kPairs;
-
-void PaletteInLinear(PaletteId id, Vec3 out[16]) {
-    const auto& colours = PaletteColours(id);
-    for (int k = 0; k < 16; ++k) out[k] = LinearOf(colours[k]);
-}
-
-// Fills the work arrays from the picture: one unit per pixel, or per pair of
-// pixels when `wide` (their average in linear light).
-void PrepareUnits(const CPictureBuffer& pb, CPerceptualWork& work, bool wide) {
-    const int unitsX = wide ? W / 2 : W;
-    for (int y = 0; y < H; ++y)
-        for (int ux = 0; ux < unitsX; ++ux) {
-            Vec3 c;
-            if (wide) {
-                const std::uint8_t* p = pb.PixelAt(2 * ux, y);
-                c = Vec3{LinearOf(p[2]) + LinearOf(p[6]), LinearOf(p[1]) + LinearOf(p[5]),
-                         LinearOf(p[0]) + LinearOf(p[4])} *
-                    0.5f;
-            } else {
-                const std::uint8_t* p = pb.PixelAt(ux, y);
-                c = {LinearOf(p[2]), LinearOf(p[1]), LinearOf(p[0])};
-            }
-            const int u = y * unitsX + ux;
-            work.linear[u] = c;
-            work.jacobian[u] = PerceptualJacobian(c);
-        }
-}
-
-// Costs of the 120 pairs for the units of one cell: cost[unit][pair].
-template <int Units>
-void PairCosts(const CPerceptualWork& work, const int* units, const Vec3 palette[16],
-               float (*cost)[120]) {
-    for (int i = 0; i < Units; ++i) {
-        const int u = units[i];
-        const Mat3& J = work.jacobian[u];
-        const Vec3 y = J * work.linear[u];
-        Vec3 d[16];
-        for (int k = 0; k < 16; ++k) d[k] = y - J * palette[k];
-        for (int p = 0; p < 120; ++p) {
-            const Vec3 ua = d[kPairs.a[p]];
-            const Vec3 v = ua - d[kPairs.b[p]];  // J b - J a
-            cost[i][p] = MixCost(ua, v, kGrain);
-        }
-    }
-}
-
-DitherKind EffectiveDither(bool dither, DitherKind kind) {
-    return dither ? kind : DitherKind::None;
-}
-
 }  // namespace
 
 void CPictureBuffer::ConvertHiresCells(bool dither) {
     CPerceptualWork& work = Work();
+    const ColourPairs& pairs = Pairs();
     Vec3 palette[16];
     PaletteInLinear(m_options.palette, palette);
     PrepareUnits(*this, work, false);
@@ -107,7 +40,7 @@ void CPictureBuffer::ConvertHiresCells(bool dither) {
         for (int C = 0; C < 40; ++C) {
             int units[64];
             for (int i = 0; i < 64; ++i) units[i] = (8 * R + i / 8) * W + 8 * C + i % 8;
-            PairCosts<64>(work, units, palette, cost);
+            PairCosts(work, units, 64, palette, cost);
             int best = 0;
             float bestCost = 3.4e38f;
             for (int p = 0; p < 120; ++p) {
@@ -115,8 +48,8 @@ void CPictureBuffer::ConvertHiresCells(bool dither) {
                 for (int i = 0; i < 64; ++i) sum += cost[i][p];
                 if (sum < bestCost) bestCost = sum, best = p;
             }
-            pairOf[R * 40 + C][0] = std::uint8_t(kPairs.a[best]);
-            pairOf[R * 40 + C][1] = std::uint8_t(kPairs.b[best]);
+            pairOf[R * 40 + C][0] = std::uint8_t(pairs.a[best]);
+            pairOf[R * 40 + C][1] = std::uint8_t(pairs.b[best]);
         }
     DitherToAllowed(work, W, H, palette, EffectiveDither(dither, m_options.dither),
                     [&](int x, int y, int* list) {
@@ -151,6 +84,7 @@ void CPictureBuffer::ConvertHiresCells(bool dither) {
 void CPictureBuffer::ConvertMulticolourCells(bool dither) {
     constexpr int UX = W / 2;
     CPerceptualWork& work = Work();
+    const ColourPairs& pairs = Pairs();
     Vec3 palette[16];
     PaletteInLinear(m_options.palette, palette);
     PrepareUnits(*this, work, true);
@@ -164,7 +98,7 @@ void CPictureBuffer::ConvertMulticolourCells(bool dither) {
             const int cell = R * 40 + C;
             int units[32];
             for (int i = 0; i < 32; ++i) units[i] = (8 * R + i / 4) * UX + 4 * C + i % 4;
-            PairCosts<32>(work, units, palette, cost);
+            PairCosts(work, units, 32, palette, cost);
             // The cell's colours ranked by the best pair each is in.
             float pairSum[120];
             for (int p = 0; p < 120; ++p) {
@@ -179,7 +113,7 @@ void CPictureBuffer::ConvertMulticolourCells(bool dither) {
                 order[k] = k;
                 for (int j = 0; j < 16; ++j)
                     if (j != k)
-                        colourScore[k] = std::min(colourScore[k], pairSum[kPairs.index[k][j]]);
+                        colourScore[k] = std::min(colourScore[k], pairSum[pairs.index[k][j]]);
             }
             std::stable_sort(order, order + 16,
                              [&](int a, int b) { return colourScore[a] < colourScore[b]; });
@@ -196,7 +130,7 @@ void CPictureBuffer::ConvertMulticolourCells(bool dither) {
                             const int c[4] = {bg, cand[i], cand[j], cand[k]};
                             int pi[6], m = 0;
                             for (int s = 0; s < 4; ++s)
-                                for (int t = s + 1; t < 4; ++t) pi[m++] = kPairs.index[c[s]][c[t]];
+                                for (int t = s + 1; t < 4; ++t) pi[m++] = pairs.index[c[s]][c[t]];
                             float sum = 0;
                             for (int u = 0; u < 32; ++u) {
                                 const float* row = cost[u];
@@ -261,14 +195,4 @@ void CPictureBuffer::ConvertMulticolourCells(bool dither) {
                                       : m_cells.colour[cell] & 15;
             PutColour(PixelAt(x, y), colours[n]);
         }
-}
-
-void CPictureBuffer::ConvertFliPerceptual(bool dither, bool optimiseBorder, bool interlaced) {
-    // Not yet a search of its own: the original conversion, drawn in the
-    // chosen palette.
-    if (interlaced)
-        ConvertFliInterlaced(dither, optimiseBorder);
-    else
-        ConvertFli(dither, optimiseBorder);
-    if (m_options.palette != PaletteId::Glint) RepaintInPalette();
 }
