@@ -19,6 +19,9 @@
 //   glint64_quality --score SOURCE RESULT [--palette P]
 //       scores a 320 x 200 picture made elsewhere: each pixel is taken as the
 //       nearest colour of palette P (default colodore) and drawn in Colodore.
+//   glint64_quality --source PICTURE OUT.png
+//       writes the 320 x 200 source the measure compares with, for other
+//       converters to start from.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -376,7 +379,7 @@ int main(int argc, char** argv) {
     std::vector<DitherKind> dithers;
     std::vector<PaletteId> palettes;
     MatchRule match = MatchRule::Perceptual;
-    bool fast = false, score = false;
+    bool fast = false, score = false, writeSource = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto next = [&]() -> std::string {
@@ -402,11 +405,24 @@ int main(int argc, char** argv) {
             fast = true;
         } else if (a == "--score") {
             score = true;
+        } else if (a == "--source") {
+            writeSource = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return Usage();
         } else {
             pictures.push_back(a);
         }
+    }
+    if (writeSource) {
+        common::RgbImage source;
+        std::string error;
+        if (pictures.size() != 2) return Usage();
+        if (!LoadSource(pictures[0], source)) return 1;
+        if (!common::write_png(pictures[1], source, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (score) {
         if (pictures.size() != 2) return Usage();

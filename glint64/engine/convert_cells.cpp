@@ -33,14 +33,17 @@ void CPictureBuffer::ConvertHiresCells(bool dither) {
     Vec3 palette[16];
     PaletteInLinear(m_options.palette, palette);
     PrepareUnits(*this, work, false);
-    // The pair of each cell.
-    static thread_local std::uint8_t pairOf[1000][2];
+    // The pair of each cell. The quick search tries the pairs of the cell's
+    // six most promising colours, the full one all 120.
+    auto& pairOf = work.cellPair;
     float cost[64][120];
+    bool use[16];
     for (int R = 0; R < 25; ++R)
         for (int C = 0; C < 40; ++C) {
             int units[64];
             for (int i = 0; i < 64; ++i) units[i] = (8 * R + i / 8) * W + 8 * C + i % 8;
-            PairCosts(work, units, 64, palette, cost);
+            if (m_options.fast) PromisingColours(work, units, 64, palette, 6, use);
+            PairCosts(work, units, 64, palette, cost, nullptr, m_options.fast ? use : nullptr);
             int best = 0;
             float bestCost = 3.4e38f;
             for (int p = 0; p < 120; ++p) {
@@ -89,16 +92,34 @@ void CPictureBuffer::ConvertMulticolourCells(bool dither) {
     PaletteInLinear(m_options.palette, palette);
     PrepareUnits(*this, work, true);
     // For each cell and background: the best three colours and their cost.
-    const int kCandidates = m_options.fast ? 5 : 7;
-    static thread_local float setCost[1000][16];
-    static thread_local std::uint8_t setOf[1000][16][3];
-    float cost[32][120];
+    // The full search tries every background and, with each, every three of
+    // the cell's seven most promising colours; the quick one the three
+    // backgrounds most units are nearest to, and five colours of the cell's
+    // six most promising (plus those backgrounds).
+    const bool fast = m_options.fast;
+    const int kCandidates = fast ? 5 : 7;
+    bool tryBackground[16];
+    for (int k = 0; k < 16; ++k)
+        tryBackground[k] = m_options.background >= 0 ? k == (m_options.background & 15) : !fast;
+    if (fast && m_options.background < 0) {
+        int order[16];
+        ColoursByUse(work, UX * H, palette, order);
+        for (int k = 0; k < 3; ++k) tryBackground[order[k]] = true;
+    }
+    auto& setCost = work.setCost;
+    auto& setOf = work.setOf;
+    float cost[32][120], single[32][16];
     for (int R = 0; R < 25; ++R)
         for (int C = 0; C < 40; ++C) {
             const int cell = R * 40 + C;
             int units[32];
             for (int i = 0; i < 32; ++i) units[i] = (8 * R + i / 4) * UX + 4 * C + i % 4;
-            PairCosts(work, units, 32, palette, cost);
+            bool use[16];
+            if (fast) {
+                PromisingColours(work, units, 32, palette, 6, use);
+                for (int k = 0; k < 16; ++k) use[k] |= tryBackground[k];
+            }
+            PairCosts(work, units, 32, palette, cost, single, fast ? use : nullptr);
             // The cell's colours ranked by the best pair each is in.
             float pairSum[120];
             for (int p = 0; p < 120; ++p) {
@@ -106,19 +127,13 @@ void CPictureBuffer::ConvertMulticolourCells(bool dither) {
                 for (int i = 0; i < 32; ++i) sum += cost[i][p];
                 pairSum[p] = sum;
             }
-            float colourScore[16];
+            bool exact[16] = {};
+            for (int i = 0; i < 32; ++i)
+                for (int n = 0; n < 16; ++n) exact[n] |= single[i][n] < kExact;
             int order[16];
-            for (int k = 0; k < 16; ++k) {
-                colourScore[k] = 3.4e38f;
-                order[k] = k;
-                for (int j = 0; j < 16; ++j)
-                    if (j != k)
-                        colourScore[k] = std::min(colourScore[k], pairSum[pairs.index[k][j]]);
-            }
-            std::stable_sort(order, order + 16,
-                             [&](int a, int b) { return colourScore[a] < colourScore[b]; });
+            RankColours(pairSum, exact, order);
             for (int bg = 0; bg < 16; ++bg) {
-                if (m_options.background >= 0 && bg != (m_options.background & 15)) continue;
+                if (!tryBackground[bg]) continue;
                 int cand[8], n = 0;
                 for (int k = 0; k < 16 && n < kCandidates; ++k)
                     if (order[k] != bg) cand[n++] = order[k];
@@ -153,6 +168,7 @@ void CPictureBuffer::ConvertMulticolourCells(bool dither) {
     if (m_options.background < 0) {
         double best = 1e300;
         for (int bg = 0; bg < 16; ++bg) {
+            if (!tryBackground[bg]) continue;
             double sum = 0;
             for (int cell = 0; cell < 1000; ++cell) sum += setCost[cell][bg];
             if (sum < best) best = sum, background = bg;

@@ -41,19 +41,6 @@ struct CellChoice {
     std::uint8_t line[2][8][2] = {};  // [field][line]: %01 and %10 colours
 };
 
-// The colours ranked by the lowest summed pair cost each is part of.
-void RankColours(const float* pairSum, int order[16]) {
-    const ColourPairs& pairs = Pairs();
-    float score[16];
-    for (int k = 0; k < 16; ++k) {
-        score[k] = 3.4e38f;
-        order[k] = k;
-        for (int j = 0; j < 16; ++j)
-            if (j != k) score[k] = std::min(score[k], pairSum[pairs.index[k][j]]);
-    }
-    std::stable_sort(order, order + 16, [&](int a, int b) { return score[a] < score[b]; });
-}
-
 }  // namespace
 
 void CPictureBuffer::ConvertFliPerceptual(bool dither, bool optimiseBorder, bool interlaced) {
@@ -80,25 +67,8 @@ void CPictureBuffer::ConvertFliPerceptual(bool dither, bool optimiseBorder, bool
     if (!optimiseBorder)
         backgrounds[backgroundCount++] = ColourNumberOf(m_clrD020);
     else {
-        // The colours nearest to most units, most first.
-        int count[16] = {};
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < unitsX; ++x) {
-                const int u = y * unitsX + x;
-                const Mat3& J = work.jacobian[u];
-                const Vec3 t = J * work.linear[u];
-                float best = 3.4e38f;
-                int nearest = 0;
-                for (int k = 0; k < 16; ++k) {
-                    const Vec3 d = t - J * palette[k];
-                    const float e = Dot(d, d);
-                    if (e < best) best = e, nearest = k;
-                }
-                ++count[nearest];
-            }
         int order[16];
-        for (int k = 0; k < 16; ++k) order[k] = k;
-        std::stable_sort(order, order + 16, [&](int a, int b) { return count[a] > count[b]; });
+        ColoursByUse(work, unitsX * H, palette, order);
         for (int k = 0; k < std::clamp(bgCandidates, 1, 16); ++k)
             backgrounds[backgroundCount++] = order[k];
     }
@@ -111,22 +81,28 @@ void CPictureBuffer::ConvertFliPerceptual(bool dither, bool optimiseBorder, bool
             // Pair costs of every unit, and the promising colours of the cell
             // and of each line.
             float cellSum[120] = {};
+            bool exact[16] = {};  // colours some unit of the cell has exactly
             int lineOrder[2][8][16];
             for (int f = 0; f < fields; ++f)
                 for (int L = 0; L < lines; ++L) {
                     int units[4];
                     for (int k = 0; k < 4; ++k) units[k] = unitOf(f, 8 * R + L, C, k);
                     PairCosts(work, units, 4, palette, cost[f][L], single[f][L]);
+                    for (int k = 0; k < 4; ++k)
+                        for (int n = 0; n < 16; ++n) exact[n] |= single[f][L][k][n] < kExact;
                     float lineSum[120];
                     for (int p = 0; p < 120; ++p) {
                         lineSum[p] = cost[f][L][0][p] + cost[f][L][1][p] + cost[f][L][2][p] +
                                      cost[f][L][3][p];
                         cellSum[p] += lineSum[p];
                     }
-                    RankColours(lineSum, lineOrder[f][L]);
+                    bool lineExact[16] = {};
+                    for (int k = 0; k < 4; ++k)
+                        for (int n = 0; n < 16; ++n) lineExact[n] |= single[f][L][k][n] < kExact;
+                    RankColours(lineSum, lineExact, lineOrder[f][L]);
                 }
             int cellOrder[16];
-            RankColours(cellSum, cellOrder);
+            RankColours(cellSum, exact, cellOrder);
             for (int b = 0; b < backgroundCount; ++b) {
                 const int bg = backgrounds[b];
                 CellChoice& best = choice[std::size_t(R * 40 + C) * 16 + bg];

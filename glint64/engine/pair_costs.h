@@ -30,14 +30,34 @@ const ColourPairs& Pairs();
 void PaletteInLinear(PaletteId id, Vec3 out[16]);
 
 // cost[i][p]: the cost of unit units[i] with pair p, for `count` units; and
-// single[i][k] (when not null) with colour k alone.
+// single[i][k] (when not null) with colour k alone. With `use`, only the pairs
+// of two used colours are scored, the others cost kNever.
+constexpr float kNever = 3.4e38f;
 void PairCosts(const CPerceptualWork& work, const int* units, int count, const Vec3 palette[16],
-               float (*cost)[120], float (*single)[16] = nullptr);
+               float (*cost)[120], float (*single)[16] = nullptr, const bool* use = nullptr);
+
+// Marks in `use` the `keep` colours nearest or second nearest to the most
+// units (a colour some unit shows exactly first): the colours a quick
+// search tries.
+void PromisingColours(const CPerceptualWork& work, const int* units, int count,
+                      const Vec3 palette[16], int keep, bool use[16]);
+
+// Below this single-colour cost a unit shows the colour exactly.
+constexpr float kExact = 1e-6f;
+
+// The colours in the order a cell or line should try them: first those that
+// some unit shows exactly (so a picture the mode can show comes back as it
+// was), then by the lowest summed pair cost each is part of.
+void RankColours(const float pairSum[120], const bool exact[16], int order[16]);
 
 // The dither the conversion runs: the options' kind, or None without dithering.
 inline DitherKind EffectiveDither(bool dither, DitherKind kind) {
     return dither ? kind : DitherKind::None;
 }
+
+// The colours ordered by how many of the first `count` units they are
+// nearest to, most first: the backgrounds worth trying.
+void ColoursByUse(const CPerceptualWork& work, int count, const Vec3 palette[16], int order[16]);
 
 class CPictureBuffer;
 // Fills work.linear and work.jacobian from the picture: one unit per pixel,
