@@ -48,6 +48,7 @@ void CPictureBuffer::ConvertHiresCells(bool dither) {
             int best = 0;
             float bestCost = 3.4e38f;
             for (int p = 0; p < 120; ++p) {
+                if (m_options.fast && !(use[pairs.a[p]] && use[pairs.b[p]])) continue;
                 float sum = 0;
                 for (int i = 0; i < 64; ++i) sum += cost[i][p];
                 if (sum < bestCost) bestCost = sum, best = p;
