@@ -181,6 +181,11 @@ const std::vector<OptionEntry>& Options() {
              o.help = true;
              return true;
          }},
+        {"version", "", "show the version",
+         [](ConvertOptions& o, const std::string&, std::string&) {
+             o.version = true;
+             return true;
+         }},
     };
     return table;
 }
@@ -268,7 +273,7 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
         }
         if (!option->apply(out, value, error)) return false;
     }
-    if (out.help) return true;
+    if (out.help || out.version) return true;
     if (!out.decode.empty()) {
         if (!files.empty()) {
             error = "--decode takes no other file names (write the picture with --preview)";
