@@ -1,4 +1,4 @@
-#include "convert_options.h"
+#include "glint64/app/convert_options.h"
 
 #include <charconv>
 #include <cmath>

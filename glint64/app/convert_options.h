@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "glint64/app/picture_fit.h"
 #include "glint64/engine/settings.h"
-#include "picture_fit.h"
 
 // What OUTPUT is: the PRG file(s) of the save-bitmaps command, or a file of a
 // C64 paint program.

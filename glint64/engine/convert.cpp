@@ -1,6 +1,5 @@
 // Convert: optional inversion, then the conversion of the chosen mode.
-#include "picture_buffer.h"
-
+#include "glint64/engine/picture_buffer.h"
 
 void CPictureBuffer::Invert() {
     const std::size_t n = std::size_t(m_size.cx) * std::size_t(m_size.cy);

@@ -1,7 +1,7 @@
 // The C64's 16 colours and the two ways the conversions match against them.
 #pragma once
 
-#include "colour_value.h"
+#include "glint64/engine/colour_value.h"
 
 // The fixed palette in C64 colour-number order (0 black .. 15 light grey).
 extern const COLORVALUE C64Palette[16];

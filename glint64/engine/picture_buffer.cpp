@@ -1,4 +1,4 @@
-#include "picture_buffer.h"
+#include "glint64/engine/picture_buffer.h"
 
 #include <cstring>
 #include <vector>

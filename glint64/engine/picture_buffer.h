@@ -17,10 +17,10 @@
 #include <memory>
 #include <vector>
 
-#include "colour_value.h"
-#include "dib_section.h"
-#include "grab_source.h"
-#include "mode_codes.h"
+#include "glint64/engine/colour_value.h"
+#include "glint64/engine/dib_section.h"
+#include "glint64/engine/grab_source.h"
+#include "glint64/engine/mode_codes.h"
 
 struct CSize {
     std::int32_t cx = 0;

@@ -1,6 +1,6 @@
-#include "bitmap_files.h"
+#include "glint64/output/bitmap_files.h"
 
-#include "c64_data.h"
+#include "glint64/output/c64_data.h"
 
 int BitmapFileCount(C64Mode mode) {
     switch (mode) {

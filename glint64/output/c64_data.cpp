@@ -3,7 +3,7 @@
 // Hires and multicolour bitmaps are read back from the picture's pixels (the
 // conversion leaves every pixel exactly on one of the slot colours); the FLI
 // blocks are copied from the FLI buffers, which are in C64 order already.
-#include "c64_data.h"
+#include "glint64/output/c64_data.h"
 
 #include <cstring>
 

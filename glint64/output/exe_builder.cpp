@@ -1,10 +1,10 @@
 // exe_builder.cpp - viewer selection, colour patches and the joined program.
-#include "exe_builder.h"
+#include "glint64/output/exe_builder.h"
 
-#include "c64_data.h"
 #include "glint64/engine/mode_codes.h"
 #include "glint64/engine/picture_buffer.h"
 #include "glint64/engine/settings.h"
+#include "glint64/output/c64_data.h"
 #include "glint64/output/viewers/resource.h"
 
 ViewerChoice ChooseViewer(C64Mode mode) {

@@ -16,8 +16,8 @@
 #include <span>
 #include <vector>
 
-#include "colour_numbers.h"
 #include "glint64/engine/mode_codes.h"
+#include "glint64/output/colour_numbers.h"
 
 class CPictureBuffer;
 

@@ -1,6 +1,6 @@
-#include "paint_files.h"
+#include "glint64/output/paint_files.h"
 
-#include "c64_data.h"
+#include "glint64/output/c64_data.h"
 
 std::vector<std::uint8_t> BuildKoalaFile(const CPictureBuffer& picture, const ExeColours& c) {
     std::vector<std::uint8_t> out;

@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "colour_numbers.h"
 #include "glint64/engine/picture_buffer.h"
+#include "glint64/output/colour_numbers.h"
 
 constexpr std::uint16_t KoalaLoadAddress = 0x6000;
 constexpr std::size_t KoalaFileSize = 10003;

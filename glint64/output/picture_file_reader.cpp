@@ -1,4 +1,4 @@
-#include "picture_file_reader.h"
+#include "glint64/output/picture_file_reader.h"
 
 #include <cstdio>
 

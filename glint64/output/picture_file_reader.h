@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "colour_numbers.h"
 #include "glint64/engine/mode_codes.h"
+#include "glint64/output/colour_numbers.h"
 
 enum class C64PictureKind {
     Koala,

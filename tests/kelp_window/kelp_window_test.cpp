@@ -21,14 +21,16 @@
 #include <QtTest>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/ui/ui_seam.h"
-#include "kelp/app/about_window.h"
-#include "kelp/app/delta_window.h"
-#include "kelp/app/kelp_window.h"
-#include "kelp/app/picture_view.h"
+#include "common/version.h"
 #include "kelp/engine/delta_coding.h"
+#include "kelp/window/about_window.h"
+#include "kelp/window/delta_window.h"
+#include "kelp/window/kelp_window.h"
+#include "kelp/window/picture_view.h"
 
 using kelp::KelpWindow;
 
@@ -854,7 +856,8 @@ void KelpWindowTest::helpNeedsNoDisplay() {
         const char* arg;
         const char* expected;
     };
-    for (const Case& c : {Case{"--help", "Usage:"}, Case{"-h", "kelp-encode"}, Case{"--version", "kelp 3"}}) {
+    const std::string version = std::string("kelp ") + common::toolkit_version();
+    for (const Case& c : {Case{"--help", "Usage:"}, Case{"-h", "kelp-encode"}, Case{"--version", version.c_str()}}) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KELP_TEST_PROGRAM), {QString::fromLatin1(c.arg)});
