@@ -21,6 +21,7 @@ inline std::optional<int> check_packer_usage(int argc, char** argv, int needed, 
         if (common::is_help_request(argv[i])) {
             usage();
             std::puts("Use /b switch for the best (slower) packing");
+            std::puts("Use /x switch for the stronger second format");
             return 0;
         }
     }
