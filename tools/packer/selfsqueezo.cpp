@@ -78,7 +78,7 @@ std::string hex4(std::size_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = packer::check_packer_usage(argc, argv, 3, usage)) return *code;
+    if (auto code = packer::check_packer_usage(argc, argv, 3, usage, "selfsqueezo")) return *code;
     bool best = false;
     bool x_format = false;
     for (int i = 1; i < argc; ++i) {

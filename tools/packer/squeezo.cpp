@@ -29,7 +29,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = packer::check_packer_usage(argc, argv, 2, usage)) return *code;
+    if (auto code = packer::check_packer_usage(argc, argv, 2, usage, "squeezo")) return *code;
     bool raw = false;
     bool best = false;
     bool x_format = false;

@@ -49,7 +49,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = common::check_usage(argc, argv, 2, usage)) return *code;
+    if (auto code = common::check_usage(argc, argv, 2, usage, "unsqueezo")) return *code;
     const std::string in_name = argv[1];
     const std::string out_name = argv[2];
 
