@@ -1,4 +1,4 @@
-#include "convert_options.h"
+#include "glint64/app/convert_options.h"
 
 #include <charconv>
 #include <cmath>
@@ -32,8 +32,19 @@ bool ParseReal(const std::string& text, double low, double high, double& value) 
     return true;
 }
 
+// Names of a table, "a, b or c".
+template <typename Value, std::size_t N>
+std::string NameList(const OptionName<Value> (&table)[N]) {
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i)
+        list += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(table[i].name);
+    return list;
+}
+
 // One row per option. `value` names the argument in the help text (empty for
-// a flag); `apply` stores it and returns false with `error` set on a bad value.
+// a flag; in brackets when it may be left out, and then the next argument is
+// taken only when it is one of the value's names); `apply` stores it and
+// returns false with `error` set on a bad value.
 struct OptionEntry {
     const char* name;
     const char* value;
@@ -56,7 +67,8 @@ bool SetPercent(int& field, int high, const std::string& v, std::string& error, 
 const std::vector<OptionEntry>& Options() {
     static const std::vector<OptionEntry> table = {
         {"mode", "MODE",
-         "hires, multicolour, multicolour-interlaced, fli or fli-interlaced (default hires)",
+         "hires, multicolour, multicolour-interlaced, fli, fli-interlaced, hires-cells\n"
+         "or multicolour-cells (default hires)",
          [](ConvertOptions& o, const std::string& v, std::string& e) {
              if (ModeByName(v, o.settings.Mode)) return true;
              e = "unknown mode '" + v + "'";
@@ -110,9 +122,51 @@ const std::vector<OptionEntry>& Options() {
              o.second = v;
              return true;
          }},
-        {"dither", "", "error-diffusion dithering (default on)",
-         [](ConvertOptions& o, const std::string&, std::string&) {
-             o.settings.Dithering = true;
+        {"dither", "[KIND]",
+         "dithering (default on). KIND: classic, floyd-steinberg, atkinson, bayer4,\n"
+         "bayer8, blue-noise or none (same as --no-dither); the modes that choose\n"
+         "colours perceptually take any KIND (default floyd-steinberg), the others\n"
+         "classic or none",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             if (v.empty()) {
+                 o.settings.Dithering = true;
+                 return true;
+             }
+             const auto kind = OptionByName(kDitherNames, v);
+             if (!kind) {
+                 e = "--dither takes " + NameList(kDitherNames) + ", not '" + v + "'";
+                 return false;
+             }
+             o.settings.Dithering = *kind != DitherKind::None;
+             if (*kind != DitherKind::None) {
+                 o.engine.dither = *kind;
+                 o.ditherKindGiven = true;
+             }
+             return true;
+         }},
+        {"match", "RULE",
+         "colour matching of fli and fli-interlaced: classic (RGB distance, then\n"
+         "votes) or perceptual (colours chosen per cell and line by perceptual\n"
+         "error) (default classic; the -cells modes are always perceptual)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             const auto match = OptionByName(kMatchNames, v);
+             if (!match) {
+                 e = "--match takes " + NameList(kMatchNames) + ", not '" + v + "'";
+                 return false;
+             }
+             o.engine.match = *match;
+             return true;
+         }},
+        {"palette", "PALETTE",
+         "glint (the converter's own), pepto or colodore: the RGB values matched\n"
+         "against and drawn in the preview (default glint)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             const auto palette = OptionByName(kPaletteNames, v);
+             if (!palette) {
+                 e = "--palette takes " + NameList(kPaletteNames) + ", not '" + v + "'";
+                 return false;
+             }
+             o.engine.palette = *palette;
              return true;
          }},
         {"no-dither", "", "no dithering",
@@ -137,8 +191,13 @@ const std::vector<OptionEntry>& Options() {
          }},
         {"border", "COLOUR", "border colour, $D020 (default 0, black)",
          [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.d020, v, e); }},
-        {"background", "COLOUR", "background, $D021 (default 11, dark-grey)",
-         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.d021, v, e); }},
+        {"background", "COLOUR",
+         "background, $D021 (default 11, dark-grey); multicolour-cells: the fixed\n"
+         "background of the whole picture (default: the converter chooses)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             o.backgroundGiven = true;
+             return SetColour(o.settings.d021, v, e);
+         }},
         {"picture", "COLOUR", "hires picture colour, $D800 (default 15, light-grey)",
          [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.d800, v, e); }},
         {"multi01", "COLOUR", "multicolour bit pair %01 (default 11, dark-grey)",
@@ -256,7 +315,11 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
             return false;
         }
         const bool takesValue = option->value[0] != '\0';
-        if (takesValue && !inlineValue) {
+        const bool optionalValue = option->value[0] == '[';
+        if (optionalValue && !inlineValue) {
+            // The next argument is the value only when it is one of its names.
+            if (i + 1 < args.size() && OptionByName(kDitherNames, args[i + 1])) value = args[++i];
+        } else if (takesValue && !inlineValue) {
             if (i + 1 >= args.size()) {
                 error = "--" + name + " needs a value";
                 return false;
@@ -269,6 +332,17 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
         if (!option->apply(out, value, error)) return false;
     }
     if (out.help) return true;
+    const C64Mode mode = ModeCodeOf(out.settings.Mode);
+    const bool perceptual = MatchesPerceptually(mode, out.engine.match);
+    if (!out.ditherKindGiven) {
+        out.engine.dither = DefaultDitherFor(mode, out.engine.match);
+    } else if (!perceptual && out.engine.dither != DitherKind::Classic) {
+        error = std::string("--dither ") + OptionNameOf(kDitherNames, out.engine.dither) +
+                " needs --mode hires-cells, multicolour-cells or --match perceptual"
+                " (the other modes dither classic or none)";
+        return false;
+    }
+    if (mode == ModeMulticolourCells && out.backgroundGiven) out.engine.background = out.settings.d021 & 15;
     if (!out.decode.empty()) {
         if (!files.empty()) {
             error = "--decode takes no other file names (write the picture with --preview)";
@@ -282,7 +356,6 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
             out.second = DefaultSecondName(out.decode);
         return true;
     }
-    const C64Mode mode = ModeCodeOf(out.settings.Mode);
     if (out.format == OutputFormat::Koala && mode != ModeMulticolour) {
         error = std::string("--format koala needs --mode multicolour, not ") + ModeName(out.settings.Mode);
         return false;

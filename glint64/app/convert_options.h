@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "glint64/app/picture_fit.h"
+#include "glint64/engine/convert_options.h"
 #include "glint64/engine/settings.h"
-#include "picture_fit.h"
 
 // What OUTPUT is: the PRG file(s) of the save-bitmaps command, or a file of a
 // C64 paint program.
@@ -29,6 +30,13 @@ struct ConvertOptions {
     bool help = false;
     // Every setting of the record, starting from those of a fresh profile.
     CSettings settings;
+    // Matching, palette and dither. Without --dither KIND the dither is the
+    // mode's default (DefaultDitherFor); multicolour-cells takes --background
+    // as its fixed background only when it is given.
+    CConvertOptions engine;
+    // Whether --dither KIND and --background were given.
+    bool ditherKindGiven = false;
+    bool backgroundGiven = false;
 };
 
 // Parses the arguments after the program name. Returns false with a one-line

@@ -237,6 +237,7 @@ int main(int argc, char** argv) {
     picture->Create(CPictureBuffer::Width, CPictureBuffer::Height);
     picture->Grab(CMemoryGrabSource(PixelViewOf(fitted)), 0, 0, CPictureBuffer::Width,
                   CPictureBuffer::Height);
+    picture->SetConvertOptions(options.engine);
     AdjustAndConvert(*picture, options.settings);
     if (!picture->Is320x200()) return Fail("out of memory");
 

@@ -1,4 +1,4 @@
-// The five conversion modes and the numbers that name them outside the engine.
+// The conversion modes and the numbers that name them outside the engine.
 //
 // Inside the engine and the output library a mode is a C64Mode. The settings
 // record and the menu name a mode by its command number, the executable
@@ -15,8 +15,13 @@
 enum C64Mode : int {
     ModeNone = 0,
     ModeHires = 1,
+    // A standard hires bitmap: two colours of the sixteen per 8 x 8 cell.
+    ModeHiresCells = 2,
     ModeMulticolour = 8,
     ModeMulticolourInterlaced = 9,
+    // A standard multicolour bitmap: one background colour for the whole
+    // picture and three colours of the sixteen per 4 x 8 cell.
+    ModeMulticolourCells = 10,
     ModeFli = 16,
     ModeFliInterlaced = 17,
 };
@@ -30,6 +35,9 @@ constexpr int ID_MODE_MULTICOLOUR = 32797;
 constexpr int ID_MODE_MULTICOLOUR_INTERLACED = 32798;
 constexpr int ID_MODE_FLI = 32799;
 constexpr int ID_MODE_FLI_INTERLACED = 32800;
+// 32801 is left unused: settings that hold it convert nothing.
+constexpr int ID_MODE_HIRES_CELLS = 32810;
+constexpr int ID_MODE_MULTICOLOUR_CELLS = 32811;
 
 // Source-location command numbers (settings field Location).
 constexpr int ID_SOURCE_BOTTOM = 32785;
@@ -51,6 +59,8 @@ inline constexpr ModeNames kModeNames[] = {
     {ModeMulticolourInterlaced, ID_MODE_MULTICOLOUR_INTERLACED, "#5009", "multicolour-interlaced"},
     {ModeFli, ID_MODE_FLI, "#5016", "fli"},
     {ModeFliInterlaced, ID_MODE_FLI_INTERLACED, "#5017", "fli-interlaced"},
+    {ModeHiresCells, ID_MODE_HIRES_CELLS, "#5002", "hires-cells"},
+    {ModeMulticolourCells, ID_MODE_MULTICOLOUR_CELLS, "#5010", "multicolour-cells"},
 };
 
 // The table row of a mode, or null for ModeNone and any other value.
@@ -61,7 +71,7 @@ constexpr const ModeNames* NamesOf(C64Mode mode) {
 }
 
 // The mode of a command number; ModeNone (converts nothing) for any number
-// that is not one of the five.
+// that is not one of the table's.
 constexpr C64Mode ModeCodeOf(int modeCommand) {
     for (const ModeNames& m : kModeNames)
         if (m.command == modeCommand) return m.mode;

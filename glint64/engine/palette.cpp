@@ -21,6 +21,45 @@ const COLORVALUE C64Palette[16] = {
     MakeColour(165, 165, 165),  // 15 light grey
 };
 
+namespace {
+
+constexpr COLORVALUE Hex(std::uint32_t rgb) {
+    return MakeColour(int(rgb >> 16), int(rgb >> 8 & 255), int(rgb & 255));
+}
+
+const std::array<COLORVALUE, 16> kGlint = {
+    C64Palette[0],  C64Palette[1],  C64Palette[2],  C64Palette[3], C64Palette[4],  C64Palette[5],
+    C64Palette[6],  C64Palette[7],  C64Palette[8],  C64Palette[9], C64Palette[10], C64Palette[11],
+    C64Palette[12], C64Palette[13], C64Palette[14], C64Palette[15]};
+
+// Philip "Pepto" Timmermann's palette, from his 2001 article on calculating
+// the colour palette of the VIC-II: the sRGB table the article publishes,
+// derived from the chip's luminance levels and colour angles.
+constexpr std::array<COLORVALUE, 16> kPepto = {
+    Hex(0x000000), Hex(0xFFFFFF), Hex(0x68372B), Hex(0x70A4B2), Hex(0x6F3D86), Hex(0x588D43),
+    Hex(0x352879), Hex(0xB8C76F), Hex(0x6F4F25), Hex(0x433900), Hex(0x9A6759), Hex(0x444444),
+    Hex(0x6C6C6C), Hex(0x9AD284), Hex(0x6C5EB5), Hex(0x959595),
+};
+
+// The Colodore palette, also Pepto's: the RGB values his 2017 Colodore model
+// of the VIC-II's video output publishes at its default settings (brightness
+// 50, contrast 100, saturation 50), from measurements of real machines.
+constexpr std::array<COLORVALUE, 16> kColodore = {
+    Hex(0x000000), Hex(0xFFFFFF), Hex(0x813338), Hex(0x75CEC8), Hex(0x8E3C97), Hex(0x56AC4D),
+    Hex(0x2E2C9B), Hex(0xEDF171), Hex(0x8E5029), Hex(0x553800), Hex(0xC46C71), Hex(0x4A4A4A),
+    Hex(0x7B7B7B), Hex(0xA9FF9F), Hex(0x706DEB), Hex(0xB2B2B2),
+};
+
+}  // namespace
+
+const std::array<COLORVALUE, 16>& PaletteColours(PaletteId palette) {
+    switch (palette) {
+    case PaletteId::Pepto: return kPepto;
+    case PaletteId::Colodore: return kColodore;
+    default: return kGlint;
+    }
+}
+
 int ColourNumberOf(COLORVALUE value) {
     for (int n = 0; n < 16; ++n)
         if (C64Palette[n] == value) return n;

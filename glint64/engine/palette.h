@@ -1,10 +1,19 @@
 // The C64's 16 colours and the two ways the conversions match against them.
 #pragma once
 
-#include "colour_value.h"
+#include <array>
 
-// The fixed palette in C64 colour-number order (0 black .. 15 light grey).
+#include "glint64/engine/colour_value.h"
+#include "glint64/engine/convert_options.h"
+
+// The converter's own palette ("glint") in C64 colour-number order (0 black
+// .. 15 light grey). The five original modes match against it.
 extern const COLORVALUE C64Palette[16];
+
+// The sixteen colours of a palette, in colour-number order. Glint is the
+// table above; Pepto and Colodore are published measurements of the real
+// VIC-II's colours (see palette.cpp).
+const std::array<COLORVALUE, 16>& PaletteColours(PaletteId palette);
 
 // The lowest colour number whose palette entry equals `value` exactly; 0 when
 // the value is no palette colour (the colour slots always hold palette

@@ -1,4 +1,6 @@
-#include "picture_buffer.h"
+#include "glint64/engine/picture_buffer.h"
+
+#include "glint64/engine/perceptual.h"
 
 #include <cstring>
 #include <vector>
@@ -7,6 +9,11 @@ CPictureBuffer::CPictureBuffer()
     : m_errB(new std::int32_t[Pixels]()),
       m_errG(new std::int32_t[Pixels]()),
       m_errR(new std::int32_t[Pixels]()) {}
+
+CPerceptualWork& CPictureBuffer::Work() {
+    if (!m_work) m_work = std::make_unique<CPerceptualWork>();
+    return *m_work;
+}
 
 CPictureBuffer::~CPictureBuffer() {
     delete[] m_errB;
@@ -52,6 +59,6 @@ void CPictureBuffer::Grab(const CGrabSource& source, int x, int y, int cx, int c
     std::vector<std::uint8_t> temp(std::size_t(stride) * cy, 0);
     source.CopyRect(x, y, cx, cy, temp.data(), stride);
     for (int row = 0; row < cy; ++row)
-        std::memcpy(m_pBits + std::size_t(cy - 1 - row) * stride, temp.data() + std::size_t(row) * stride,
-                    std::size_t(stride));
+        std::memcpy(m_pBits + std::size_t(cy - 1 - row) * stride,
+                    temp.data() + std::size_t(row) * stride, std::size_t(stride));
 }

@@ -17,10 +17,14 @@
 #include <memory>
 #include <vector>
 
-#include "colour_value.h"
-#include "dib_section.h"
-#include "grab_source.h"
-#include "mode_codes.h"
+#include "glint64/engine/cell_picture.h"
+#include "glint64/engine/colour_value.h"
+#include "glint64/engine/convert_options.h"
+#include "glint64/engine/dib_section.h"
+#include "glint64/engine/grab_source.h"
+#include "glint64/engine/mode_codes.h"
+
+struct CPerceptualWork;
 
 struct CSize {
     std::int32_t cx = 0;
@@ -57,8 +61,14 @@ public:
     // Inverts the picture when `invert` is set, then converts it into the
     // given mode (ModeNone converts nothing). Does nothing but the inversion
     // unless the picture is 320x200. The C64 bytes of the result are written
-    // by WriteC64Data of the output library.
+    // by WriteC64Data of the output library. Without `dither` no conversion
+    // dithers, whatever the options' dither kind.
     void Convert(C64Mode mode, bool dither, bool invert, bool optimiseBorder);
+
+    // Matching, palette and dither of the following conversions. The
+    // default-made options convert as the converter always has.
+    void SetConvertOptions(const CConvertOptions& options) { m_options = options; }
+    const CConvertOptions& ConvertOptions() const { return m_options; }
 
     // Pixel access by picture coordinates (x from the left, y from the top).
     std::uint8_t* PixelAt(int x, int y) {
@@ -102,18 +112,26 @@ public:
     std::uint8_t m_lineColour10[200][40] = {};     // %10 colour per picture line and column
     std::uint8_t m_lineColour01[200][40] = {};     // %01 colour per picture line and column
 
+    // Output of hires-cells and multicolour-cells, C64 order.
+    C64CellPicture m_cells;
+
 private:
+    CConvertOptions m_options;
+    // Work arrays of the perceptual conversions, made on first use.
+    std::unique_ptr<CPerceptualWork> m_work;
+    CPerceptualWork& Work();
+
     // Not part of the picture: results of the saturation search, kept per
     // position together with the colour they were found for. The search
     // depends on nothing but the colour and its step sizes (not on the
     // requested percent), so a result stays valid over repaints and slider
     // moves until the colour at that position or the steps change. Results
     // are also kept by colour, for pictures whose colours move.
-    std::vector<std::uint32_t> m_saturationColour;  // B | G << 8 | R << 16, or all ones
-    std::vector<std::uint32_t> m_saturationResult;  // the searched pixel, same packing
+    std::vector<std::uint32_t> m_saturationColour;    // B | G << 8 | R << 16, or all ones
+    std::vector<std::uint32_t> m_saturationResult;    // the searched pixel, same packing
     std::vector<std::uint64_t> m_saturationByColour;  // generation, colour, result
-    std::uint64_t m_saturationGeneration = 0;        // of the results by colour
-    int m_saturationWalk = 0;                        // which steps the results belong to
+    std::uint64_t m_saturationGeneration = 0;         // of the results by colour
+    int m_saturationWalk = 0;                         // which steps the results belong to
 
     void Invert();
     void ConvertHires(bool dither);
@@ -121,4 +139,9 @@ private:
     void ConvertMulticolourInterlaced(bool dither);
     void ConvertFli(bool dither, bool optimiseBorder);
     void ConvertFliInterlaced(bool dither, bool optimiseBorder);
+    void ConvertHiresCells(bool dither);
+    void ConvertMulticolourCells(bool dither);
+    void ConvertFliPerceptual(bool dither, bool optimiseBorder, bool interlaced);
+    // Redraws a picture in the glint palette in the chosen palette.
+    void RepaintInPalette();
 };

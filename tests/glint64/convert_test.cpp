@@ -134,7 +134,7 @@ TEST(Glint64Convert, MulticolourPairsAreAlwaysEqual) {
 }
 
 TEST(Glint64Convert, InvertRunsForEveryModeCode) {
-    for (int code : {0, 2, 99}) {
+    for (int code : {0, 3, 99}) {
         auto pb = UniformPicture({0, 128, 255});
         pb->Convert(C64Mode(code), true, true, true);
         EXPECT_EQ(PixelRgb(*pb, 3, 3), (Rgb{255, 127, 0}));

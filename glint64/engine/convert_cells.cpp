@@ -1,0 +1,274 @@
+// hires-cells and multicolour-cells: standard C64 bitmaps whose colours are
+// chosen per character cell.
+//
+// Hires: every 8 x 8 cell shows two colours of the sixteen. Multicolour: the
+// picture has one background colour, and every 4 x 8 cell of double-wide
+// pixels three more of its own.
+//
+// The colours of a cell are chosen by the perceptual cost (perceptual.h) of
+// showing each of its pixels with the best dithered mix the colours allow:
+// for hires every pair of the sixteen is scored; for multicolour, every
+// background and every three colours of the cell's most promising ones. Then
+// the whole picture is dithered with exactly the chosen colours (dither.h),
+// packed into the C64 bytes, and drawn from them in the chosen palette.
+#include <algorithm>
+#include <cstring>
+
+#include "glint64/engine/dither.h"
+#include "glint64/engine/palette.h"
+#include "glint64/engine/perceptual.h"
+#include "glint64/engine/picture_buffer.h"
+
+namespace {
+
+constexpr int W = CPictureBuffer::Width;
+constexpr int H = CPictureBuffer::Height;
+
+// Charge for the grain of a dithered mix (perceptual.h).
+constexpr float kGrain = 0.15f;
+
+// The 120 pairs of distinct colours, a < b.
+struct Pairs {
+    int a[120], b[120];
+    int index[16][16];
+    Pairs() {
+        int n = 0;
+        for (int i = 0; i < 16; ++i)
+            for (int j = i + 1; j < 16; ++j) {
+                a[n] = i, b[n] = j;
+                index[i][j] = index[j][i] = n;
+                ++n;
+            }
+        for (int i = 0; i < 16; ++i) index[i][i] = -1;
+    }
+};
+const Pairs kPairs;
+
+void PaletteInLinear(PaletteId id, Vec3 out[16]) {
+    const auto& colours = PaletteColours(id);
+    for (int k = 0; k < 16; ++k) out[k] = LinearOf(colours[k]);
+}
+
+// Fills the work arrays from the picture: one unit per pixel, or per pair of
+// pixels when `wide` (their average in linear light).
+void PrepareUnits(const CPictureBuffer& pb, CPerceptualWork& work, bool wide) {
+    const int unitsX = wide ? W / 2 : W;
+    for (int y = 0; y < H; ++y)
+        for (int ux = 0; ux < unitsX; ++ux) {
+            Vec3 c;
+            if (wide) {
+                const std::uint8_t* p = pb.PixelAt(2 * ux, y);
+                c = Vec3{LinearOf(p[2]) + LinearOf(p[6]), LinearOf(p[1]) + LinearOf(p[5]),
+                         LinearOf(p[0]) + LinearOf(p[4])} *
+                    0.5f;
+            } else {
+                const std::uint8_t* p = pb.PixelAt(ux, y);
+                c = {LinearOf(p[2]), LinearOf(p[1]), LinearOf(p[0])};
+            }
+            const int u = y * unitsX + ux;
+            work.linear[u] = c;
+            work.jacobian[u] = PerceptualJacobian(c);
+        }
+}
+
+// Costs of the 120 pairs for the units of one cell: cost[unit][pair].
+template <int Units>
+void PairCosts(const CPerceptualWork& work, const int* units, const Vec3 palette[16],
+               float (*cost)[120]) {
+    for (int i = 0; i < Units; ++i) {
+        const int u = units[i];
+        const Mat3& J = work.jacobian[u];
+        const Vec3 y = J * work.linear[u];
+        Vec3 d[16];
+        for (int k = 0; k < 16; ++k) d[k] = y - J * palette[k];
+        for (int p = 0; p < 120; ++p) {
+            const Vec3 ua = d[kPairs.a[p]];
+            const Vec3 v = ua - d[kPairs.b[p]];  // J b - J a
+            cost[i][p] = MixCost(ua, v, kGrain);
+        }
+    }
+}
+
+DitherKind EffectiveDither(bool dither, DitherKind kind) {
+    return dither ? kind : DitherKind::None;
+}
+
+}  // namespace
+
+void CPictureBuffer::ConvertHiresCells(bool dither) {
+    CPerceptualWork& work = Work();
+    Vec3 palette[16];
+    PaletteInLinear(m_options.palette, palette);
+    PrepareUnits(*this, work, false);
+    // The pair of each cell.
+    static thread_local std::uint8_t pairOf[1000][2];
+    float cost[64][120];
+    for (int R = 0; R < 25; ++R)
+        for (int C = 0; C < 40; ++C) {
+            int units[64];
+            for (int i = 0; i < 64; ++i) units[i] = (8 * R + i / 8) * W + 8 * C + i % 8;
+            PairCosts<64>(work, units, palette, cost);
+            int best = 0;
+            float bestCost = 3.4e38f;
+            for (int p = 0; p < 120; ++p) {
+                float sum = 0;
+                for (int i = 0; i < 64; ++i) sum += cost[i][p];
+                if (sum < bestCost) bestCost = sum, best = p;
+            }
+            pairOf[R * 40 + C][0] = std::uint8_t(kPairs.a[best]);
+            pairOf[R * 40 + C][1] = std::uint8_t(kPairs.b[best]);
+        }
+    DitherToAllowed(work, W, H, palette, EffectiveDither(dither, m_options.dither),
+                    [&](int x, int y, int* list) {
+                        const std::uint8_t* pair = pairOf[(y / 8) * 40 + x / 8];
+                        list[0] = pair[0], list[1] = pair[1];
+                        return 2;
+                    });
+    // Pack: the higher colour number of the pair is the 1 bits' colour.
+    const auto& colours = PaletteColours(m_options.palette);
+    for (int cell = 0; cell < 1000; ++cell) {
+        const int R = cell / 40, C = cell % 40;
+        const int zero = pairOf[cell][0], one = pairOf[cell][1];
+        m_cells.screen[cell] = std::uint8_t(one << 4 | zero);
+        m_cells.colour[cell] = 0;
+        for (int L = 0; L < 8; ++L) {
+            std::uint8_t byte = 0;
+            for (int b = 0; b < 8; ++b)
+                byte = std::uint8_t(byte << 1 | (work.shown[(8 * R + L) * W + 8 * C + b] == one));
+            m_cells.bitmap[cell * 8 + L] = byte;
+        }
+    }
+    m_cells.background = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int cell = (y / 8) * 40 + x / 8;
+            const bool set = m_cells.bitmap[cell * 8 + y % 8] >> (7 - x % 8) & 1;
+            PutColour(PixelAt(x, y),
+                      colours[set ? m_cells.screen[cell] >> 4 : m_cells.screen[cell] & 15]);
+        }
+}
+
+void CPictureBuffer::ConvertMulticolourCells(bool dither) {
+    constexpr int UX = W / 2;
+    CPerceptualWork& work = Work();
+    Vec3 palette[16];
+    PaletteInLinear(m_options.palette, palette);
+    PrepareUnits(*this, work, true);
+    // For each cell and background: the best three colours and their cost.
+    const int kCandidates = m_options.fast ? 5 : 7;
+    static thread_local float setCost[1000][16];
+    static thread_local std::uint8_t setOf[1000][16][3];
+    float cost[32][120];
+    for (int R = 0; R < 25; ++R)
+        for (int C = 0; C < 40; ++C) {
+            const int cell = R * 40 + C;
+            int units[32];
+            for (int i = 0; i < 32; ++i) units[i] = (8 * R + i / 4) * UX + 4 * C + i % 4;
+            PairCosts<32>(work, units, palette, cost);
+            // The cell's colours ranked by the best pair each is in.
+            float pairSum[120];
+            for (int p = 0; p < 120; ++p) {
+                float sum = 0;
+                for (int i = 0; i < 32; ++i) sum += cost[i][p];
+                pairSum[p] = sum;
+            }
+            float colourScore[16];
+            int order[16];
+            for (int k = 0; k < 16; ++k) {
+                colourScore[k] = 3.4e38f;
+                order[k] = k;
+                for (int j = 0; j < 16; ++j)
+                    if (j != k)
+                        colourScore[k] = std::min(colourScore[k], pairSum[kPairs.index[k][j]]);
+            }
+            std::stable_sort(order, order + 16,
+                             [&](int a, int b) { return colourScore[a] < colourScore[b]; });
+            for (int bg = 0; bg < 16; ++bg) {
+                if (m_options.background >= 0 && bg != (m_options.background & 15)) continue;
+                int cand[8], n = 0;
+                for (int k = 0; k < 16 && n < kCandidates; ++k)
+                    if (order[k] != bg) cand[n++] = order[k];
+                float best = 3.4e38f;
+                std::uint8_t bestSet[3] = {};
+                for (int i = 0; i < n; ++i)
+                    for (int j = i + 1; j < n; ++j)
+                        for (int k = j + 1; k < n; ++k) {
+                            const int c[4] = {bg, cand[i], cand[j], cand[k]};
+                            int pi[6], m = 0;
+                            for (int s = 0; s < 4; ++s)
+                                for (int t = s + 1; t < 4; ++t) pi[m++] = kPairs.index[c[s]][c[t]];
+                            float sum = 0;
+                            for (int u = 0; u < 32; ++u) {
+                                const float* row = cost[u];
+                                sum += std::min(std::min(std::min(row[pi[0]], row[pi[1]]),
+                                                         std::min(row[pi[2]], row[pi[3]])),
+                                                std::min(row[pi[4]], row[pi[5]]));
+                            }
+                            if (sum < best) {
+                                best = sum;
+                                bestSet[0] = std::uint8_t(cand[i]),
+                                bestSet[1] = std::uint8_t(cand[j]),
+                                bestSet[2] = std::uint8_t(cand[k]);
+                            }
+                        }
+                setCost[cell][bg] = best;
+                std::memcpy(setOf[cell][bg], bestSet, 3);
+            }
+        }
+    int background = m_options.background >= 0 ? (m_options.background & 15) : 0;
+    if (m_options.background < 0) {
+        double best = 1e300;
+        for (int bg = 0; bg < 16; ++bg) {
+            double sum = 0;
+            for (int cell = 0; cell < 1000; ++cell) sum += setCost[cell][bg];
+            if (sum < best) best = sum, background = bg;
+        }
+    }
+    DitherToAllowed(work, UX, H, palette, EffectiveDither(dither, m_options.dither),
+                    [&](int x, int y, int* list) {
+                        const std::uint8_t* set = setOf[(y / 8) * 40 + x / 4][background];
+                        list[0] = background, list[1] = set[0], list[2] = set[1], list[3] = set[2];
+                        return 4;
+                    });
+    // Pack: %00 background, %01 and %10 the screen byte, %11 colour RAM.
+    const auto& colours = PaletteColours(m_options.palette);
+    m_cells.background = std::uint8_t(background);
+    for (int cell = 0; cell < 1000; ++cell) {
+        const int R = cell / 40, C = cell % 40;
+        const std::uint8_t* set = setOf[cell][background];
+        m_cells.screen[cell] = std::uint8_t(set[0] << 4 | set[1]);
+        m_cells.colour[cell] = set[2];
+        for (int L = 0; L < 8; ++L) {
+            std::uint8_t byte = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int shown = work.shown[(8 * R + L) * UX + 4 * C + k];
+                const int bits = shown == background ? 0
+                                 : shown == set[0]   ? 1
+                                 : shown == set[1]   ? 2
+                                                     : 3;
+                byte = std::uint8_t(byte << 2 | bits);
+            }
+            m_cells.bitmap[cell * 8 + L] = byte;
+        }
+    }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int cell = (y / 8) * 40 + x / 8;
+            const int bits = m_cells.bitmap[cell * 8 + y % 8] >> (6 - 2 * (x % 8 / 2)) & 3;
+            const int n = bits == 0   ? background
+                          : bits == 1 ? m_cells.screen[cell] >> 4
+                          : bits == 2 ? m_cells.screen[cell] & 15
+                                      : m_cells.colour[cell] & 15;
+            PutColour(PixelAt(x, y), colours[n]);
+        }
+}
+
+void CPictureBuffer::ConvertFliPerceptual(bool dither, bool optimiseBorder, bool interlaced) {
+    // Not yet a search of its own: the original conversion, drawn in the
+    // chosen palette.
+    if (interlaced)
+        ConvertFliInterlaced(dither, optimiseBorder);
+    else
+        ConvertFli(dither, optimiseBorder);
+    if (m_options.palette != PaletteId::Glint) RepaintInPalette();
+}
