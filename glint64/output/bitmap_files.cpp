@@ -1,11 +1,13 @@
-#include "bitmap_files.h"
+#include "glint64/output/bitmap_files.h"
 
-#include "c64_data.h"
+#include "glint64/output/c64_data.h"
 
 int BitmapFileCount(C64Mode mode) {
     switch (mode) {
     case ModeHires:
+    case ModeHiresCells:
     case ModeMulticolour:
+    case ModeMulticolourCells:
     case ModeMulticolourInterlaced:
     case ModeFli: return 1;
     case ModeFliInterlaced: return 2;

@@ -2,10 +2,13 @@
 //
 // Hires and multicolour bitmaps are read back from the picture's pixels (the
 // conversion leaves every pixel exactly on one of the slot colours); the FLI
-// blocks are copied from the FLI buffers, which are in C64 order already.
-#include "c64_data.h"
+// blocks are copied from the FLI buffers and the cell blocks from the cell
+// picture, which are in C64 order already.
+#include "glint64/output/c64_data.h"
 
 #include <cstring>
+
+#include "glint64/output/colour_numbers.h"
 
 namespace {
 
@@ -41,6 +44,21 @@ void AppendFliField(std::vector<std::uint8_t>& out, const CPictureBuffer& pb, in
     AppendBytes(out, pb.m_fliBitmap[field], 8000);
     AppendZeros(out, 165);
     AppendBytes(out, reinterpret_cast<const std::uint8_t*>(kSignature), 27);
+}
+
+// A cell block: the cell picture as it sits in video bank 1 from $4000, the
+// bitmap at $4000 and the screen RAM at $6000; multicolour adds the colour
+// RAM at $6400 and the background at $67E8. Colour numbers keep their low
+// four bits, so a C64 reading the whole byte sees the same colour.
+void AppendCellBlock(std::vector<std::uint8_t>& out, const C64CellPicture& cells,
+                     bool multicolour) {
+    AppendBytes(out, cells.bitmap.data(), cells.bitmap.size());
+    AppendZeros(out, 0x6000 - 0x5F40);
+    AppendBytes(out, cells.screen.data(), cells.screen.size());
+    if (!multicolour) return;
+    AppendZeros(out, 0x6400 - 0x63E8);
+    for (const std::uint8_t colour : cells.colour) out.push_back(ColourNibble(colour));
+    out.push_back(ColourNibble(cells.background));
 }
 
 }  // namespace
@@ -86,6 +104,8 @@ void WriteC64Data(const CPictureBuffer& pb, int kind, std::vector<std::uint8_t>&
     case FliSecondField:
         AppendFliField(out, pb, 1);
         break;
+    case ModeHiresCells: AppendCellBlock(out, pb.m_cells, false); break;
+    case ModeMulticolourCells: AppendCellBlock(out, pb.m_cells, true); break;
     default:
         break;
     }

@@ -1,10 +1,10 @@
 // exe_builder.cpp - viewer selection, colour patches and the joined program.
-#include "exe_builder.h"
+#include "glint64/output/exe_builder.h"
 
-#include "c64_data.h"
 #include "glint64/engine/mode_codes.h"
 #include "glint64/engine/picture_buffer.h"
 #include "glint64/engine/settings.h"
+#include "glint64/output/c64_data.h"
 #include "glint64/output/viewers/resource.h"
 
 ViewerChoice ChooseViewer(C64Mode mode) {
@@ -27,6 +27,8 @@ std::vector<ViewerPatch> ViewerPatches(C64Mode mode, const ExeColours& c) {
     case ModeMulticolourInterlaced:
         return {{39, ColourNibble(c.d020)}, {44, ColourNibble(c.d021)},
                 {55, ColourPair(c.multi01, c.multi10)}, {152, ColourNibble(c.multi11)}};
+    case ModeHiresCells:
+    case ModeMulticolourCells: return {{16, ColourNibble(c.d020)}};
     default:
         return {};
     }
