@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "glint64/engine/palette.h"
 #include "glint64/output/colour_numbers.h"
 
 namespace {
@@ -65,12 +66,23 @@ void AppendCellBlock(std::vector<std::uint8_t>& out, const C64CellPicture& cells
 
 void WriteC64Data(const CPictureBuffer& pb, int kind, std::vector<std::uint8_t>& out) {
     if (!pb.Is320x200()) return;
+    // The slots hold colours of the converter's own palette; a conversion
+    // with another palette draws the same colour numbers in that palette, so
+    // the pixels are compared with the slots' colours as drawn.
+    const PaletteId palette = pb.ConvertOptions().palette;
+    auto drawn = [palette](COLORVALUE slot) {
+        return palette == PaletteId::Glint ? slot : PaletteColours(palette)[ColourNumberOf(slot)];
+    };
+    const COLORVALUE d800 = drawn(pb.m_clrD800);
+    const COLORVALUE multi01 = drawn(pb.m_clrMulti01);
+    const COLORVALUE multi10 = drawn(pb.m_clrMulti10);
+    const COLORVALUE multi11 = drawn(pb.m_clrMulti11);
     // Multicolour bit pair of one pixel: the slots are tested in the order
     // %01, %10, %11, so when two slots hold the same colour the earlier wins.
-    auto pairOf = [&pb](const std::uint8_t* px) -> std::uint8_t {
-        if (PixelHasColour(px, pb.m_clrMulti01)) return 1;
-        if (PixelHasColour(px, pb.m_clrMulti10)) return 2;
-        if (PixelHasColour(px, pb.m_clrMulti11)) return 3;
+    auto pairOf = [&](const std::uint8_t* px) -> std::uint8_t {
+        if (PixelHasColour(px, multi01)) return 1;
+        if (PixelHasColour(px, multi10)) return 2;
+        if (PixelHasColour(px, multi11)) return 3;
         return 0;
     };
     auto multicolourByte = [&](int x0, int y, int offset) {
@@ -83,7 +95,7 @@ void WriteC64Data(const CPictureBuffer& pb, int kind, std::vector<std::uint8_t>&
         AppendBitmap(out, [&](int x0, int y) {
             std::uint8_t bits = 0;
             for (int i = 0; i < 8; ++i)
-                bits = std::uint8_t(bits << 1 | (PixelHasColour(pb.PixelAt(x0 + i, y), pb.m_clrD800) ? 1 : 0));
+                bits = std::uint8_t(bits << 1 | (PixelHasColour(pb.PixelAt(x0 + i, y), d800) ? 1 : 0));
             return bits;
         });
         break;

@@ -260,6 +260,22 @@ TEST_F(Glint64PaintFormats, GlintFilesDecodeWithTheirModeAndColours) {
     EXPECT_EQ(ReadPng(Path("mcd.png")).rgb, ReadPng(Path("mc.png")).rgb);
 }
 
+// The modes that sort pixels into the colour slots draw them in the chosen
+// palette; their bitmap files must still hold the bits of those slots.
+TEST_F(Glint64PaintFormats, SlotModesKeepTheirBitsInEveryPalette) {
+    for (const char* mode : {"hires", "multicolour", "multicolour-interlaced"})
+        for (const char* palette : {"pepto", "colodore"}) {
+            SCOPED_TRACE(::testing::Message() << mode << " " << palette);
+            const auto r = RunConvert({"--mode", mode, "--palette", palette, "--multi10", "cyan",
+                                       "--preview", Path("p.png"), GLINT64_TEST_PHOTO, Path("pic.prg")});
+            ASSERT_EQ(r.exit_code, 0) << r.out;
+            const auto d = RunConvert({"--mode", mode, "--palette", palette, "--multi10", "cyan",
+                                       "--decode", Path("pic.prg"), "--preview", Path("d.png")});
+            ASSERT_EQ(d.exit_code, 0) << d.out;
+            EXPECT_EQ(ReadPng(Path("d.png")).rgb, ReadPng(Path("p.png")).rgb);
+        }
+}
+
 // A fault of the second field of interlaced FLI names the second file, not the first.
 TEST_F(Glint64PaintFormats, AFaultOfTheSecondFieldNamesItsFile) {
     const auto r = RunConvert({"--mode", "fli-interlaced", GLINT64_TEST_PHOTO, Path("pic.prg")});
