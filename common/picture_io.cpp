@@ -3,9 +3,9 @@
 // Every reader works on the whole file in memory, checks each size against the
 // bytes actually present and turns any failure into a one-line reason instead
 // of a crash or a half-filled picture.
-#include "picture_io.h"
+#include "common/picture_io.h"
 
-#include "file_io.h"
+#include "common/file_io.h"
 
 #include <algorithm>
 #include <csetjmp>

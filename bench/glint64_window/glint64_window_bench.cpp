@@ -13,12 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "glint64/app/commands.h"
-#include "glint64/app/desktop_grab_source.h"
-#include "glint64/app/glint_app.h"
-#include "glint64/app/glint_view.h"
-#include "glint64/app/main_frame.h"
-#include "glint64/app/qt_profile.h"
+#include "glint64/window/commands.h"
+#include "glint64/window/desktop_grab_source.h"
+#include "glint64/window/glint_app.h"
+#include "glint64/window/glint_view.h"
+#include "glint64/window/main_frame.h"
+#include "glint64/window/qt_profile.h"
 
 namespace {
 

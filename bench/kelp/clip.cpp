@@ -1,4 +1,4 @@
-#include "clip.h"
+#include "bench/kelp/clip.h"
 
 #include <algorithm>
 #include <cmath>

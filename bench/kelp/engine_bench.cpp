@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "clip.h"
+#include "bench/kelp/clip.h"
 #include "kelp/engine/closest_pairs.h"
 #include "kelp/engine/closest_pairs_literal.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "clip.h"
+#include "bench/kelp/clip.h"
 
 int main() {
     auto e = std::make_unique<kelp::Engine>();

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "c64.h"
 #include "kelp/engine/stores.h"
 #include "kelp/player/clip_program.h"
-#include "player_kit.h"
+#include "tests/c64/c64.h"
+#include "tests/kelp_player/player_kit.h"
 
 namespace {
 

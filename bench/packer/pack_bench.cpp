@@ -3,8 +3,8 @@
 // packed sizes of both on the same corpus as counters. BM_PackPeakHeap
 // reports the most heap memory one pack of the largest program (64 KB) holds
 // at once, as the bound squeezo and selfsqueezo keep to.
-#include "pack_stream.h"
-#include "unpack_stream.h"
+#include "tools/packer/pack_stream.h"
+#include "tools/packer/unpack_stream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,14 +15,14 @@
 
 #include "common/file_io.h"
 #include "common/picture_io.h"
-#include "convert_options.h"
+#include "glint64/app/convert_options.h"
+#include "glint64/app/picture_fit.h"
 #include "glint64/engine/conversion_pipeline.h"
 #include "glint64/engine/memory_grab_source.h"
 #include "glint64/output/bitmap_files.h"
 #include "glint64/output/exe_builder.h"
 #include "glint64/output/paint_files.h"
 #include "glint64/output/picture_file_reader.h"
-#include "picture_fit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "picture_fit.h"
+#include "glint64/app/picture_fit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Contrast and brightness: c -> contrast * (c - 128) / 50 + 4 * brightness - 72,
 // clamped to 0..255. 50 and 50 leave every byte unchanged.
-#include "picture_buffer.h"
+#include "glint64/engine/picture_buffer.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // The result depends on the byte alone, so the pass computes the 256 results
 // once and then looks every channel up, which gives the same bytes as calling
 // pow for each channel.
-#include "picture_buffer.h"
+#include "glint64/engine/picture_buffer.h"
 
 #include <cmath>
 

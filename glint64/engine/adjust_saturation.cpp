@@ -33,7 +33,7 @@
 //   picture, or a drag of the slider, reuses them) and by colour (a picture
 //   that moves keeps its colours). Only the try at the requested factor is
 //   made afresh on every pass.
-#include "picture_buffer.h"
+#include "glint64/engine/picture_buffer.h"
 
 #include <algorithm>
 #include <bit>

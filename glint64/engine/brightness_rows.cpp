@@ -1,4 +1,4 @@
-#include "brightness_rows.h"
+#include "glint64/engine/brightness_rows.h"
 
 #include <algorithm>
 #include <cmath>

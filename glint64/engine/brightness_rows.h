@@ -24,8 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "colour_value.h"
-#include "error_diffusion.h"
+#include "glint64/engine/colour_value.h"
+#include "glint64/engine/error_diffusion.h"
 
 // Processor-specific code (x86-64 assembly and vector instructions picked
 // at run time) is left out where it cannot run, and in the tests' copy of

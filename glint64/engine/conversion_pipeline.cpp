@@ -1,6 +1,6 @@
-#include "conversion_pipeline.h"
+#include "glint64/engine/conversion_pipeline.h"
 
-#include "palette.h"
+#include "glint64/engine/palette.h"
 
 void SetColourSlots(CPictureBuffer& picture, const CSettings& s) {
     picture.m_clrD800 = C64Palette[s.d800 & 15];

@@ -4,8 +4,8 @@
 // produce the same picture from the same settings.
 #pragma once
 
-#include "picture_buffer.h"
-#include "settings.h"
+#include "glint64/engine/picture_buffer.h"
+#include "glint64/engine/settings.h"
 
 // Sets the six colour slots from the settings' colour numbers. Only the low
 // four bits of each number are used, so a damaged profile never reads

@@ -15,11 +15,11 @@
 //
 // The three leftmost character columns carry no picture in FLI; they and the
 // bottom four lines get the background colour.
-#include "error_diffusion.h"
-#include "nearest_colour.h"
-#include "palette.h"
-#include "picture_buffer.h"
-#include "share_table.h"
+#include "glint64/engine/error_diffusion.h"
+#include "glint64/engine/nearest_colour.h"
+#include "glint64/engine/palette.h"
+#include "glint64/engine/picture_buffer.h"
+#include "glint64/engine/share_table.h"
 
 #include <algorithm>
 #include <bit>

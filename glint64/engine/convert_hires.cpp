@@ -7,8 +7,8 @@
 // of its own row and the up-right share of a row's last pixel on the first
 // pixel two rows up. Rows are converted in the three passes of
 // brightness_rows.h, with those three crossings added where they land.
-#include "brightness_rows.h"
-#include "picture_buffer.h"
+#include "glint64/engine/brightness_rows.h"
+#include "glint64/engine/picture_buffer.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 // colour of the pair; interlaced multicolour uses the same levels per single
 // pixel, and the writer later splits it into an even-column and an
 // odd-column picture.
-#include "brightness_rows.h"
-#include "picture_buffer.h"
+#include "glint64/engine/brightness_rows.h"
+#include "glint64/engine/picture_buffer.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "dib_section.h"
+#include "glint64/engine/dib_section.h"
 
 #include <cstdlib>
 #include <new>

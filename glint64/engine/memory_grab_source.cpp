@@ -1,4 +1,4 @@
-#include "memory_grab_source.h"
+#include "glint64/engine/memory_grab_source.h"
 
 #include <algorithm>
 

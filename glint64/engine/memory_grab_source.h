@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "grab_source.h"
+#include "glint64/engine/grab_source.h"
 
 // A picture of three bytes a pixel (red, green, blue), top row first, with
 // `stride` bytes from the start of one row to the next. The pixels belong to

@@ -1,4 +1,4 @@
-#include "nearest_colour.h"
+#include "glint64/engine/nearest_colour.h"
 
 CNearestColourSearch::CNearestColourSearch() {
 #if defined(__SSE2__)

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "palette.h"
+#include "glint64/engine/palette.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

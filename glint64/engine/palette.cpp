@@ -1,4 +1,4 @@
-#include "palette.h"
+#include "glint64/engine/palette.h"
 
 #include <cstdint>
 

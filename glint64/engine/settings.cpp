@@ -1,10 +1,10 @@
-#include "settings.h"
+#include "glint64/engine/settings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "mode_codes.h"
+#include "glint64/engine/mode_codes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "profile.h"
+#include "glint64/engine/profile.h"
 
 // The stored fields, in their order; each is named after the profile value
 // that keeps it.

@@ -1,4 +1,4 @@
-#include "share_table.h"
+#include "glint64/engine/share_table.h"
 
 CShareTable::CShareTable() {
     for (std::int32_t e = -32768; e < 32768; ++e) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "error_diffusion.h"
+#include "glint64/engine/error_diffusion.h"
 
 struct Shares {
     std::int32_t right, upLeft, up, upRight;

@@ -1,5 +1,5 @@
 // The test C64: memory map, banking, ROM traps, run control.
-#include "c64.h"
+#include "tests/c64/c64.h"
 
 #include <algorithm>
 #include <stdexcept>

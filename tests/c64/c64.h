@@ -36,11 +36,11 @@
 #include <span>
 #include <vector>
 
-#include "cia.h"
-#include "frame.h"
-#include "keyboard.h"
-#include "m6502.h"
-#include "vic2.h"
+#include "tests/c64/cia.h"
+#include "tests/c64/frame.h"
+#include "tests/c64/keyboard.h"
+#include "tests/c64/m6502.h"
+#include "tests/c64/vic2.h"
 
 namespace c64 {
 

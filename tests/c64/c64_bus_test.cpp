@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "c64.h"
+#include "tests/c64/c64.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "c64.h"
+#include "tests/c64/c64.h"
 
 namespace c64_test {
 

@@ -1,5 +1,5 @@
 // CIA: ports, timer A and interrupt control.
-#include "cia.h"
+#include "tests/c64/cia.h"
 
 namespace c64 {
 

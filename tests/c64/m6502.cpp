@@ -1,5 +1,5 @@
 // NMOS 6502 core: one bus access per cycle, documented opcodes only.
-#include "m6502.h"
+#include "tests/c64/m6502.h"
 
 namespace c64 {
 

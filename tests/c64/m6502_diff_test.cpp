@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "m6502.h"
+#include "tests/c64/m6502.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "m6502.h"
+#include "tests/c64/m6502.h"
 
 namespace {
 

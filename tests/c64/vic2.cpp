@@ -1,5 +1,5 @@
 // VIC-II: raster timing, bad lines, raster IRQ and the frame renderer.
-#include "vic2.h"
+#include "tests/c64/vic2.h"
 
 namespace c64 {
 

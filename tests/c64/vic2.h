@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "frame.h"
+#include "tests/c64/frame.h"
 
 namespace c64 {
 

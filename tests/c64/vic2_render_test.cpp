@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "c64_test_support.h"
+#include "tests/c64/c64_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // cycle budget of an FLI display loop.
 #include <gtest/gtest.h>
 
-#include "c64_test_support.h"
+#include "tests/c64/c64_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/run_program.h"
+#include "tests/support/run_program.h"
 
 #include <cstdlib>
 #include <dirent.h>

@@ -1,6 +1,6 @@
 // disklabel, run as a program on D64 images made by cc1541: the renamed entry
 // as cbmconvert and diskpull see it, and every other byte of the image.
-#include "support/run_program.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 

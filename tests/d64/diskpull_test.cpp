@@ -1,6 +1,6 @@
 // diskpull, run as a program on D64 images made by cc1541 and on broken
 // images built by hand: stdout, exit code and every byte of the PRG file.
-#include "support/run_program.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 

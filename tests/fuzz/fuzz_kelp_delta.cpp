@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../kelp_engine/delta_decoders.h"
 #include "kelp/engine/delta_coding.h"
 #include "kelp/engine/stores.h"
+#include "tests/kelp_engine/delta_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelp;

@@ -1,8 +1,8 @@
 // Fuzzes the decoder of the packed stream with arbitrary bytes: it must stay
 // inside its buffers and stop cleanly. Streams that decode are packed again
 // with both parses and must come back unchanged.
-#include "pack_stream.h"
-#include "unpack_stream.h"
+#include "tools/packer/pack_stream.h"
+#include "tools/packer/unpack_stream.h"
 
 #include <cstdint>
 #include <cstdlib>

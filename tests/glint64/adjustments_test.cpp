@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "test_pictures.h"
+#include "tests/glint64/test_pictures.h"
 
 namespace {
 

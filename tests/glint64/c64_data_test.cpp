@@ -5,7 +5,7 @@
 #include "glint64/output/bitmap_files.h"
 #include "glint64/output/c64_data.h"
 #include "glint64/output/paint_files.h"
-#include "test_pictures.h"
+#include "tests/glint64/test_pictures.h"
 
 namespace {
 

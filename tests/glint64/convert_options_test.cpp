@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "convert_program.h"
+#include "tests/glint64/convert_program.h"
 
 #include <cstdio>
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
+#include "tests/support/run_program.h"
 
 inline testsupport::RunResult RunConvert(const std::vector<std::string>& args) {
     return testsupport::run_program(GLINT64_CONVERT, args, {}, true);

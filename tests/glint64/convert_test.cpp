@@ -5,7 +5,7 @@
 
 #include "glint64/engine/brightness_rows.h"
 #include "glint64/engine/share_table.h"
-#include "test_pictures.h"
+#include "tests/glint64/test_pictures.h"
 
 namespace {
 

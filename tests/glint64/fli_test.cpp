@@ -5,9 +5,9 @@
 #include <cstring>
 #include <random>
 
-#include "fli_decode.h"
 #include "glint64/output/c64_data.h"
-#include "test_pictures.h"
+#include "tests/glint64/fli_decode.h"
+#include "tests/glint64/test_pictures.h"
 
 namespace {
 

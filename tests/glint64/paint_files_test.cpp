@@ -2,7 +2,7 @@
 // Glint64's own bitmap files) back into pictures.
 #include <gtest/gtest.h>
 
-#include "convert_program.h"
+#include "tests/glint64/convert_program.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +14,7 @@
 #include "glint64/output/c64_data.h"
 #include "glint64/output/paint_files.h"
 #include "glint64/output/picture_file_reader.h"
-#include "test_pictures.h"
+#include "tests/glint64/test_pictures.h"
 
 namespace fs = std::filesystem;
 

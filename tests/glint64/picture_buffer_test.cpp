@@ -4,7 +4,7 @@
 
 #include "glint64/app/picture_fit.h"
 #include "glint64/output/c64_data.h"
-#include "test_pictures.h"
+#include "tests/glint64/test_pictures.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "glint64/engine/conversion_pipeline.h"
-#include "test_pictures.h"
+#include "tests/glint64/test_pictures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "test_pictures.h"
+#include "tests/glint64/test_pictures.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -7,9 +7,9 @@
 #include <QtTest>
 #include <functional>
 
-#include "glint64/app/color_btn.h"
-#include "glint64/app/color_popup_dlg.h"
 #include "glint64/engine/palette.h"
+#include "glint64/window/color_btn.h"
+#include "glint64/window/color_popup_dlg.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "common/ui/dialog_units.h"
 #include "common/ui/ui_seam.h"
-#include "glint64/app/settings_dlg.h"
 #include "glint64/engine/mode_codes.h"
+#include "glint64/window/settings_dlg.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <QtTest>
 #include <memory>
 
-#include "glint64/app/commands.h"
-#include "glint64/app/glint_app.h"
-#include "glint64/app/glint_view.h"
-#include "glint64/app/main_frame.h"
-#include "glint64/app/qt_profile.h"
-#include "glint64/app/settings_dlg.h"
 #include "glint64/engine/conversion_pipeline.h"
 #include "glint64/engine/memory_grab_source.h"
 #include "glint64/engine/picture_buffer.h"
-#include "glint64_app/picture_window.h"
+#include "glint64/window/commands.h"
+#include "glint64/window/glint_app.h"
+#include "glint64/window/glint_view.h"
+#include "glint64/window/main_frame.h"
+#include "glint64/window/qt_profile.h"
+#include "glint64/window/settings_dlg.h"
+#include "tests/glint64_window/picture_window.h"
 
 namespace {
 

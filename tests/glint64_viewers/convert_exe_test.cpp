@@ -2,7 +2,7 @@
 // files, made of the viewer and exactly the bytes of those files.
 #include <gtest/gtest.h>
 
-#include "support/run_program.h"
+#include "tests/support/run_program.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "c64.h"
 #include "common/picture_io.h"
 #include "glint64/engine/memory_grab_source.h"
 #include "glint64/engine/mode_codes.h"
@@ -20,6 +19,7 @@
 #include "glint64/engine/picture_buffer.h"
 #include "glint64/output/c64_data.h"
 #include "glint64/output/exe_builder.h"
+#include "tests/c64/c64.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "delta_decoder.h"
+#include "tests/kelp_app/delta_decoder.h"
 
 namespace kelp_test {
 

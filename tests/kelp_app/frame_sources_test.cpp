@@ -14,7 +14,7 @@
 #include "common/file_io.h"
 #include "common/picture_io.h"
 #include "kelp/app/status_texts.h"
-#include "test_files.h"
+#include "tests/kelp_app/test_files.h"
 
 namespace {
 

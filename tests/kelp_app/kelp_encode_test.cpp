@@ -17,8 +17,8 @@
 
 #include "common/file_io.h"
 #include "common/picture_io.h"
-#include "delta_decoder.h"
-#include "test_files.h"
+#include "tests/kelp_app/delta_decoder.h"
+#include "tests/kelp_app/test_files.h"
 
 namespace {
 

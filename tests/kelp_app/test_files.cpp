@@ -1,4 +1,4 @@
-#include "test_files.h"
+#include "tests/kelp_app/test_files.h"
 
 #include <cstdlib>
 

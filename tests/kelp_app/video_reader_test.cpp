@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "test_files.h"
+#include "tests/kelp_app/test_files.h"
 
 namespace {
 

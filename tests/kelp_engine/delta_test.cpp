@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "delta_decoders.h"
 #include "kelp/engine/delta_coding.h"
 #include "kelp/engine/engine.h"
-#include "test_support.h"
+#include "tests/kelp_engine/delta_decoders.h"
+#include "tests/kelp_engine/test_support.h"
 
 namespace kelp {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kelp/engine/engine.h"
-#include "test_support.h"
+#include "tests/kelp_engine/test_support.h"
 
 namespace kelp {
 namespace {

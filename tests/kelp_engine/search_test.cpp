@@ -6,7 +6,7 @@
 #include "kelp/engine/distance.h"
 #include "kelp/engine/engine.h"
 #include "kelp/engine/tile_search.h"
-#include "test_support.h"
+#include "tests/kelp_engine/test_support.h"
 
 namespace kelp {
 namespace {

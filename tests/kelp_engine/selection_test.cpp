@@ -8,7 +8,7 @@
 #include "kelp/engine/closest_pairs.h"
 #include "kelp/engine/closest_pairs_literal.h"
 #include "kelp/engine/engine.h"
-#include "test_support.h"
+#include "tests/kelp_engine/test_support.h"
 
 namespace kelp {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kelp/engine/engine.h"
-#include "test_support.h"
+#include "tests/kelp_engine/test_support.h"
 
 namespace kelp {
 namespace {

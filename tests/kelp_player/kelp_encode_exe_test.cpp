@@ -8,8 +8,8 @@
 #include "common/picture_io.h"
 #include "kelp/player/clip_program.h"
 #include "kelp/player/player_program.h"
-#include "player_kit.h"
-#include "support/run_program.h"
+#include "tests/kelp_player/player_kit.h"
+#include "tests/support/run_program.h"
 
 namespace kelp::player {
 namespace {

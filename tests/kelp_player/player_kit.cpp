@@ -1,4 +1,4 @@
-#include "player_kit.h"
+#include "tests/kelp_player/player_kit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "c64.h"
 #include "kelp/engine/levels.h"
+#include "tests/c64/c64.h"
 
 namespace kelp::player::test {
 

@@ -10,7 +10,7 @@
 #include "kelp/engine/stores.h"
 #include "kelp/player/clip_program.h"
 #include "kelp/player/player_program.h"
-#include "player_kit.h"
+#include "tests/kelp_player/player_kit.h"
 
 namespace kelp::player {
 namespace {

@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "common/ui/ui_seam.h"
-#include "kelp/app/about_window.h"
-#include "kelp/app/delta_window.h"
-#include "kelp/app/kelp_window.h"
-#include "kelp/app/picture_view.h"
 #include "kelp/engine/delta_coding.h"
+#include "kelp/window/about_window.h"
+#include "kelp/window/delta_window.h"
+#include "kelp/window/kelp_window.h"
+#include "kelp/window/picture_view.h"
 
 using kelp::KelpWindow;
 

@@ -1,9 +1,9 @@
 // The optimal parse of -b: it restores exactly, it is never larger than the
 // default parse, and on small inputs it reaches the true minimum found by a
 // plain exhaustive search.
-#include "pack_stream.h"
-#include "test_support.h"
-#include "unpack_stream.h"
+#include "tests/packer/test_support.h"
+#include "tools/packer/pack_stream.h"
+#include "tools/packer/unpack_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // calls the SYS address of its BASIC line; the depacker must unpack the data
 // to LOADADR and jump to STARTADR, where the test machine checks the memory
 // configuration and writes the unpacked area out for comparison.
-#include "depack_fit.h"
-#include "pack_stream.h"
-#include "run_program.h"
-#include "test_support.h"
+#include "tests/packer/test_support.h"
+#include "tools/packer/depack_fit.h"
+#include "tools/packer/pack_stream.h"
+#include "tools/packer/run_program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The packed stream byte for byte, and the decoder's handling of streams the
 // packer never writes.
-#include "pack_stream.h"
-#include "test_support.h"
-#include "unpack_stream.h"
+#include "tests/packer/test_support.h"
+#include "tools/packer/pack_stream.h"
+#include "tools/packer/unpack_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Round trips: unpack(pack(x)) == x for both parses, over kinds of data and
 // sizes at the edges of groups, windows, dots and the 64 KB limit, and over
 // real program files.
-#include "pack_stream.h"
-#include "test_support.h"
-#include "unpack_stream.h"
+#include "tests/packer/test_support.h"
+#include "tools/packer/pack_stream.h"
+#include "tools/packer/unpack_stream.h"
 
 #include <gtest/gtest.h>
 

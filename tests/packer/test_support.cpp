@@ -1,6 +1,6 @@
-#include "test_support.h"
+#include "tests/packer/test_support.h"
 
-#include "run_program.h"
+#include "tools/packer/run_program.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
+#include "tests/support/run_program.h"
 
 namespace packer_test {
 

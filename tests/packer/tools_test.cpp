@@ -1,8 +1,8 @@
 // The three command-line tools: usage texts, messages, exit codes, the files
 // they write (and do not write), and how selfsqueezo starts the assembler.
-#include "pack_stream.h"
-#include "test_support.h"
-#include "unpack_stream.h"
+#include "tests/packer/test_support.h"
+#include "tools/packer/pack_stream.h"
+#include "tools/packer/unpack_stream.h"
 
 #include <gtest/gtest.h>
 

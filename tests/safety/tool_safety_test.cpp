@@ -5,9 +5,9 @@
 // the output, and Ctrl-C or SIGTERM in the middle of a run. In every failure
 // the existing output must stay byte for byte as it was and no temporary file
 // may stay behind.
-#include "support/run_program.h"
+#include "tests/support/run_program.h"
 
-#include "pack_stream.h"
+#include "tools/packer/pack_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // hdrstrip, run as a program, and the decimal number rule of both utilities.
-#include "support/run_program.h"
+#include "tests/support/run_program.h"
 
 #include "tools/utils/decimal_number.h"
 

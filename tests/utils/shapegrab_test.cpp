@@ -1,5 +1,5 @@
 // shapegrab, run as a program on memory dumps made in the test.
-#include "support/run_program.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "chain.h"
+#include "tools/d64/chain.h"
 
-#include "d64_error.h"
+#include "tools/d64/d64_error.h"
 
 #include <utility>
 

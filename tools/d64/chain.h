@@ -12,7 +12,7 @@
 // whole chain has been checked.
 #pragma once
 
-#include "d64_image.h"
+#include "tools/d64/d64_image.h"
 
 #include <bitset>
 #include <cstddef>

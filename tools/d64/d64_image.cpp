@@ -1,4 +1,4 @@
-#include "d64_image.h"
+#include "tools/d64/d64_image.h"
 
 #include "common/file_io.h"
 

@@ -1,6 +1,6 @@
-#include "directory.h"
+#include "tools/d64/directory.h"
 
-#include "chain.h"
+#include "tools/d64/chain.h"
 
 #include <stdexcept>
 

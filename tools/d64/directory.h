@@ -7,7 +7,7 @@
 // 5-20 the name in PETSCII padded with 0xA0.
 #pragma once
 
-#include "d64_image.h"
+#include "tools/d64/d64_image.h"
 
 #include <cstddef>
 #include <cstdint>

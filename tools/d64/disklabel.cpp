@@ -8,9 +8,9 @@
 // The image is rewritten through a temporary file and a rename, so a failure
 // at any point leaves the original untouched; bytes the file holds beyond the
 // 683 sectors are written back unchanged.
-#include "d64_error.h"
-#include "d64_image.h"
-#include "directory.h"
+#include "tools/d64/d64_error.h"
+#include "tools/d64/d64_image.h"
+#include "tools/d64/directory.h"
 
 #include "common/cmdline.h"
 #include "common/file_io.h"

@@ -9,10 +9,10 @@
 // (file not found, broken chain, full disk, Ctrl-C) leaves an existing
 // destination byte for byte as it was, and the destination may even be the
 // image itself, which is read completely first.
-#include "chain.h"
-#include "d64_error.h"
-#include "d64_image.h"
-#include "directory.h"
+#include "tools/d64/chain.h"
+#include "tools/d64/d64_error.h"
+#include "tools/d64/d64_image.h"
+#include "tools/d64/directory.h"
 
 #include "common/cmdline.h"
 

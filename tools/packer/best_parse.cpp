@@ -1,6 +1,6 @@
-#include "best_parse.h"
+#include "tools/packer/best_parse.h"
 
-#include "pack_stream.h"
+#include "tools/packer/pack_stream.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 // parse is one of the parses considered, so the result is never larger.
 #pragma once
 
-#include "parse_item.h"
+#include "tools/packer/parse_item.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "depack_fit.h"
+#include "tools/packer/depack_fit.h"
 
 namespace packer {
 

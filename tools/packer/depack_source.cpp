@@ -1,4 +1,4 @@
-#include "depack_source.h"
+#include "tools/packer/depack_source.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // finished group to the output, counting groups for the progress dots.
 #pragma once
 
-#include "pack_stream.h"
+#include "tools/packer/pack_stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "pack_stream.h"
+#include "tools/packer/pack_stream.h"
 
-#include "best_parse.h"
-#include "group_writer.h"
+#include "tools/packer/best_parse.h"
+#include "tools/packer/group_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "prg_file.h"
+#include "tools/packer/prg_file.h"
 
 #include "common/file_io.h"
 

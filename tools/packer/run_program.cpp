@@ -1,4 +1,4 @@
-#include "run_program.h"
+#include "tools/packer/run_program.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -12,15 +12,15 @@
 // writes into a temporary file, which replaces the output only when dasm
 // succeeds and the program holds the whole packed stream: a failed assembly
 // leaves an existing output as it was and no half-written program.
-#include "depack_fit.h"
-#include "depack_source.h"
-#include "pack_stream.h"
-#include "prg_file.h"
-#include "run_program.h"
+#include "tools/packer/depack_fit.h"
+#include "tools/packer/depack_source.h"
+#include "tools/packer/pack_stream.h"
+#include "tools/packer/prg_file.h"
+#include "tools/packer/run_program.h"
 
-#include "command_line.h"
 #include "common/cmdline.h"
 #include "common/file_io.h"
+#include "tools/packer/command_line.h"
 
 #include <algorithm>
 #include <cstdio>

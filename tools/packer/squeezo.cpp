@@ -5,12 +5,12 @@
 // The input is read completely before the output is written, so both may be
 // the same file. /r packs raw data (no load address in or out); /b uses the
 // optimal parse, which the same unpackers restore.
-#include "pack_stream.h"
-#include "prg_file.h"
+#include "tools/packer/pack_stream.h"
+#include "tools/packer/prg_file.h"
 
-#include "command_line.h"
 #include "common/cmdline.h"
 #include "common/file_io.h"
+#include "tools/packer/command_line.h"
 
 #include <cstdio>
 #include <new>

@@ -1,4 +1,4 @@
-#include "unpack_stream.h"
+#include "tools/packer/unpack_stream.h"
 
 namespace packer {
 

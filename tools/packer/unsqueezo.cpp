@@ -6,8 +6,8 @@
 // line for every back-reference and a "." line for every 8 bytes unpacked.
 // Broken streams stop it with a one-line message; the output file is then
 // left as it was.
-#include "prg_file.h"
-#include "unpack_stream.h"
+#include "tools/packer/prg_file.h"
+#include "tools/packer/unpack_stream.h"
 
 #include "common/cmdline.h"
 #include "common/file_io.h"

@@ -1,4 +1,4 @@
-#include "decimal_number.h"
+#include "tools/utils/decimal_number.h"
 
 #include <charconv>
 

@@ -6,7 +6,7 @@
 // The source is read completely before the destination is written, so the two
 // may be the same file; the destination is replaced only once it is complete.
 // A successful run prints nothing.
-#include "decimal_number.h"
+#include "tools/utils/decimal_number.h"
 
 #include "common/cmdline.h"
 #include "common/file_io.h"

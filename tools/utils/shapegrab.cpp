@@ -5,8 +5,8 @@
 //
 // Only the bank's part of the dump is read; a dump that ends inside the bank
 // gives zeros for the missing bytes. A successful run prints nothing.
-#include "decimal_number.h"
-#include "sprite_bank.h"
+#include "tools/utils/decimal_number.h"
+#include "tools/utils/sprite_bank.h"
 
 #include "common/cmdline.h"
 #include "common/file_io.h"

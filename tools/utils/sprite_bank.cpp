@@ -1,4 +1,4 @@
-#include "sprite_bank.h"
+#include "tools/utils/sprite_bank.h"
 
 #include <algorithm>
 

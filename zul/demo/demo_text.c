@@ -1,6 +1,6 @@
 /* A 5×7 pixel font drawn onto the virtual screen. Each glyph is 7 rows of 5
    cells, '#' for a set pixel. */
-#include "demo_text.h"
+#include "zul/demo/demo_text.h"
 
 #include <ctype.h>
 #include <string.h>

@@ -13,7 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "demo_text.h"
+#include "zul/demo/demo_text.h"
 #include "zul/zul.h"
 
 #define SCREEN_W 320
