@@ -5,6 +5,10 @@
 // it keeps a backup of the record; Cancel, Escape and the close box put the
 // backup back, OK keeps the changes, "Save defaults" also writes them to the
 // profile.
+//
+// A group at the bottom edits the conversion choices of the modes that pick
+// colours perceptually (matching, palette, dither, fixed background) the
+// same way: at once, put back by Cancel, written by "Save defaults".
 #pragma once
 
 #include <QDialog>
@@ -14,10 +18,12 @@
 
 #include "glint64/engine/profile.h"
 #include "glint64/engine/settings.h"
+#include "glint64/window/conversion_choices.h"
 
 class CColorBtn;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -50,6 +56,10 @@ public:
         IDC_SATURATION_MAX = 1034,
         IDC_CONTRAST_CAPTION = 1035,
         IDC_BRIGHTNESS_CAPTION = 1036,
+        IDC_MATCH = 1040,
+        IDC_PALETTE = 1041,
+        IDC_DITHER_KIND = 1042,
+        IDC_FIXED_BACKGROUND = 1043,
         IDOK_BUTTON = 1,
         IDCANCEL_BUTTON = 2,
     };
@@ -70,9 +80,11 @@ public:
     };
 
     // `settings` is the record the live view reads, `profile` receives
-    // "Save defaults", `apply` repaints the live view. Created hidden.
+    // "Save defaults", `apply` repaints the live view, `choices` are the
+    // conversion choices it reads (null: the dialog keeps its own). Created
+    // hidden.
     CSettingsDlg(CSettings& settings, CProfile& profile, std::function<void()> apply,
-                 QWidget* owner);
+                 QWidget* owner, CConversionChoices* choices = nullptr);
     ~CSettingsDlg() override;
 
     // The Settings command: backs the record up, fills the controls from it,
@@ -85,6 +97,7 @@ public:
     void ApplyToSettings();
 
     const DialogData& Data() const { return m_data; }
+    const CConversionChoices& Choices() const { return *m_choices; }
     // The control with the given number (tests, screenshots).
     QWidget* Control(int id) const;
 
@@ -118,6 +131,10 @@ private:
     void OnReadAndApply();
     void OnGammaChanged();
     void OnSaveDefaults();
+    // A conversion choice changed: into the choices, and repaint.
+    void OnChoiceChanged();
+    // Choices -> their controls.
+    void WriteChoices();
 
     void SetValueLabel(QLabel* label, int value);
 
@@ -125,6 +142,9 @@ private:
     CProfile& m_profile;
     std::function<void()> m_apply;
     DialogData m_data;
+    CConversionChoices m_ownChoices;
+    CConversionChoices* m_choices;
+    CConversionChoices m_choicesBackup;  // taken when the dialog is shown
     // Set while the controls are written, so that the change signals this
     // causes do not read half-written controls back.
     bool m_writing = false;
@@ -143,6 +163,10 @@ private:
     QSlider* m_saturation = nullptr;
     QCheckBox* m_invert = nullptr;
     QCheckBox* m_optimizeBorder = nullptr;
+    QComboBox* m_match = nullptr;
+    QComboBox* m_palette = nullptr;
+    QComboBox* m_ditherKind = nullptr;
+    QCheckBox* m_fixedBackground = nullptr;
     std::array<CColorBtn*, 6> m_colors{};
     std::map<int, QWidget*> m_controls;
 };
