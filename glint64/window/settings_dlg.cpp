@@ -210,8 +210,8 @@ void CSettingsDlg::CreateControls() {
     m_palette = combo({"Glint", "Pepto", "Colodore"}, 160, 228, 64, IDC_PALETTE);
     m_ditherKind = combo({"Best for the mode", "Classic", "Floyd-Steinberg", "Atkinson",
                           "Bayer 4 x 4", "Bayer 8 x 8", "Blue noise"},
-                         48, 243, 64, IDC_DITHER_KIND);
-    m_fixedBackground = check("Fixed background ($D021)", 120, 245, 100, 8, IDC_FIXED_BACKGROUND);
+                         48, 243, 76, IDC_DITHER_KIND);
+    m_fixedBackground = check("Fixed background ($D021)", 132, 245, 100, 8, IDC_FIXED_BACKGROUND);
     connect(m_fixedBackground, &QCheckBox::clicked, this, &CSettingsDlg::OnChoiceChanged);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -101,9 +101,9 @@ private slots:
                                   << "optimize border colour in FLI and IFLI for better picture "
                                      "quality";
         QTest::newRow("match") << int(Id::IDC_MATCH) << QRect(48, 228, 64, 12) << "";
-        QTest::newRow("dither") << int(Id::IDC_DITHER_KIND) << QRect(48, 243, 64, 12) << "";
+        QTest::newRow("dither") << int(Id::IDC_DITHER_KIND) << QRect(48, 243, 76, 12) << "";
         QTest::newRow("fixed background") << int(Id::IDC_FIXED_BACKGROUND)
-                                          << QRect(120, 245, 100, 8) << "Fixed background ($D021)";
+                                          << QRect(132, 245, 100, 8) << "Fixed background ($D021)";
         QTest::newRow("OK") << int(Id::IDOK_BUTTON) << QRect(221, 20, 50, 14) << "OK";
         QTest::newRow("Save defaults")
             << int(Id::IDC_SAVE_DEFAULTS) << QRect(221, 57, 50, 15) << "Save defaults";
