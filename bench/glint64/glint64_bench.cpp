@@ -63,6 +63,25 @@ BENCHMARK(BM_Convert)
                    {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// The modes that choose colours, at the best setting (what glint64-convert
+// runs: Floyd-Steinberg, matched in Colodore) and at the live view's fast
+// setting.
+void BM_ConvertPerceptual(benchmark::State& state) {
+    const C64Mode mode = C64Mode(state.range(0));
+    CConvertOptions options;
+    options.match = MatchRule::Perceptual;
+    options.palette = PaletteId::Colodore;
+    options.dither = DitherKind::FloydSteinberg;
+    options.fast = state.range(1) != 0;
+    photo().picture->SetConvertOptions(options);
+    Run(state, [&](CPictureBuffer& pb) { pb.Convert(mode, true, false, true); });
+    photo().picture->SetConvertOptions({});
+}
+BENCHMARK(BM_ConvertPerceptual)
+    ->ArgNames({"mode", "fast"})
+    ->ArgsProduct({{ModeHiresCells, ModeMulticolourCells, ModeFli, ModeFliInterlaced}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Saturation(benchmark::State& state) {
     const int percent = int(state.range(0));
     Run(state, [&](CPictureBuffer& pb) { pb.ApplySaturation(percent, false); });

@@ -34,10 +34,10 @@ struct DiffusionKernel {
 // The kernel of an error-diffusion kind; null for ordered dithers and None.
 const DiffusionKernel* KernelOf(DitherKind kind);
 
-// Share of the error that is carried on, and its limit per component in
-// linear light.
-constexpr float kCarryDamping = 0.85f;
-constexpr float kCarryLimit = 0.25f;
+// Share of the error beyond the reach of the allowed colours that is carried
+// on, and the limit of the carried error per component in linear light.
+constexpr float kOutOfReach = 0.6f;
+constexpr float kCarryLimit = 1.0f;
 
 // Dithers a picture of unitsX x unitsY units whose source and Jacobian are in
 // `work` (index y * unitsX + x) to the colours `allowed(x, y, list)` lists
@@ -65,38 +65,55 @@ void DitherToAllowed(CPerceptualWork& work, int unitsX, int unitsY, const Vec3 p
             const Vec3 target = work.linear[u] + rows[0][x];
             rows[0][x] = {};
             int chosen = list[0];
+            // The nearest mix of two allowed colours to the target (in the
+            // perceptual metric), a + t (b - a); a lone colour is its own mix.
+            Vec3 mix = palette[list[0]];
             if (count > 1) {
                 const Vec3 jt = J * target;
                 Vec3 jc[4];
                 for (int k = 0; k < count; ++k) jc[k] = J * palette[list[k]];
+                float best = 3.4e38f;
+                int a = list[0], b = list[0];
+                float tBest = 0;
+                for (int p = 0; p < count; ++p)
+                    for (int q = p + 1; q < count; ++q) {
+                        const Vec3 uu = jt - jc[p], v = jc[q] - jc[p];
+                        const float vv = Dot(v, v);
+                        float t = vv > 0 ? Dot(uu, v) / vv : 0.0f;
+                        t = std::clamp(t, 0.0f, 1.0f);
+                        const Vec3 r = uu - v * t;
+                        const float cost = Dot(r, r);
+                        if (cost < best) best = cost, a = list[p], b = list[q], tBest = t;
+                    }
+                mix = palette[a] + (palette[b] - palette[a]) * tBest;
                 if (ordered) {
-                    // The pair that mixes the colour best, then the threshold.
-                    float best = 3.4e38f;
-                    int a = list[0], b = list[0];
-                    float tBest = 0;
-                    for (int p = 0; p < count; ++p)
-                        for (int q = p + 1; q < count; ++q) {
-                            const Vec3 uu = jt - jc[p], v = jc[q] - jc[p];
-                            const float vv = Dot(v, v);
-                            float t = vv > 0 ? Dot(uu, v) / vv : 0.0f;
-                            t = std::clamp(t, 0.0f, 1.0f);
-                            const Vec3 r = uu - v * t;
-                            const float cost = Dot(r, r);
-                            if (cost < best) best = cost, a = list[p], b = list[q], tBest = t;
-                        }
                     chosen = tBest > OrderedThreshold(kind, x, y) ? b : a;
                 } else {
-                    float best = 3.4e38f;
+                    // The allowed colour nearest to the mix: one of the two,
+                    // or a third that lies on their way (a grey between
+                    // black and white).
+                    const Vec3 jm = J * mix;
+                    float nearest = 3.4e38f;
                     for (int k = 0; k < count; ++k) {
-                        const Vec3 d = jt - jc[k];
-                        const float cost = Dot(d, d);
-                        if (cost < best) best = cost, chosen = list[k];
+                        const Vec3 d = jm - jc[k];
+                        const float e = Dot(d, d);
+                        if (e < nearest) nearest = e, chosen = list[k];
+                    }
+                }
+                // A colour the unit's target has exactly is always shown.
+                for (int k = 0; k < count; ++k) {
+                    const Vec3 d = jt - jc[k];
+                    if (Dot(d, d) < 1e-6f) {
+                        chosen = list[k];
+                        break;
                     }
                 }
             }
             work.shown[u] = std::uint8_t(chosen);
             if (!kernel) continue;
-            Vec3 e = (target - palette[chosen]) * kCarryDamping;
+            // The error within reach of the allowed colours is passed on in
+            // full (damped); of the part beyond their reach only a little.
+            Vec3 e = (mix - palette[chosen]) + (target - mix) * kOutOfReach;
             e.x = std::clamp(e.x, -kCarryLimit, kCarryLimit);
             e.y = std::clamp(e.y, -kCarryLimit, kCarryLimit);
             e.z = std::clamp(e.z, -kCarryLimit, kCarryLimit);

@@ -61,4 +61,9 @@ struct CPerceptualWork {
     std::array<Vec3, kUnits> linear;         // the source in linear light
     std::array<Mat3, kUnits> jacobian;       // J at the source colour
     std::array<std::uint8_t, kUnits> shown;  // colour number chosen per unit
+    // The colours chosen per cell: hires pairs; multicolour, for every
+    // background, the best three and their cost.
+    std::uint8_t cellPair[1000][2];
+    float setCost[1000][16];
+    std::uint8_t setOf[1000][16][3];
 };

@@ -82,6 +82,11 @@ TEST(Glint64ConvertOptions, RefusesBadInput) {
         {"-m", "a", "b"},
         {"--invert=yes", "a", "b"},
         {"a", "b", "--mode"},
+        {"--match", "rgb", "a", "b"},
+        {"--palette", "vivid", "a", "b"},
+        {"--dither=sparkle", "a", "b"},
+        {"--dither", "bayer4", "a", "b"},  // the original hires mode dithers classic or not at all
+        {"--mode", "fli", "--dither", "atkinson", "a", "b"},
     };
     for (const auto& args : bad) {
         ConvertOptions o;
@@ -89,6 +94,46 @@ TEST(Glint64ConvertOptions, RefusesBadInput) {
         EXPECT_FALSE(ParseConvertOptions(args, o, error)) << args[0];
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(Glint64ConvertOptions, MatchPaletteAndDither) {
+    struct Case {
+        std::vector<std::string> args;
+        MatchRule match;
+        PaletteId palette;
+        DitherKind dither;
+        bool dithering;
+        int background;
+    } cases[] = {
+        // The modes that choose colours dither Floyd-Steinberg unless told.
+        {{"--mode", "hires-cells", "a", "b"}, MatchRule::Classic, PaletteId::Glint, DitherKind::FloydSteinberg, true, -1},
+        {{"--mode", "fli", "a", "b"}, MatchRule::Classic, PaletteId::Glint, DitherKind::Classic, true, -1},
+        {{"--mode", "fli", "--match", "perceptual", "a", "b"}, MatchRule::Perceptual, PaletteId::Glint,
+         DitherKind::FloydSteinberg, true, -1},
+        {{"--mode=multicolour-cells", "--dither", "bayer8", "--palette", "colodore", "a", "b"}, MatchRule::Classic,
+         PaletteId::Colodore, DitherKind::Bayer8, true, -1},
+        // A bare --dither still switches dithering on, and takes no file name.
+        {{"--no-dither", "--dither", "a", "b"}, MatchRule::Classic, PaletteId::Glint, DitherKind::Classic, true, -1},
+        {{"--dither=none", "a", "b"}, MatchRule::Classic, PaletteId::Glint, DitherKind::Classic, false, -1},
+        {{"--mode", "hires-cells", "--dither", "none", "--palette=pepto", "a", "b"}, MatchRule::Classic,
+         PaletteId::Pepto, DitherKind::FloydSteinberg, false, -1},
+        // --background fixes the multicolour-cells background only when given.
+        {{"--mode", "multicolour-cells", "--background", "blue", "a", "b"}, MatchRule::Classic, PaletteId::Glint,
+         DitherKind::FloydSteinberg, true, 6},
+        {{"--background", "blue", "a", "b"}, MatchRule::Classic, PaletteId::Glint, DitherKind::Classic, true, -1},
+    };
+    for (const Case& c : cases) {
+        ConvertOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseConvertOptions(c.args, o, error)) << c.args[0] << ": " << error;
+        EXPECT_EQ(o.input, "a");
+        EXPECT_EQ(o.output, "b");
+        EXPECT_EQ(o.engine.match, c.match) << c.args[0];
+        EXPECT_EQ(o.engine.palette, c.palette) << c.args[0];
+        EXPECT_EQ(o.engine.dither, c.dither) << c.args[0];
+        EXPECT_EQ(o.settings.Dithering, c.dithering) << c.args[0];
+        EXPECT_EQ(o.engine.background, c.background) << c.args[0];
     }
 }
 
@@ -166,7 +211,8 @@ TEST_F(Glint64ConvertProgram, HelpListsEveryOption) {
     for (const char* o : {"--mode", "--resize", "--preview", "--second", "--dither", "--no-dither", "--invert",
                           "--optimise-border", "--no-optimise-border", "--border", "--background", "--picture",
                           "--multi01", "--multi10", "--multi11", "--saturation", "--max-saturation", "--gamma",
-                          "--contrast", "--brightness", "--format", "--decode"})
+                          "--contrast", "--brightness", "--format", "--decode", "--match", "--palette",
+                          "floyd-steinberg", "hires-cells", "multicolour-cells"})
         EXPECT_NE(r.out.find(o), std::string::npos) << o;
     EXPECT_NE(r.out.find("default"), std::string::npos);
 }
