@@ -5,7 +5,7 @@
 #include <random>
 
 #include "glint64/engine/palette.h"
-#include "test_pictures.h"
+#include "tests/glint64/test_pictures.h"
 
 namespace {
 
