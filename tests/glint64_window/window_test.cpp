@@ -458,6 +458,9 @@ void WindowTest::checkMarks_data() {
     QTest::newRow("hires, top") << ID_MODE_HIRES << ID_SOURCE_TOP << 1;
     QTest::newRow("fli interlaced, right, no dithering") << ID_MODE_FLI_INTERLACED << ID_SOURCE_RIGHT << 0;
     QTest::newRow("multicolour, bottom") << ID_MODE_MULTICOLOUR << ID_SOURCE_BOTTOM << 1;
+    QTest::newRow("hires cells, right") << ID_MODE_HIRES_CELLS << ID_SOURCE_RIGHT << 1;
+    QTest::newRow("multicolour cells, top") << ID_MODE_MULTICOLOUR_CELLS << ID_SOURCE_TOP << 0;
+    QTest::newRow("the unused number between the modes") << 32801 << ID_SOURCE_TOP << 1;
     QTest::newRow("unknown mode 0 and location") << 0 << 12345 << 1;
     QTest::newRow("negative numbers") << -32796 << -1 << 0;
 }
@@ -480,9 +483,7 @@ void WindowTest::checkMarks() {
         Settle();
         QCOMPARE(w.view()->PaintCount() - before, 1);
     }
-    for (int id : {ID_MODE_HIRES, ID_MODE_MULTICOLOUR, ID_MODE_MULTICOLOUR_INTERLACED, ID_MODE_FLI,
-                   ID_MODE_FLI_INTERLACED})
-        QCOMPARE(w.frame->Action(id)->isChecked(), id == mode);
+    for (const ModeNames& m : kModeNames) QCOMPARE(w.frame->Action(m.command)->isChecked(), m.command == mode);
     for (int id : {ID_SOURCE_TOP, ID_SOURCE_BOTTOM, ID_SOURCE_LEFT, ID_SOURCE_RIGHT})
         QCOMPARE(w.frame->Action(id)->isChecked(), id == location);
     QCOMPARE(w.frame->Action(ID_DITHERING)->isChecked(), dithering != 0);
