@@ -32,8 +32,9 @@ constexpr std::uint64_t kFrameCycles = c64::kCyclesPerFrame;
 const ExeColours kColours{6, 0, 1, 11, 12, 15};  // d020, d021, d800, %01, %10, %11
 
 // The cat photograph, cut to 320 x 200 and converted like the live view
-// does (with dithering, so that every slot and many FLI colours occur).
-std::unique_ptr<CPictureBuffer> ConvertedPhoto(C64Mode mode) {
+// does (with dithering, so that every slot and many FLI colours occur), in
+// the given palette with the mode's own dither.
+std::unique_ptr<CPictureBuffer> ConvertedPhoto(C64Mode mode, PaletteId palette = PaletteId::Glint) {
     common::RgbImage photo;
     std::string error;
     EXPECT_TRUE(common::read_picture(TOOLKIT_SAMPLES_DIR "/chelsea.png", photo, &error)) << error;
@@ -47,13 +48,23 @@ std::unique_ptr<CPictureBuffer> ConvertedPhoto(C64Mode mode) {
     picture->m_clrMulti01 = C64Palette[kColours.multi01];
     picture->m_clrMulti10 = C64Palette[kColours.multi10];
     picture->m_clrMulti11 = C64Palette[kColours.multi11];
+    CConvertOptions options;
+    options.palette = palette;
+    options.dither = DefaultDitherFor(mode, options.match);
+    picture->SetConvertOptions(options);
     picture->Convert(mode, true, false, true);
     return picture;
 }
 
+// The colour number of a pixel of the picture, in the palette it was drawn
+// in; -1 for a colour that is none of it.
 int ColourAt(const CPictureBuffer& picture, int x, int y) {
     const std::uint8_t* p = picture.PixelAt(x, y);
-    return ColourNumberOf(static_cast<COLORVALUE>(p[2] | (p[1] << 8) | (p[0] << 16)));
+    const auto value = static_cast<COLORVALUE>(p[2] | (p[1] << 8) | (p[0] << 16));
+    const auto& colours = PaletteColours(picture.ConvertOptions().palette);
+    for (int n = 0; n < 16; ++n)
+        if (colours[std::size_t(n)] == value) return n;
+    return -1;
 }
 
 // Pixels of the frame that differ from the picture, for the columns `pick`
@@ -321,9 +332,16 @@ std::unique_ptr<c64::Machine> StartOverBusyScreen(const Bytes& program) {
 const C64Mode kCellModes[] = {ModeHiresCells, ModeMulticolourCells};
 
 TEST(ViewerOnC64, CellViewersShowThePictureAndGiveTheScreenBack) {
-    for (const C64Mode mode : kCellModes) {
-        SCOPED_TRACE(NamesOf(mode)->name);
-        const auto picture = ConvertedPhoto(mode);
+    struct Case {
+        C64Mode mode;
+        PaletteId palette;  // of the preview; the C64 shows colour numbers
+    } cases[] = {{ModeHiresCells, PaletteId::Glint},
+                 {ModeMulticolourCells, PaletteId::Glint},
+                 {ModeHiresCells, PaletteId::Colodore},
+                 {ModeMulticolourCells, PaletteId::Pepto}};
+    for (const auto& [mode, palette] : cases) {
+        SCOPED_TRACE(::testing::Message() << NamesOf(mode)->name << " palette " << int(palette));
+        const auto picture = ConvertedPhoto(mode, palette);
         auto m = StartOverBusyScreen(Program(*picture, CommandOf(mode)));
         const VicState before = VicStateOf(*m);
         const Bytes text(m->ram().begin() + 0x0400, m->ram().begin() + 0x07E8);
