@@ -42,7 +42,7 @@ void CPictureBuffer::ConvertHiresCells(bool dither) {
         for (int C = 0; C < 40; ++C) {
             int units[64];
             for (int i = 0; i < 64; ++i) units[i] = (8 * R + i / 8) * W + 8 * C + i % 8;
-            if (m_options.fast) PromisingColours(work, units, 64, palette, 6, use);
+            if (m_options.fast) PromisingColours(work, units, 64, palette, 10, use);
             PairCosts(work, units, 64, palette, cost, nullptr, m_options.fast ? use : nullptr);
             int best = 0;
             float bestCost = 3.4e38f;
@@ -116,7 +116,7 @@ void CPictureBuffer::ConvertMulticolourCells(bool dither) {
             for (int i = 0; i < 32; ++i) units[i] = (8 * R + i / 4) * UX + 4 * C + i % 4;
             bool use[16];
             if (fast) {
-                PromisingColours(work, units, 32, palette, 6, use);
+                PromisingColours(work, units, 32, palette, 8, use);
                 for (int k = 0; k < 16; ++k) use[k] |= tryBackground[k];
             }
             PairCosts(work, units, 32, palette, cost, single, fast ? use : nullptr);

@@ -86,20 +86,7 @@ void DitherToAllowed(CPerceptualWork& work, int unitsX, int unitsY, const Vec3 p
                         if (cost < best) best = cost, a = list[p], b = list[q], tBest = t;
                     }
                 mix = palette[a] + (palette[b] - palette[a]) * tBest;
-                if (ordered) {
-                    chosen = tBest > OrderedThreshold(kind, x, y) ? b : a;
-                } else {
-                    // The allowed colour nearest to the mix: one of the two,
-                    // or a third that lies on their way (a grey between
-                    // black and white).
-                    const Vec3 jm = J * mix;
-                    float nearest = 3.4e38f;
-                    for (int k = 0; k < count; ++k) {
-                        const Vec3 d = jm - jc[k];
-                        const float e = Dot(d, d);
-                        if (e < nearest) nearest = e, chosen = list[k];
-                    }
-                }
+                chosen = tBest > (ordered ? OrderedThreshold(kind, x, y) : 0.5f) ? b : a;
                 // A colour the unit's target has exactly is always shown.
                 for (int k = 0; k < count; ++k) {
                     const Vec3 d = jt - jc[k];

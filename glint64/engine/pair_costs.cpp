@@ -82,23 +82,32 @@ void PromisingColours(const CPerceptualWork& work, const int* units, int count,
 void PairCosts(const CPerceptualWork& work, const int* units, int count, const Vec3 palette[16],
                float (*cost)[120], float (*single)[16], const bool* use) {
     const ColourPairs& pairs = Pairs();
+    int list[120], listed = 0;
+    for (int p = 0; p < 120; ++p)
+        if (!use || (use[pairs.a[p]] && use[pairs.b[p]])) list[listed++] = p;
     for (int i = 0; i < count; ++i) {
         const int u = units[i];
         const Mat3& J = work.jacobian[u];
         const Vec3 y = J * work.linear[u];
+        // d[k] = J (x - c_k); every cost below is made of their dot
+        // products: with u = d[a] and v = d[a] - d[b] (= J b - J a),
+        // u.u = G[a][a], u.v = G[a][a] - G[a][b], v.v = G[a][a] + G[b][b] - 2 G[a][b].
         Vec3 d[16];
         for (int k = 0; k < 16; ++k) d[k] = y - J * palette[k];
-        for (int p = 0; p < 120; ++p) {
-            if (use && !(use[pairs.a[p]] && use[pairs.b[p]])) {
-                cost[i][p] = kNever;
-                continue;
-            }
-            const Vec3 ua = d[pairs.a[p]];
-            const Vec3 v = ua - d[pairs.b[p]];  // J b - J a
-            cost[i][p] = MixCost(ua, v, kGrain);
+        float G[16][16];
+        for (int a = 0; a < 16; ++a)
+            for (int b = a; b < 16; ++b) G[a][b] = G[b][a] = Dot(d[a], d[b]);
+        if (listed < 120) std::fill(cost[i], cost[i] + 120, kNever);
+        for (int q = 0; q < listed; ++q) {
+            const int p = list[q], a = pairs.a[p], b = pairs.b[p];
+            const float uu = G[a][a], uv = uu - G[a][b], vv = uu + G[b][b] - 2 * G[a][b];
+            float t = vv > 0 ? uv / vv : 0.0f;
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            // |u - t v|^2 plus the grain charge, never below zero from rounding.
+            cost[i][p] = std::max(0.0f, uu - 2 * t * uv + t * t * vv) + kGrain * t * (1 - t) * vv;
         }
         if (single)
-            for (int k = 0; k < 16; ++k) single[i][k] = Dot(d[k], d[k]);
+            for (int k = 0; k < 16; ++k) single[i][k] = G[k][k];
     }
 }
 
