@@ -82,6 +82,36 @@ BENCHMARK(BM_ConvertPerceptual)
     ->ArgsProduct({{ModeHiresCells, ModeMulticolourCells, ModeFli, ModeFliInterlaced}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// What glint64-convert does for one picture at the best setting, from the
+// file: read, fit to 320 x 200, grab and convert (writing the files is left
+// out).
+void BM_ConvertFile(benchmark::State& state) {
+    const C64Mode mode = C64Mode(state.range(0));
+    CConvertOptions options;
+    options.match = MatchRule::Perceptual;
+    options.palette = PaletteId::Colodore;
+    options.dither = DitherKind::FloydSteinberg;
+    auto picture = std::make_unique<CPictureBuffer>();
+    for (auto _ : state) {
+        common::RgbImage source, fitted;
+        std::string error;
+        if (!common::read_picture(GLINT64_SAMPLE, source, &error) ||
+            !FitPicture(source, FitMode::Fit, 320, 200, fitted, &error))
+            std::abort();
+        picture->Grab(CMemoryGrabSource(PixelViewOf(fitted)), 0, 0, 320, 200);
+        picture->SetConvertOptions(options);
+        picture->Convert(mode, true, false, true);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ConvertFile)
+    ->ArgName("mode")
+    ->Arg(ModeHiresCells)
+    ->Arg(ModeMulticolourCells)
+    ->Arg(ModeFli)
+    ->Arg(ModeFliInterlaced)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Saturation(benchmark::State& state) {
     const int percent = int(state.range(0));
     Run(state, [&](CPictureBuffer& pb) { pb.ApplySaturation(percent, false); });
