@@ -103,7 +103,8 @@ const std::vector<OptionEntry>& Options() {
          }},
         {"decode", "FILE",
          "turn a Koala, Art Studio or Glint64 bitmap file back into the --preview\n"
-         "picture instead of converting (Glint64 files take --mode and the colours)",
+         "picture, in the --palette, instead of converting (Glint64's hires and\n"
+         "multicolour files take --mode and the colours; the cell files carry theirs)",
          [](ConvertOptions& o, const std::string& v, std::string& e) {
              if (v.empty()) {
                  e = "--decode needs a file name";
