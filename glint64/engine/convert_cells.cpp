@@ -33,8 +33,9 @@ void CPictureBuffer::ConvertHiresCells(bool dither) {
     Vec3 palette[16];
     PaletteInLinear(m_options.palette, palette);
     PrepareUnits(*this, work, false);
-    // The pair of each cell. The quick search tries the pairs of the cell's
-    // six most promising colours, the full one all 120.
+    // The pair of each cell. The quick search tries the pairs of the ten
+    // colours nearest or second nearest to most of the cell's pixels, the
+    // full one all 120.
     auto& pairOf = work.cellPair;
     float cost[64][120];
     bool use[16];
@@ -47,6 +48,7 @@ void CPictureBuffer::ConvertHiresCells(bool dither) {
             int best = 0;
             float bestCost = 3.4e38f;
             for (int p = 0; p < 120; ++p) {
+                if (m_options.fast && !(use[pairs.a[p]] && use[pairs.b[p]])) continue;
                 float sum = 0;
                 for (int i = 0; i < 64; ++i) sum += cost[i][p];
                 if (sum < bestCost) bestCost = sum, best = p;
@@ -94,8 +96,9 @@ void CPictureBuffer::ConvertMulticolourCells(bool dither) {
     // For each cell and background: the best three colours and their cost.
     // The full search tries every background and, with each, every three of
     // the cell's seven most promising colours; the quick one the three
-    // backgrounds most units are nearest to, and five colours of the cell's
-    // six most promising (plus those backgrounds).
+    // backgrounds most units are nearest to, and every three of five colours
+    // taken from the eight nearest or second nearest to most of the cell's
+    // units (the pairs of other colours are not scored).
     const bool fast = m_options.fast;
     const int kCandidates = fast ? 5 : 7;
     bool tryBackground[16];

@@ -5,8 +5,10 @@
 // other cell line (four units on one line of one character column) may show
 // the background, the cell's colour-RAM colour and two colours of its own.
 //
-// The colours are chosen before any pixel is: for each background, each cell
-// tries its most promising colour-RAM colours, and for each of those every
+// The colours are chosen before any pixel is: for each background worth
+// trying (the four colours most units are nearest to; two in the quick
+// search), each cell tries its most promising colour-RAM colours, and for
+// each of those every
 // cell line its best two colours among the line's most promising ones, all
 // scored by the perceptual cost of the best dithered mix each unit can get
 // (perceptual.h). The background with the lowest total wins (or the border

@@ -1,14 +1,17 @@
-// The dithers of the perceptual conversions: error diffusion with the
-// carried error damped, and ordered dithers by threshold maps.
+// The dithers of the perceptual conversions: error diffusion that cannot
+// smear, and ordered dithers by threshold maps.
 //
 // Every unit (a pixel, or a double-wide pixel) may show only the colours its
 // cell or line allows, which the conversion chose beforehand. Error diffusion
-// takes the colour nearest (by perceptual cost) to the unit's source plus
-// the error carried to it, and passes the whole difference on in linear
-// light. The carried error is scaled down and clamped, so that an area whose
-// colour no allowed colour can reach cannot push its error on for tens of
-// pixels. Ordered dithers pick, of the allowed pair that mixes the unit's
-// colour best, the one the threshold at the unit's position calls for.
+// takes the unit's target (its source plus the error carried to it), finds
+// the nearest mix of two allowed colours (by perceptual cost), shows the
+// nearer of the two, and passes the difference between the mix and the shown
+// colour on in full, in linear light. Of the part of the target that no mix
+// reaches only a share is passed on, and the carried error is clamped, so an
+// area whose colour the allowed colours cannot reach cannot push its error on
+// for tens of pixels. Ordered dithers show, of the same two colours, the one
+// the threshold at the unit's position calls for. A colour the target has
+// exactly is always shown.
 #pragma once
 
 #include <algorithm>

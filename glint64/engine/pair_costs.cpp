@@ -85,6 +85,10 @@ void PairCosts(const CPerceptualWork& work, const int* units, int count, const V
     int list[120], listed = 0;
     for (int p = 0; p < 120; ++p)
         if (!use || (use[pairs.a[p]] && use[pairs.b[p]])) list[listed++] = p;
+    // The colours whose differences are needed.
+    int colour[16], colours = 0;
+    for (int k = 0; k < 16; ++k)
+        if (!use || use[k]) colour[colours++] = k;
     for (int i = 0; i < count; ++i) {
         const int u = units[i];
         const Mat3& J = work.jacobian[u];
@@ -93,10 +97,13 @@ void PairCosts(const CPerceptualWork& work, const int* units, int count, const V
         // products: with u = d[a] and v = d[a] - d[b] (= J b - J a),
         // u.u = G[a][a], u.v = G[a][a] - G[a][b], v.v = G[a][a] + G[b][b] - 2 G[a][b].
         Vec3 d[16];
-        for (int k = 0; k < 16; ++k) d[k] = y - J * palette[k];
         float G[16][16];
-        for (int a = 0; a < 16; ++a)
-            for (int b = a; b < 16; ++b) G[a][b] = G[b][a] = Dot(d[a], d[b]);
+        for (int j = 0; j < colours; ++j) d[colour[j]] = y - J * palette[colour[j]];
+        for (int j = 0; j < colours; ++j)
+            for (int k = j; k < colours; ++k) {
+                const int a = colour[j], b = colour[k];
+                G[a][b] = G[b][a] = Dot(d[a], d[b]);
+            }
         if (listed < 120) std::fill(cost[i], cost[i] + 120, kNever);
         for (int q = 0; q < listed; ++q) {
             const int p = list[q], a = pairs.a[p], b = pairs.b[p];
@@ -107,7 +114,7 @@ void PairCosts(const CPerceptualWork& work, const int* units, int count, const V
             cost[i][p] = std::max(0.0f, uu - 2 * t * uv + t * t * vv) + kGrain * t * (1 - t) * vv;
         }
         if (single)
-            for (int k = 0; k < 16; ++k) single[i][k] = G[k][k];
+            for (int k = 0; k < 16; ++k) single[i][k] = !use || use[k] ? G[k][k] : kNever;
     }
 }
 

@@ -31,7 +31,8 @@ void PaletteInLinear(PaletteId id, Vec3 out[16]);
 
 // cost[i][p]: the cost of unit units[i] with pair p, for `count` units; and
 // single[i][k] (when not null) with colour k alone. With `use`, only the pairs
-// of two used colours are scored, the others cost kNever.
+// of two used colours (and the used colours alone) are scored, the others
+// cost kNever.
 constexpr float kNever = 3.4e38f;
 void PairCosts(const CPerceptualWork& work, const int* units, int count, const Vec3 palette[16],
                float (*cost)[120], float (*single)[16] = nullptr, const bool* use = nullptr);

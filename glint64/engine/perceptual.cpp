@@ -20,16 +20,6 @@ const LinearTable& Table() {
     return table;
 }
 
-// CIELAB's f and its derivative.
-constexpr double kDelta = 6.0 / 29.0;
-double LabF(double t) {
-    return t > kDelta * kDelta * kDelta ? std::cbrt(t) : t / (3 * kDelta * kDelta) + 4.0 / 29.0;
-}
-double LabFPrime(double t) {
-    return t > kDelta * kDelta * kDelta ? 1.0 / (3.0 * std::cbrt(t * t))
-                                        : 1.0 / (3 * kDelta * kDelta);
-}
-
 }  // namespace
 
 float LinearOf(int component) { return Table().value[component & 255]; }
@@ -41,29 +31,29 @@ int SrgbOf(float linear) {
 }
 
 Mat3 PerceptualJacobian(Vec3 rgb) {
-    // Linear sRGB to XYZ (D65), with the white point divided out.
-    static constexpr double M[9] = {0.4124564 / 0.95047, 0.3575761 / 0.95047, 0.1804375 / 0.95047,
-                                    0.2126729,           0.7151522,           0.0721750,
-                                    0.0193339 / 1.08883, 0.1191920 / 1.08883, 0.9503041 / 1.08883};
-    const double X = M[0] * rgb.x + M[1] * rgb.y + M[2] * rgb.z;
-    const double Y = M[3] * rgb.x + M[4] * rgb.y + M[5] * rgb.z;
-    const double Z = M[6] * rgb.x + M[7] * rgb.y + M[8] * rgb.z;
-    const double fx = LabF(std::max(X, 0.0)), fy = LabF(std::max(Y, 0.0)),
-                 fz = LabF(std::max(Z, 0.0));
-    const double L = 116 * fy - 16, a = 500 * (fx - fy), b = 200 * (fy - fz);
-    const double C = std::sqrt(a * a + b * b);
-    // CIEDE2000's weights at this colour: S_L for lightness, and between its
-    // S_C and S_H for the two colour axes.
-    const double SL = 1 + 0.015 * (L - 50) * (L - 50) / std::sqrt(20 + (L - 50) * (L - 50));
-    const double SC = 1 + 0.03 * C;
-    const double dx = LabFPrime(std::max(X, 0.0)), dy = LabFPrime(std::max(Y, 0.0)),
-                 dz = LabFPrime(std::max(Z, 0.0));
-    Mat3 J;
+    // Linear sRGB to the cone responses (LMS) of OKLab, and the cube roots of
+    // those to L, a, b.
+    static constexpr double M1[9] = {0.4122214708, 0.5363325363, 0.0514459929,
+                                     0.2119034982, 0.6806995451, 0.1073969566,
+                                     0.0883024619, 0.2817188376, 0.6299787005};
+    static constexpr double M2[9] = {0.2104542553, 0.7936177850,  -0.0040720468,
+                                     1.9779984951, -2.4285922050, 0.4505937099,
+                                     0.0259040371, 0.7827717662,  -0.8086757660};
+    // The derivative of each cube root, kept finite at black.
+    double slope[3];
     for (int k = 0; k < 3; ++k) {
-        const double gx = dx * M[k], gy = dy * M[3 + k], gz = dz * M[6 + k];
-        J.m[k] = float(116 * gy / SL);
-        J.m[3 + k] = float(500 * (gx - gy) / SC);
-        J.m[6 + k] = float(200 * (gy - gz) / SC);
+        const double lms =
+            std::max(M1[3 * k] * rgb.x + M1[3 * k + 1] * rgb.y + M1[3 * k + 2] * rgb.z, 1e-4);
+        slope[k] = 1.0 / (3.0 * std::cbrt(lms * lms));
     }
+    // J = M2 diag(slope) M1, scaled so a unit of lightness is 1/100 of the
+    // range, as in CIELAB.
+    Mat3 J;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double v = 0;
+            for (int k = 0; k < 3; ++k) v += M2[3 * r + k] * slope[k] * M1[3 * k + c];
+            J.m[3 * r + c] = float(100 * v);
+        }
     return J;
 }

@@ -1,12 +1,12 @@
 // Perceptual colour error for the conversions that choose their colours.
 //
 // Colours are mixed in linear light (what a dither shows once the eye, or a
-// blur, averages neighbouring pixels), and differences are weighed in
-// CIELAB: the converter linearises the map from linear RGB to CIELAB at each
-// source pixel (its Jacobian), with the lightness and chroma rows scaled by
-// the weights CIEDE2000 gives at that colour. A difference d near the pixel
-// then costs |J d|^2, a good stand-in for the squared CIEDE2000 difference
-// that needs no cube root per test.
+// blur, averages neighbouring pixels), and differences are weighed in OKLab:
+// the converter linearises the map from linear RGB to OKLab at each source
+// pixel (its Jacobian J). A difference d near the pixel then costs |J d|^2, a
+// stand-in for the squared perceptual difference that needs no cube root per
+// test. (The same search with CIELAB weighted as CIEDE2000 weighs it measured
+// the same after the blur and noisier without it.)
 //
 // The cost of showing a pixel x with two colours a and b, dithered, is the
 // error of the nearest mix of the two, a + t (b - a) with t in 0..1, plus a
@@ -42,7 +42,7 @@ inline Vec3 LinearOf(COLORVALUE c) {
     return {LinearOf(RedOf(c)), LinearOf(GreenOf(c)), LinearOf(BlueOf(c))};
 }
 
-// The weighted CIELAB Jacobian at a linear RGB colour.
+// The OKLab Jacobian at a linear RGB colour (lightness 0..100).
 Mat3 PerceptualJacobian(Vec3 linear);
 
 // Cost of showing a pixel (ya = J x - J a, v = J b - J a) with colours a and b.

@@ -4,8 +4,10 @@
 // bottom row first, 1,280 bytes a row, in a bitmap section that the display
 // shows directly. Besides the pixels it carries the three error accumulators
 // that dithering keeps from one conversion to the next, the C64 data that the
-// FLI conversions produce for the file writers, and the work arrays of the
-// FLI analysis. Everything is allocated once and reused on every repaint.
+// FLI and cell conversions produce for the file writers, the work arrays of
+// the FLI analysis and of the perceptual search, and the conversion options.
+// Everything is allocated once (the perceptual work arrays on first use) and
+// reused on every repaint.
 //
 // Picture coordinates (x, y) run from the top-left; pixel (x, y) is at buffer
 // position p = (199 - y) * 320 + x. The FLI output buffers are in C64 order

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "glint64/engine/palette.h"
+#include "glint64/engine/perceptual.h"
 #include "tests/glint64/test_pictures.h"
 
 namespace {
@@ -169,6 +170,45 @@ TEST(Glint64FliPerceptual, PreviewIsWhatTheBytesShowWithinTheLimits) {
             EXPECT_EQ(wrong, 0);
             EXPECT_EQ(outside, 0);
         }
+}
+
+// Two flat saturated areas side by side, neither of which the palette has:
+// the error the dither cannot place must not run from one into the other.
+// Away from the edge, each area looks as it does in a picture of that colour
+// alone.
+TEST(Glint64Cells, FlatAreasDoNotSmearAcrossAnEdge) {
+    const Rgb cyan = {0, 255, 255}, magenta = {255, 0, 255};
+    // Mean linear colour of the columns [x0, x1).
+    auto mean = [](const CPictureBuffer& pb, int x0, int x1) {
+        double sum[3] = {};
+        for (int y = 0; y < 200; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c) sum[c] += LinearOf(PixelRgb(pb, x, y)[c]);
+        for (double& v : sum) v /= 200.0 * (x1 - x0);
+        return std::array<double, 3>{sum[0], sum[1], sum[2]};
+    };
+    for (C64Mode mode : {ModeHiresCells, ModeMulticolourCells, ModeFli, ModeFliInterlaced}) {
+        SCOPED_TRACE(NamesOf(mode)->name);
+        CConvertOptions options;
+        options.match = MatchRule::Perceptual;
+        options.palette = PaletteId::Colodore;
+        options.dither = DitherKind::FloydSteinberg;
+        auto convert = [&](const std::function<Rgb(int, int)>& colour) {
+            auto pb = MakePicture(colour);
+            pb->SetConvertOptions(options);
+            pb->Convert(mode, true, false, true);
+            return pb;
+        };
+        auto split = convert([&](int x, int) { return x < 160 ? cyan : magenta; });
+        auto allCyan = convert([&](int, int) { return cyan; });
+        auto allMagenta = convert([&](int, int) { return magenta; });
+        const auto a = mean(*split, 80, 144), b = mean(*allCyan, 80, 144);
+        const auto c = mean(*split, 176, 240), d = mean(*allMagenta, 176, 240);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(a[k], b[k], 0.02) << k;
+            EXPECT_NEAR(c[k], d[k], 0.02) << k;
+        }
+    }
 }
 
 // The original conversions in another palette: the same colour numbers,
