@@ -41,9 +41,10 @@ struct Options {
     int tolerance = 8;
     int amount = -1;  // -1: 256, or 255 with Uncomp Delta
     int iterations = 16;
+    kelp::Levels levels = kelp::Levels::Classic;
     bool dither = true;
     bool positive = false;
-    int strength = -1;  // -1: 2, or 0 with hires or interlace
+    int strength = -1;  // -1: 2, or 0 with hires, interlace or the nearest levels
     bool hires = false;
     bool interlace = false;
     bool exhaustive = false;
@@ -74,9 +75,15 @@ const char* const kUsage =
     "                          [256; 255 with --method uncomp, where byte 255 means\n"
     "                          an unchanged block]\n"
     "  -i, --iterations IT     centroid-merge iterations, 1..32 (IT + 1 passes) [16]\n"
+    "      --levels L          how grey values go onto the C64's greys: classic\n"
+    "                          (0, 68, 108, 149 by the top bits after dithering) or\n"
+    "                          nearest (the four of the C64's five greys that fit\n"
+    "                          the clip best, each value on its nearest one;\n"
+    "                          dithered between the two around it with -s) [classic]\n"
     "      --no-dither         switch ordered dithering off [on]\n"
     "      --positive-dither   add the dither offset instead of subtracting it [off]\n"
-    "  -s, --strength S        dither strength, 0..3 [2; 0 with --hires or --interlace]\n"
+    "  -s, --strength S        dither strength, 0..3 [2; 0 with --hires, --interlace\n"
+    "                          or --levels nearest]\n"
     "      --hires             hires mode, two levels (wins over --interlace) [off]\n"
     "      --interlace         interlaced multicolour mode [off]\n"
     "  -x, --exhaustive        exhaustive codebook selection (at most 8000 distinct\n"
@@ -142,6 +149,20 @@ kelp::DeltaMethod parse_method(const std::string& m) {
     fail("unknown delta method \"" + m + "\" (use xy, x2, x4, x8 or uncomp)");
 }
 
+kelp::Levels parse_levels(const std::string& l) {
+    if (l == "classic") return kelp::Levels::Classic;
+    if (l == "nearest") return kelp::Levels::Nearest;
+    fail("unknown levels \"" + l + "\" (use classic or nearest)");
+}
+
+// The greys of a reindexed clip as "0, 68, 149, 255".
+std::string grey_names(const kelp::GreySet& g) {
+    std::string text;
+    for (int i = 0; i < g.count; ++i)
+        text += (i ? ", " : "") + std::to_string(g.grey[std::size_t(i)]);
+    return text;
+}
+
 const char* method_name(kelp::DeltaMethod m) {
     switch (m) {
         case kelp::DeltaMethod::XyDelta: return "XY Delta";
@@ -163,7 +184,7 @@ const char* mode_name(kelp::OutputMode m) {
 }
 
 Options parse_options(int argc, char** argv) {
-    enum { kNoDither = 1000, kPositive, kHires, kInterlace, kCodebook, kExe, kFps, kFit };
+    enum { kNoDither = 1000, kLevels, kPositive, kHires, kInterlace, kCodebook, kExe, kFps, kFit };
     static const option long_options[] = {
         {"output", required_argument, nullptr, 'o'},
         {"current-frame", required_argument, nullptr, 'c'},
@@ -171,6 +192,7 @@ Options parse_options(int argc, char** argv) {
         {"tolerance", required_argument, nullptr, 't'},
         {"amount", required_argument, nullptr, 'a'},
         {"iterations", required_argument, nullptr, 'i'},
+        {"levels", required_argument, nullptr, kLevels},
         {"no-dither", no_argument, nullptr, kNoDither},
         {"positive-dither", no_argument, nullptr, kPositive},
         {"strength", required_argument, nullptr, 's'},
@@ -199,6 +221,7 @@ Options parse_options(int argc, char** argv) {
             case 't': o.tolerance = parse_number(optarg, "the tolerance", 0, 256); break;
             case 'a': o.amount = parse_number(optarg, "the codebook amount", 2, 256); break;
             case 'i': o.iterations = parse_number(optarg, "the iterations", 1, 32); break;
+            case kLevels: o.levels = parse_levels(optarg); break;
             case kNoDither: o.dither = false; break;
             case kPositive: o.positive = true; break;
             case 's': o.strength = parse_number(optarg, "the dither strength", 0, 3); break;
@@ -229,7 +252,8 @@ Options parse_options(int argc, char** argv) {
         std::exit(1);
     }
     if (o.exe.empty() && (o.fps_given || o.fit)) fail("--fps and --fit only apply with --exe FILE");
-    if (o.strength < 0) o.strength = (o.hires || o.interlace) ? 0 : 2;
+    if (o.strength < 0)
+        o.strength = (o.hires || o.interlace || o.levels == kelp::Levels::Nearest) ? 0 : 2;
     if (o.amount < 0) o.amount = o.method == kelp::DeltaMethod::UncompDelta ? 255 : 256;
     return o;
 }
@@ -289,6 +313,8 @@ int main(int argc, char** argv) {
         // that links to an input. Every name the run may write is compared.
         std::vector<std::string> names = {kelp::raw_file_name(out("codebook")),
                                           kelp::raw_file_name(out("vqtables"))};
+        if (o.levels == kelp::Levels::Nearest)
+            names.push_back(kelp::colours_file_name(out("codebook")));
         if (o.previews) names.push_back(kelp::bmp_file_name(out("codebook")));
         const int most = std::min(o.frames, kelp::kSlots - c);
         for (int i = 0; i < most; ++i) {
@@ -343,6 +369,7 @@ int main(int argc, char** argv) {
     s.dither.positive = o.positive;
     s.dither.strength = o.strength;
     s.dither.mode = kelp::output_mode(o.hires, o.interlace);
+    s.levels = o.levels;
 
     // The engine is large (two 16 MB frame stores and the selection lists).
     auto engine = std::make_unique<kelp::Engine>();
@@ -447,12 +474,15 @@ int main(int argc, char** argv) {
         std::vector<const std::uint8_t*> maps;
         for (int i = 0; i < engine->delta_frames(); ++i) maps.push_back(engine->frame_index_map(i));
         const kelp::OutputMode mode = engine->reindexed().mode;
-        const auto codebook = kelp::build_raw_codebook(
-            std::span<const std::int32_t, kelp::kCodebookValues>(engine->codebook().data(),
-                                                                 kelp::kCodebookValues),
-            kelp::codebook_mode(mode == kelp::OutputMode::Hires, mode == kelp::OutputMode::Interlaced));
+        const auto codebook =
+            kelp::build_raw_codebook(std::span<const std::int32_t, kelp::kCodebookValues>(
+                                         engine->codebook().data(), kelp::kCodebookValues),
+                                     kelp::codebook_mode(mode == kelp::OutputMode::Hires,
+                                                         mode == kelp::OutputMode::Interlaced),
+                                     engine->reindexed().greys);
         kelp::player::ClipOptions po;
         po.mode = mode;
+        po.greys = engine->reindexed().greys;
         po.fps = o.fps;
         po.fit = o.fit;
         program = kelp::player::build_clip_program(codebook, maps, po);
@@ -515,6 +545,10 @@ int main(int argc, char** argv) {
     std::printf("Encoded %d frames (slots %d to %d) in %s mode into %s\n", m, c + 1, c + m,
                 mode_name(engine->reindexed().mode), o.output.c_str());
     std::printf("  %s  raw codebook\n", kelp::raw_file_name(out("codebook")).c_str());
+    if (engine->reindexed().levels == kelp::Levels::Nearest)
+        std::printf("  %s  C64 colours of its bit pairs (greys %s)\n",
+                    kelp::colours_file_name(out("codebook")).c_str(),
+                    grey_names(engine->reindexed().greys).c_str());
     std::printf("  %s  VQ table stream, %d bytes\n", kelp::raw_file_name(out("vqtables")).c_str(),
                 m * 1024);
     std::printf("  %s .. %s  %s, %d bytes in all\n", kelp::delta_file_name(out("delta"), 0).c_str(),

@@ -123,11 +123,17 @@ SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen, co
     }
     const auto bytes = build_raw_codebook(
         std::span<const std::int32_t, kCodebookValues>(engine.codebook().data(), kCodebookValues),
-        mode);
+        mode, engine.reindexed().greys);
     const std::string path = raw_file_name(chosen);
     std::string error;
     if (!write_bytes(path, bytes.data(), bytes.size(), &error, set)) return failure(path, error);
-    return success(codebook_saved_message(mode), 1);
+    if (engine.reindexed().levels != Levels::Nearest)
+        return success(codebook_saved_message(mode), 1);
+    const auto colours = grey_colours(engine.reindexed().greys);
+    const std::string colours_path = colours_file_name(chosen);
+    if (!write_bytes(colours_path, colours.data(), colours.size(), &error, set))
+        return failure(colours_path, error);
+    return success(codebook_saved_message(mode), 2);
 }
 
 SaveResult save_vq_table(const Engine& engine, const std::string& chosen, common::OutputSet* set) {

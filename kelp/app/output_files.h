@@ -50,6 +50,9 @@ SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chos
 
 // "Save C64 Codebook": the raw codebook in the mode set when reindexing.
 SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr);
+// After the nearest mapping, whose greys depend on the clip, also the four
+// bytes of name.colours.raw: the C64 colour numbers of the bit pairs %00,
+// %01, %10 and %11 (hires: of a clear and a set bit, then two zeros).
 
 // "Save C64 VQImage": the VQ table of the frame rendered last.
 SaveResult save_vq_table(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr);

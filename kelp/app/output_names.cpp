@@ -14,4 +14,6 @@ std::string delta_file_name(const std::string& chosen, int i) {
     return chosen + std::to_string(i + 1) + ".raw";
 }
 
+std::string colours_file_name(const std::string& chosen) { return chosen + ".colours.raw"; }
+
 }  // namespace kelp

@@ -13,6 +13,8 @@ namespace kelp {
 std::string bmp_file_name(const std::string& chosen);
 // name + ".raw"
 std::string raw_file_name(const std::string& chosen);
+// name + ".colours.raw": the colours of the greys beside a raw codebook
+std::string colours_file_name(const std::string& chosen);
 // name + "." + (i + 1) + ".bmp", for frame i (0-based) of a picture stream
 std::string stream_bmp_file_name(const std::string& chosen, int i);
 // name + (i + 1) + ".raw", for frame i (0-based) of the delta-coded frames

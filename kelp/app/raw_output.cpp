@@ -7,13 +7,18 @@ CodebookMode codebook_mode(bool hires, bool interlace) {
     return interlace ? CodebookMode::Interlaced : CodebookMode::Multicolour;
 }
 
-std::uint8_t level_code(std::int32_t level) {
-    switch (level) {
-        case 68: return 1;
-        case 108: return 2;
-        case 0: return 3;
-        default: return 0;  // 149 and anything that is not an output level
-    }
+std::uint8_t level_code(std::int32_t level, const GreySet& g) {
+    return std::uint8_t(grey_code(level, g));
+}
+
+std::array<std::uint8_t, 4> grey_colours(const GreySet& g) {
+    std::array<std::uint8_t, 4> colours{};
+    if (g.count == 2)
+        return {std::uint8_t(grey_colour(g.grey[0])), std::uint8_t(grey_colour(g.grey[1])), 0, 0};
+    for (int i = 0; i < g.count; ++i)
+        colours[std::size_t(grey_code(g.grey[std::size_t(i)], g))] =
+            std::uint8_t(grey_colour(g.grey[std::size_t(i)]));
+    return colours;
 }
 
 namespace {
@@ -26,17 +31,18 @@ std::int32_t tile_value(std::span<const std::int32_t, 128 * 128> cb, int t, int 
 // Four two-bit codes of the pixels first, first + step, ... of a tile row,
 // the first in bits 7-6.
 std::uint8_t pack_codes(std::span<const std::int32_t, 128 * 128> cb, int t, int j, int first,
-                        int step) {
+                        int step, const GreySet& greys) {
     std::uint8_t byte = 0;
     for (int p = 0; p < 4; ++p)
-        byte = std::uint8_t(byte | level_code(tile_value(cb, t, first + p * step, j)) << (6 - 2 * p));
+        byte = std::uint8_t(byte | level_code(tile_value(cb, t, first + p * step, j), greys)
+                                       << (6 - 2 * p));
     return byte;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> build_raw_codebook(std::span<const std::int32_t, 128 * 128> cb,
-                                             CodebookMode mode) {
+                                             CodebookMode mode, const GreySet& greys) {
     std::vector<std::uint8_t> out(mode == CodebookMode::Interlaced ? 4096 : 2048, 0);
     for (int t = 0; t < 256; ++t) {
         for (int j = 0; j < 8; ++j) {
@@ -45,17 +51,18 @@ std::vector<std::uint8_t> build_raw_codebook(std::span<const std::int32_t, 128 *
                 case CodebookMode::Hires: {
                     std::uint8_t byte = 0;
                     for (int i = 0; i < 8; ++i)
-                        if (tile_value(cb, t, i, j) != 0) byte = std::uint8_t(byte | 0x80 >> i);
+                        if (tile_value(cb, t, i, j) != greys.darkest())
+                            byte = std::uint8_t(byte | 0x80 >> i);
                     out[n] = byte;
                     break;
                 }
                 case CodebookMode::Multicolour:
                     // Odd pixels equal their left neighbour after reindexing.
-                    out[n] = pack_codes(cb, t, j, 0, 2);
+                    out[n] = pack_codes(cb, t, j, 0, 2, greys);
                     break;
                 case CodebookMode::Interlaced: {
-                    const std::uint8_t a = pack_codes(cb, t, j, 0, 2);  // even pixels
-                    const std::uint8_t b = pack_codes(cb, t, j, 1, 2);  // odd pixels
+                    const std::uint8_t a = pack_codes(cb, t, j, 0, 2, greys);  // even pixels
+                    const std::uint8_t b = pack_codes(cb, t, j, 1, 2, greys);  // odd pixels
                     // Exchange bit pairs 1 and 3 so that each half shows two
                     // pixels of each pair of the other frame.
                     out[n] = std::uint8_t((a & 0xCC) | (b & 0x33));

@@ -2,9 +2,12 @@
 // bitmap data in the three modes, and VQ tables (the tile numbers of a frame).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "kelp/engine/levels.h"
 
 namespace kelp {
 
@@ -13,16 +16,26 @@ enum class CodebookMode { Hires, Multicolour, Interlaced };
 // The mode in force: hires wins over interlaced; multicolour when neither is on.
 CodebookMode codebook_mode(bool hires, bool interlace);
 
-// Two-bit code of an output level: 149 -> 00, 68 -> 01, 108 -> 10, 0 -> 11;
-// any other value gives 00.
-std::uint8_t level_code(std::int32_t level);
+// Two-bit code of an output level in a multicolour set of greys
+// (kelp::grey_code): classic 149 -> 00, 68 -> 01, 108 -> 10, 0 -> 11; any
+// other value gives 00.
+std::uint8_t level_code(std::int32_t level,
+                        const GreySet& greys = classic_greys(OutputMode::Multicolour));
+
+// The C64 colour numbers the bit pairs %00, %01, %10, %11 of a multicolour
+// set stand for (hires: a clear and a set bit, then two zeros). The set's
+// greys as C64 colours: 0 black, 68 dark grey (11), 108 grey (12), 149
+// light grey (15), 255 white (1).
+std::array<std::uint8_t, 4> grey_colours(const GreySet& greys);
 
 // The raw codebook: 256 tiles of 8 bytes (one a tile row) from a 128 x 128
 // codebook of values (element (x, y) at y * 128 + x). 2048 bytes for hires and
 // multicolour, 4096 for interlaced (two halves with bit pairs 1 and 3
-// exchanged between them).
-std::vector<std::uint8_t> build_raw_codebook(std::span<const std::int32_t, 128 * 128> codebook,
-                                             CodebookMode mode);
+// exchanged between them), with the codes of level_code. Hires: a set bit
+// for the brighter of the two greys.
+std::vector<std::uint8_t> build_raw_codebook(
+    std::span<const std::int32_t, 128 * 128> codebook, CodebookMode mode,
+    const GreySet& greys = classic_greys(OutputMode::Multicolour));
 
 // The status text after saving a raw codebook of that mode.
 const char* codebook_saved_message(CodebookMode mode);

@@ -115,13 +115,15 @@
 
 namespace kelp {
 
-// Set by reindexing: the window the compressor works on and the output mode
-// in force when reindexing.
+// Set by reindexing: the window the compressor works on, and the output mode
+// and greys in force when reindexing.
 struct ReindexState {
     bool set = false;
     int start = 0;
     int count = 0;
     OutputMode mode = OutputMode::Multicolour;
+    Levels levels = Levels::Classic;
+    GreySet greys;  // the greys the frames and the codebook now hold
 };
 
 enum class Picture { Source, Reconstruction, C64, Codebook };
@@ -288,11 +290,17 @@ private:
     void take_over_selection(const ExhaustiveSelectionResult& r);
     CentroidMergeResult run_centroid_merge(const EncoderSettings& s);
     ReindexResult run_reindex(const EncoderSettings& s);
+    // The nearest mapping's part of reindexing the window c .. c + n - 1:
+    // chooses the greys, maps the codebook onto them and fits it to the
+    // frames. False when stopped (the codebook is then as before).
+    bool run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet& greys);
+    static constexpr int kNearestPasses = 2;
     CompressResult run_compress(const EncoderSettings& s, DeltaMethod method);
     CompressResult run_encode_all(DeltaMethod m);
     bool run_fill_frame_index_maps(const EncoderSettings& s);
     void run_build_delta_maps();
-    void run_dedup();
+    // Removes duplicate tiles; the tiles left over at the end get `fill`.
+    void run_dedup(int fill = 0);
 
     void render(int f, const EncoderSettings& s);
     void render_locked(int f, const EncoderSettings& s);

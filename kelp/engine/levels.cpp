@@ -1,6 +1,8 @@
 #include "kelp/engine/levels.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 #include "kelp/engine/stores.h"
@@ -41,6 +43,104 @@ int quantise4(int v) {
 
 int quantise2(int v) { return std::abs(v - 255) < std::abs(v) ? 149 : 0; }
 
+int grey_colour(int grey) {
+    switch (grey) {
+    case 0: return 0;
+    case 68: return 11;
+    case 108: return 12;
+    case 149: return 15;
+    case 255: return 1;
+    default: return -1;
+    }
+}
+
+int grey_code(int level, const GreySet& g) {
+    const int cell = g.darkest() == 0 ? 0 : 255;
+    if (level == cell) return 3;
+    static constexpr int kRankCode[3] = {1, 2, 0};  // the other three, darkest first
+    int rank = 0;
+    for (int i = 0; i < g.count && rank < 3; ++i) {
+        const int grey = g.grey[std::size_t(i)];
+        if (grey == cell) continue;
+        if (level == grey) return kRankCode[rank];
+        ++rank;
+    }
+    return 0;
+}
+
+GreySet classic_greys(OutputMode mode) {
+    return mode == OutputMode::Hires ? GreySet{2, {0, 149, 0, 0}} : GreySet{4, {0, 68, 108, 149}};
+}
+
+void add_to_histogram(GreyHistogram& h, const std::uint8_t* frame, OutputMode mode) {
+    if (mode == OutputMode::Multicolour) {
+        for (int i = 0; i < kFramePixels; i += 2)
+            ++h[std::size_t((frame[i] + frame[i + 1] + 1) >> 1)];
+    } else {
+        for (int i = 0; i < kFramePixels; ++i) ++h[frame[i]];
+    }
+}
+
+namespace {
+
+// Index i of the grey below v (grey[i] <= v < grey[i + 1]); count - 1 from
+// the brightest up, 0 below the darkest.
+int grey_below(int v, const GreySet& g) {
+    int i = 0;
+    while (i + 1 < g.count && v >= g.grey[std::size_t(i + 1)]) ++i;
+    return i;
+}
+
+}  // namespace
+
+GreySet choose_greys(const GreyHistogram& h, OutputMode mode) {
+    const int count = mode == OutputMode::Hires ? 2 : 4;
+    GreySet best{count, mode == OutputMode::Hires ? std::array<int, 4>{0, 255, 0, 0}
+                                                  : std::array<int, 4>{0, 68, 149, 255}};
+    std::uint64_t total = 0;
+    for (std::uint32_t n : h) total += n;
+    if (total == 0) return best;
+    std::uint64_t best_cost = UINT64_MAX;
+    // Every subset of the five greys with `count` members, by bit mask in
+    // increasing order (bit i = kC64Greys[i]).
+    for (unsigned mask = 1; mask < 32; ++mask) {
+        if (std::popcount(mask) != count) continue;
+        GreySet g{count, {}};
+        int k = 0;
+        for (int i = 0; i < 5; ++i)
+            if (mask & (1u << i)) g.grey[std::size_t(k++)] = kC64Greys[std::size_t(i)];
+        std::uint64_t cost = 0;
+        for (int v = 0; v < 256; ++v) {
+            const std::int64_t d = v - nearest_grey(v, g);
+            cost += std::uint64_t(d * d) * h[std::size_t(v)];
+        }
+        if (cost < best_cost) {
+            best_cost = cost;
+            best = g;
+        }
+    }
+    return best;
+}
+
+int nearest_dithered(int v, int t, int n, int strength, const GreySet& g) {
+    static constexpr int kSpread[4] = {0, 1, 2, 4};
+    const int i = grey_below(v, g);
+    if (i + 1 >= g.count || v <= g.grey[std::size_t(i)]) return g.grey[std::size_t(i)];
+    const int lo = g.grey[std::size_t(i)];
+    const int hi = g.grey[std::size_t(i + 1)];
+    const int a = kSpread[std::clamp(strength, 0, 3)];
+    const int x = 2 * (v - lo) - (hi - lo);
+    return 4 * n * x > a * (2 * t + 1 - n) * (hi - lo) ? hi : lo;
+}
+
+int nearest_grey(int v, const GreySet& g) {
+    const int i = grey_below(v, g);
+    if (i + 1 >= g.count || v <= g.grey[std::size_t(i)]) return g.grey[std::size_t(i)];
+    const int lo = g.grey[std::size_t(i)];
+    const int hi = g.grey[std::size_t(i + 1)];
+    return v - lo > hi - v ? hi : lo;
+}
+
 int dither(int v, int o, int mask, const DitherSettings& s) {
     if (!s.dither) return v;
     if (s.positive)
@@ -55,8 +155,8 @@ namespace {
 // Maps a width x height array of values in place. `interlace_columns` is the
 // number of matrix columns the interlaced mode cycles through (8 for frames,
 // 4 for the codebook).
-void map_levels(std::int32_t* values, int width, int height, const DitherSettings& s,
-                int interlace_columns) {
+void map_levels_classic(std::int32_t* values, int width, int height, const DitherSettings& s,
+                        int interlace_columns) {
     const int shift = std::clamp(s.strength, 0, 3);
     for (int y = 0; y < height; ++y) {
         std::int32_t* row = values + static_cast<std::size_t>(y) * width;
@@ -84,14 +184,44 @@ void map_levels(std::int32_t* values, int width, int height, const DitherSetting
     }
 }
 
-}  // namespace
-
-void map_frame_levels(std::int32_t* values, const DitherSettings& s) {
-    map_levels(values, kFrameWidth, kFrameHeight, s, 8);
+// Maps a width x height array of values in place with the nearest mapping.
+// Both sizes are multiples of 8 and the dither matrices repeat every 8
+// pixels, so a block of a frame and the same picture as a codebook tile get
+// the same pattern.
+void map_levels_nearest(std::int32_t* values, int width, int height, const DitherSettings& s,
+                        const GreySet& g) {
+    const int strength = s.dither ? s.strength : 0;
+    for (int y = 0; y < height; ++y) {
+        std::int32_t* row = values + static_cast<std::size_t>(y) * width;
+        if (s.mode == OutputMode::Multicolour) {
+            // A pixel pair shows one grey: the mean of the two.
+            for (int x = 0; x + 1 < width; x += 2) {
+                const int v = std::clamp((row[x] + row[x + 1] + 1) >> 1, 0, 255);
+                row[x] = row[x + 1] =
+                    nearest_dithered(v, kBayer4[y & 3][(x >> 1) & 3], 16, strength, g);
+            }
+        } else {
+            for (int x = 0; x < width; ++x)
+                row[x] = nearest_dithered(std::clamp(row[x], 0, 255), kBayer8[y & 7][x & 7], 64,
+                                          strength, g);
+        }
+    }
 }
 
-void map_codebook_levels(std::int32_t* values, const DitherSettings& s) {
-    map_levels(values, kCodebookSide, kCodebookSide, s, 4);
+}  // namespace
+
+void map_frame_levels(std::int32_t* values, const DitherSettings& s, const GreySet* nearest) {
+    if (nearest)
+        map_levels_nearest(values, kFrameWidth, kFrameHeight, s, *nearest);
+    else
+        map_levels_classic(values, kFrameWidth, kFrameHeight, s, 8);
+}
+
+void map_codebook_levels(std::int32_t* values, const DitherSettings& s, const GreySet* nearest) {
+    if (nearest)
+        map_levels_nearest(values, kCodebookSide, kCodebookSide, s, *nearest);
+    else
+        map_levels_classic(values, kCodebookSide, kCodebookSide, s, 4);
 }
 
 }  // namespace kelp

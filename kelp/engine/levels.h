@@ -2,6 +2,7 @@
 // dithering.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace kelp {
@@ -13,6 +14,62 @@ enum class OutputMode : int { Multicolour = 0, Interlaced = 1, Hires = 2 };
 constexpr OutputMode output_mode(bool hires, bool interlace) {
     return hires ? OutputMode::Hires : (interlace ? OutputMode::Interlaced : OutputMode::Multicolour);
 }
+
+// How grey values are put on the C64's greys.
+//   Classic: the four greys 0, 68, 108 and 149 (hires: 0 and 149); with
+//            dithering on, a value's top bits pick the grey after the
+//            dither offset, so 64..127 shows as 68 and white is never used.
+//   Nearest: the greys that fit the clip best, chosen from all five the C64
+//            has (black, dark grey, grey, light grey, white), and each value
+//            (each pixel pair in multicolour) goes to the nearest of them,
+//            or with dithering on to a mix of the two greys on either side.
+enum class Levels : int { Classic = 0, Nearest = 1 };
+
+// The C64's five greys, as grey values: black, dark grey, grey, light grey
+// and white.
+inline constexpr std::array<int, 5> kC64Greys = {0, 68, 108, 149, 255};
+
+// The greys a mode shows, darkest first: four in the multicolour and
+// interlaced modes, two in hires.
+struct GreySet {
+    int count = 4;
+    std::array<int, 4> grey{};
+
+    constexpr int darkest() const { return grey[0]; }
+    constexpr int brightest() const { return grey[std::size_t(count - 1)]; }
+    bool operator==(const GreySet&) const = default;
+};
+
+// C64 colour number a grey shows as: 0 -> 0 (black), 68 -> 11 (dark grey),
+// 108 -> 12 (grey), 149 -> 15 (light grey), 255 -> 1 (white); -1 for any
+// other value.
+int grey_colour(int grey);
+
+// Multicolour bit pair (0..3) that shows `level` of a set of four greys:
+// %11, the colour-RAM colour (which can only be one of colours 0 to 7), for
+// black, or for white when the set has no black; of the other three greys
+// the darkest gets %01 ($D022), the middle one %10 ($D023), the brightest
+// %00 ($D021). The classic greys give 149 -> 00, 68 -> 01, 108 -> 10,
+// 0 -> 11. A value that is not one of the greys gives %00.
+int grey_code(int level, const GreySet& g);
+
+// The classic greys: 0, 68, 108, 149 (hires 0, 149).
+GreySet classic_greys(OutputMode mode);
+
+// Counts of the values the nearest mapping sees: for each value 0..255, how
+// many pixels (pixel pairs in multicolour, taken as the mean of the two)
+// of the pictures have it.
+using GreyHistogram = std::array<std::uint32_t, 256>;
+void add_to_histogram(GreyHistogram& h, const std::uint8_t* frame, OutputMode mode);
+
+// The greys of the nearest mapping for pictures with histogram h: of all
+// sets of four (hires: two) of the five C64 greys, the one that puts the
+// counted values on their nearest grey with the least sum of squared
+// differences; ties go to the set that comes first in the order of
+// kC64Greys. Every set of four holds black or white, which a multicolour
+// cell's colour-RAM colour can show. An empty histogram gives
+// 0, 68, 149, 255 (hires 0, 255).
+GreySet choose_greys(const GreyHistogram& h, OutputMode mode);
 
 // The dither switches of the C64 mapping.
 struct DitherSettings {
@@ -36,10 +93,28 @@ int quantise2(int v);
 int dither(int v, int o, int mask, const DitherSettings& s);
 
 // Maps a 320 x 200 picture of grey values (one int per pixel, row-major) onto
-// the levels of s.mode in place, as the frame render does.
-void map_frame_levels(std::int32_t* values, const DitherSettings& s);
+// the levels of s.mode in place, as the frame render does. Classic unless
+// `nearest` is given, which then holds the greys of the nearest mapping.
+void map_frame_levels(std::int32_t* values, const DitherSettings& s,
+                      const GreySet* nearest = nullptr);
 // Maps the 128 x 128 codebook onto the levels in place, as reindexing does
-// (the interlaced mode uses only the first four columns of the 8 x 8 matrix).
-void map_codebook_levels(std::int32_t* values, const DitherSettings& s);
+// (classic interlaced uses only the first four columns of the 8 x 8 matrix).
+void map_codebook_levels(std::int32_t* values, const DitherSettings& s,
+                         const GreySet* nearest = nullptr);
+
+// The nearest mapping of one value v at dither threshold t of n (0 <= t < n,
+// the Bayer matrix entry of the pixel; n = 16 for the order-4 matrix, 64 for
+// order 8) with dither strength S. With lo <= v < hi the greys of g around
+// v, x = 2 (v - lo) - (hi - lo) and the spread a = 0, 1, 2, 4 for S = 0..3:
+// hi when 4 n x > a (2 t + 1 - n) (hi - lo), else lo. At S = 3 a flat value
+// shows hi on k of every n pixels, k = n (v - lo) / (hi - lo) rounded to the
+// nearest whole number (halves down); lower strengths mix only the values
+// nearer the middle between the two greys (S = 2: the middle half) and put
+// the rest on their nearest grey; S = 0 is the nearest grey, ties to the
+// darker one. Values below the darkest grey give it, values from the
+// brightest up give the brightest.
+int nearest_dithered(int v, int t, int n, int strength, const GreySet& g);
+// The nearest grey of g, ties to the darker one.
+int nearest_grey(int v, const GreySet& g);
 
 }  // namespace kelp

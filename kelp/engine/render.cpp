@@ -2,6 +2,7 @@
 // reindexing to the C64's levels, codebook de-duplication and Reset.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kelp/engine/block_access.h"
@@ -29,7 +30,19 @@ void Engine::render_locked(int f, const EncoderSettings& s) {
     compute_index_map_locked(f, s.amount);
     for (int i = 0; i < kFramePixels; ++i) work_[i] = reconstruction_.pixels[i];
     job.drawing = 0;
-    map_frame_levels(work_.data(), s.dither);
+    GreySet greys;
+    if (s.levels == Levels::Nearest) {
+        // The greys the frames were reindexed to, or else the ones that
+        // suit the frame on view.
+        if (reindexed_.set && reindexed_.levels == Levels::Nearest)
+            greys = reindexed_.greys;
+        else {
+            GreyHistogram h{};
+            add_to_histogram(h, frames_.frame(f), s.dither.mode);
+            greys = choose_greys(h, s.dither.mode);
+        }
+    }
+    map_frame_levels(work_.data(), s.dither, s.levels == Levels::Nearest ? &greys : nullptr);
     for (int i = 0; i < kFramePixels; ++i) c64_preview_.pixels[i] = static_cast<std::uint8_t>(work_[i] & 255);
 }
 
@@ -50,36 +63,107 @@ ReindexResult Engine::run_reindex(const EncoderSettings& s) {
     reindexed_.set = false;
     reindexed_.start = c;
     reindexed_.count = n;
-    job.steps = n;
-    for (int q = 0; q < n; ++q) {
-        if (job.stopping()) {
-            // Frames before q hold output levels; the codebook is untouched
-            // and the reindexed state stays clear.
+    GreySet greys = classic_greys(s.dither.mode);
+    if (s.levels == Levels::Nearest) {
+        if (!run_reindex_nearest(s, c, n, greys)) {
+            // The codebook is as before and the reindexed state stays clear.
             job.bar = 0;
             render(c, s);
             return r;
         }
-        job.step = q;
-        job.bar = bar_of_fraction(q, n);
-        std::lock_guard<std::mutex> lock(picture_mutex_);
-        render_locked(c + q, s);
-        // The frame keeps the C64 preview's levels.
-        std::memcpy(frames_.frame(c + q), c64_preview_.pixels.get(), kFramePixels);
-        render_locked(c + q, s);
+    } else {
+        job.steps = n;
+        for (int q = 0; q < n; ++q) {
+            if (job.stopping()) {
+                // Frames before q hold output levels; the codebook is
+                // untouched and the reindexed state stays clear.
+                job.bar = 0;
+                render(c, s);
+                return r;
+            }
+            job.step = q;
+            job.bar = bar_of_fraction(q, n);
+            std::lock_guard<std::mutex> lock(picture_mutex_);
+            render_locked(c + q, s);
+            // The frame keeps the C64 preview's levels.
+            std::memcpy(frames_.frame(c + q), c64_preview_.pixels.get(), kFramePixels);
+            render_locked(c + q, s);
+        }
+        render(c, s);
+        map_codebook_levels(codebook_.data(), s.dither);
     }
-    render(c, s);
-    map_codebook_levels(codebook_.data(), s.dither);
-    run_dedup();
+    // The tiles freed by removing duplicates hold the darkest grey, which
+    // the C64 can show (0 need not be one of the nearest greys).
+    run_dedup(greys.darkest());
     redraw_codebook_picture();
     EncoderSettings off = s;
     off.dither.dither = false;
+    reindexed_.mode = s.dither.mode;
+    reindexed_.levels = s.levels;
+    reindexed_.greys = greys;
+    reindexed_.set = true;
     render(c, off);
     job.bar = 0;
-    reindexed_.mode = s.dither.mode;
-    reindexed_.set = true;
     r.dither = off.dither;
     r.dither_switched_off = true;
     return r;
+}
+
+bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet& greys) {
+    JobState& job = runner_.state();
+    // The greys are chosen once for the whole window.
+    GreyHistogram h{};
+    for (int q = 0; q < n; ++q) add_to_histogram(h, frames_.frame(c + q), s.dither.mode);
+    greys = choose_greys(h, s.dither.mode);
+
+    // The tiles on the greys, then a few passes that fit them to the frames
+    // as the C64 shows them: each block of the window goes to its nearest
+    // tile on the greys, and each tile becomes the mean of its blocks (and
+    // of itself) put on the greys. The frames keep their grey values, so
+    // that the compressor then gives every block the tile on the greys
+    // nearest to it.
+    std::vector<std::int32_t> next(codebook_.data(), codebook_.data() + kCodebookValues);
+    map_codebook_levels(next.data(), s.dither, &greys);
+    const int amount = std::clamp(s.amount, 1, kTiles);
+    std::vector<std::int32_t> sums(std::size_t(kTiles) * kBlockPixels);
+    std::vector<std::int32_t> counts(kTiles);
+    auto search = std::make_unique<TileSearch>();
+    Codebook mapped;
+    job.steps = kNearestPasses;
+    for (int pass = 0; pass < kNearestPasses; ++pass) {
+        if (job.stopping()) return false;
+        job.step = pass;
+        job.bar = bar_of_fraction(pass, kNearestPasses);
+        std::copy(next.begin(), next.end(), mapped.data());
+        search->prepare(mapped, amount);
+        Block tile;
+        for (int t = 0; t < amount; ++t) {
+            mapped.read_tile(t, tile);
+            std::copy(tile.begin(), tile.end(), sums.begin() + t * kBlockPixels);
+            counts[std::size_t(t)] = 1;
+        }
+        alignas(16) std::uint8_t block[kBlockPixels];
+        for (int q = 0; q < n; ++q) {
+            if (job.stop_requested()) return false;
+            const std::uint8_t* frame = frames_.frame(c + q);
+            for (int b = 0; b < kBlocks; ++b) {
+                detail::gather_block(frame, b, block);
+                const int t = search->nearest(block);
+                std::int32_t* sum = sums.data() + t * kBlockPixels;
+                for (int i = 0; i < kBlockPixels; ++i) sum[i] += block[i];
+                ++counts[std::size_t(t)];
+            }
+        }
+        for (int t = 0; t < amount; ++t) {
+            for (int i = 0; i < kBlockPixels; ++i)
+                tile[i] = sums[std::size_t(t * kBlockPixels + i)] / counts[std::size_t(t)];
+            mapped.write_tile(t, tile);
+        }
+        std::copy(mapped.data(), mapped.data() + kCodebookValues, next.begin());
+        map_codebook_levels(next.data(), s.dither, &greys);
+    }
+    std::copy(next.begin(), next.end(), codebook_.data());
+    return true;
 }
 
 bool Engine::dedup_codebook() {
@@ -88,7 +172,7 @@ bool Engine::dedup_codebook() {
     return true;
 }
 
-void Engine::run_dedup() {
+void Engine::run_dedup(int fill) {
     std::vector<Block> list;
     list.reserve(kTiles);
     Block tile;
@@ -102,7 +186,8 @@ void Engine::run_dedup() {
             }
         if (!seen) list.push_back(tile);
     }
-    Block empty{};
+    Block empty;
+    empty.fill(fill);
     for (int t = 0; t < kTiles; ++t) codebook_.write_tile(t, t < static_cast<int>(list.size()) ? list[t] : empty);
 }
 

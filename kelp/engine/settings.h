@@ -17,6 +17,7 @@ struct EncoderSettings {
     int amount = 256;       // A: codebook amount, the tiles 0..A-1 that take part, 2..256
     int iterations = 16;    // It: centroid-merge iterations (It + 1 passes), 1..32
     DitherSettings dither;  // dither on/off, positive, strength S and the output mode
+    Levels levels = Levels::Classic;  // classic or nearest C64 greys
 };
 
 // The slots a step works on: start .. start + count - 1. A window that runs

@@ -25,16 +25,20 @@ struct ModeColours {
     std::uint8_t cell;
 };
 
-ModeColours mode_colours(OutputMode mode) {
+ModeColours mode_colours(OutputMode mode, const GreySet& g) {
     constexpr std::uint8_t kMulticolourCell = 0x08;  // colour RAM bit 3: multicolour cell
+    const auto colour = [](int grey) { return std::uint8_t(grey_colour(grey)); };
     if (mode == OutputMode::Hires)
-        // Hires text: a set bit (level 149) shows the colour RAM colour.
-        return {0xC8, std::uint8_t(level_colour(0)), 0, 0, std::uint8_t(level_colour(149))};
-    // Multicolour text: %00 = 149, %01 = 68, %10 = 108, %11 = 0 (the colour
-    // RAM colour), as the raw codebook codes them.
-    return {0xD8, std::uint8_t(level_colour(149)), std::uint8_t(level_colour(68)),
-            std::uint8_t(level_colour(108)),
-            std::uint8_t(kMulticolourCell | level_colour(0))};
+        // Hires text: a clear bit shows $D021 (the darker grey), a set bit
+        // the colour RAM colour (the brighter one).
+        return {0xC8, colour(g.grey[0]), 0, 0, colour(g.grey[1])};
+    // Multicolour text: each register gets the grey whose bit pair shows it
+    // (%00 = $D021, %01 = $D022, %10 = $D023, %11 = colour RAM), as the raw
+    // codebook codes them.
+    std::uint8_t pair[4] = {};
+    for (int i = 0; i < 4; ++i)
+        pair[grey_code(g.grey[std::size_t(i)], g)] = colour(g.grey[std::size_t(i)]);
+    return {0xD8, pair[0], pair[1], pair[2], std::uint8_t(kMulticolourCell | pair[3])};
 }
 
 using Stream = std::vector<std::uint8_t>;
@@ -78,15 +82,7 @@ int frame_period(double fps) {
     return static_cast<int>(std::lround(kPalRate * 256.0 / fps));
 }
 
-int level_colour(int level) {
-    switch (level) {
-        case 0: return 0;
-        case 68: return 11;
-        case 108: return 12;
-        case 149: return 15;
-        default: return -1;
-    }
-}
+int level_colour(int level) { return grey_colour(level); }
 
 ClipProgram build_clip_program(std::span<const std::uint8_t> codebook,
                                std::span<const std::uint8_t* const> index_maps,
@@ -178,7 +174,8 @@ ClipProgram build_clip_program(std::span<const std::uint8_t> codebook,
     r.layout.end = here();
     if (frames < 2) r.layout.first = r.layout.loop;
 
-    const ModeColours colours = mode_colours(options.mode);
+    const ModeColours colours =
+        mode_colours(options.mode, options.greys.value_or(classic_greys(options.mode)));
     put_byte(prg, kParamFlags, options.mode == OutputMode::Interlaced ? kFlagInterlace : 0);
     put_byte(prg, kParamControl2, colours.control2);
     put_byte(prg, kParamBorder, 0);

@@ -12,11 +12,14 @@
 // they are played in after the intro),
 // everything below $D000.
 //
-// Colours: the output levels 0, 68, 108 and 149 show as the C64's black,
-// dark grey, grey and light grey (hires: black and light grey).
+// Colours: the greys the clip was reindexed to (classic 0, 68, 108, 149,
+// hires 0, 149; or those the nearest mapping chose) show as the C64's black,
+// dark grey, grey, light grey and white, on the bit pairs kelp::grey_code
+// gives them.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,12 +37,16 @@ inline constexpr double kDefaultFps = 12.5;  // every 4th PAL frame
 // round(50 * 256 / fps). 12.5 fps gives 1024 (4 frames).
 int frame_period(double fps);
 
-// C64 colour number an output level shows as: 0 -> 0 (black), 68 -> 11
-// (dark grey), 108 -> 12 (grey), 149 -> 15 (light grey); -1 for any other value.
+// C64 colour number a grey shows as: 0 -> 0 (black), 68 -> 11 (dark grey),
+// 108 -> 12 (grey), 149 -> 15 (light grey), 255 -> 1 (white); -1 for any
+// other value.
 int level_colour(int level);
 
 struct ClipOptions {
     OutputMode mode = OutputMode::Multicolour;
+    // The greys the codebook was reindexed to, darkest first; none: the
+    // classic greys of the mode.
+    std::optional<GreySet> greys;
     double fps = kDefaultFps;
     // When the streams do not fit: keep the first frames that do, instead of
     // refusing.

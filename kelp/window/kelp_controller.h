@@ -106,7 +106,7 @@ signals:
     // Pictures to redraw.
     void picturesChanged();
     void busyChanged(bool busy);
-    // Loading and "Reset" enable the five dither gadgets, reindexing
+    // Loading and "Reset" enable the six dither gadgets, reindexing
     // disables them.
     void ditherGadgetsEnabled(bool enabled);
     // Reindexing switches dithering off.

@@ -1,10 +1,11 @@
 // kelp-screenshots: runs a short encode through the real Kelp window and
 // saves pictures of the screen: the main window while the centroid merge runs
-// and after reindexing, the Delta Compresser window and the About window. Used by the demo on a virtual X display; the
-// file dialogs are answered by the program itself.
+// and after reindexing, the Delta Compresser window and the About window. Used by the demo on a
+// virtual X display; the file dialogs are answered by the program itself.
 //
-//   kelp-screenshots CLIP OUTPUT-FOLDER [FRAMES]
+//   kelp-screenshots [--nearest] CLIP OUTPUT-FOLDER [FRAMES]
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QPixmap>
 #include <QProgressBar>
@@ -52,13 +53,17 @@ bool shoot(QWidget* w, const QString& path, int settle_ms = 300) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    // --nearest: the encode uses the nearest greys.
+    const bool nearest = args.removeAll(QStringLiteral("--nearest")) > 0;
     if (args.size() < 3 || args.contains("--help") || args.contains("-h")) {
-        std::fprintf(args.size() < 3 ? stderr : stdout,
-                     "Usage: kelp-screenshots CLIP OUTPUT-FOLDER [FRAMES]\n"
-                     "Encodes the first FRAMES (default 24) frames of CLIP through the Kelp window\n"
-                     "and saves kelp-merging.png, kelp-main.png, kelp-delta.png and kelp-about.png\n"
-                     "into OUTPUT-FOLDER.\n");
+        std::fprintf(
+            args.size() < 3 ? stderr : stdout,
+            "Usage: kelp-screenshots [--nearest] CLIP OUTPUT-FOLDER [FRAMES]\n"
+            "Encodes the first FRAMES (default 24) frames of CLIP through the Kelp window\n"
+            "(with the nearest greys when asked)\n"
+            "and saves kelp-merging.png, kelp-main.png, kelp-delta.png and kelp-about.png\n"
+            "into OUTPUT-FOLDER.\n");
         return args.size() < 3 ? 1 : 0;
     }
     const QString out = args[2];
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) return 1;
     w.framesSpin()->setValue(args.size() > 3 ? args[3].toInt() : 24);
+    if (nearest) w.nearestBox()->setChecked(true);
 
     w.loadAvi();
     if (!waitIdle(w)) return 1;

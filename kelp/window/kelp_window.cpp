@@ -143,6 +143,7 @@ void KelpWindow::buildGadgets() {
     frames_ = spin(w, 430, 350, 1, 255, 32);
     interlace_ = check(w, "Interlace", 480, 330, 70, false);
     hires_ = check(w, "Hires", 480, 350, 70, false);
+    nearest_ = check(w, "Nearest greys", 480, 370, 90, false);
     brute_ = check(w, "Brute Search Mode", 340, 470, 130, false);
     text(w, "Dither Strength", 340, 444, 80);
     strength_ = spin(w, 430, 440, 0, 3, 2);
@@ -160,8 +161,9 @@ void KelpWindow::buildGadgets() {
     connect(strength_, &QSpinBox::valueChanged, this, render);
     connect(dither_, &QCheckBox::toggled, this, render);
     connect(positive_, &QCheckBox::toggled, this, render);
-    connect(hires_, &QCheckBox::toggled, this, &KelpWindow::hiresOrInterlaceToggled);
-    connect(interlace_, &QCheckBox::toggled, this, &KelpWindow::hiresOrInterlaceToggled);
+    connect(hires_, &QCheckBox::toggled, this, &KelpWindow::modeOrLevelsToggled);
+    connect(interlace_, &QCheckBox::toggled, this, &KelpWindow::modeOrLevelsToggled);
+    connect(nearest_, &QCheckBox::toggled, this, &KelpWindow::modeOrLevelsToggled);
     connect(amount_, &QSpinBox::valueChanged, this, [this](int v) { controller_.setCodebookAmount(v); });
 }
 
@@ -212,6 +214,7 @@ GadgetValues KelpWindow::gadgetValues() const {
     s.dither.positive = positive_->isChecked();
     s.dither.strength = strength_->value();
     s.dither.mode = output_mode(hires_->isChecked(), interlace_->isChecked());
+    s.levels = nearest_->isChecked() ? Levels::Nearest : Levels::Classic;
     g.exhaustive = brute_->isChecked();
     return g;
 }
@@ -237,17 +240,19 @@ void KelpWindow::updateEnabled() {
     const bool dither = idle && dither_gadgets_enabled_;
     for (QWidget* g : {static_cast<QWidget*>(hires_), static_cast<QWidget*>(interlace_),
                        static_cast<QWidget*>(strength_), static_cast<QWidget*>(positive_),
-                       static_cast<QWidget*>(dither_)})
+                       static_cast<QWidget*>(dither_), static_cast<QWidget*>(nearest_)})
         g->setEnabled(dither);
 }
 
-// Switching "Hires" or "Interlace" on takes the dither strength to 0;
-// switching one off gives 2 when the other is off, else 0. Then the frame is
-// rendered as after a strength change.
-void KelpWindow::hiresOrInterlaceToggled() {
+// Switching "Hires", "Interlace" or "Nearest greys" on takes the dither
+// strength to 0; switching one off gives 2 when the others are off, else 0.
+// Then the frame is rendered as after a strength change.
+void KelpWindow::modeOrLevelsToggled() {
     auto* box = qobject_cast<QCheckBox*>(sender());
-    QCheckBox* other = box == hires_ ? interlace_ : hires_;
-    const int strength = box->isChecked() ? 0 : (other->isChecked() ? 0 : 2);
+    bool others = false;
+    for (QCheckBox* other : {hires_, interlace_, nearest_})
+        if (other != box && other->isChecked()) others = true;
+    const int strength = box->isChecked() || others ? 0 : 2;
     {
         const QSignalBlocker block(strength_);
         strength_->setValue(strength);

@@ -43,6 +43,7 @@ public:
     QSpinBox* currentFrameSpin() const { return current_; }
     QCheckBox* ditherBox() const { return dither_; }
     QCheckBox* positiveBox() const { return positive_; }
+    QCheckBox* nearestBox() const { return nearest_; }
     QCheckBox* interlaceBox() const { return interlace_; }
     QCheckBox* hiresBox() const { return hires_; }
     QCheckBox* bruteBox() const { return brute_; }
@@ -85,7 +86,7 @@ private:
     void refreshPictures();
     void openDeltaWindow();
     void updateEnabled();
-    void hiresOrInterlaceToggled();
+    void modeOrLevelsToggled();
     QString askSave(const QString& title, bool bmp);
 
     KelpController controller_;
@@ -105,6 +106,7 @@ private:
     QSpinBox* current_ = nullptr;
     QCheckBox* dither_ = nullptr;
     QCheckBox* positive_ = nullptr;
+    QCheckBox* nearest_ = nullptr;  // the nearest greys instead of the classic ones
     QCheckBox* interlace_ = nullptr;
     QCheckBox* hires_ = nullptr;
     QCheckBox* brute_ = nullptr;

@@ -46,16 +46,43 @@ std::vector<std::uint8_t> read_file(const fs::path& path) {
     return bytes;
 }
 
+// The greys of the bit pairs %00 to %11 (hires: of a clear and a set bit):
+// the classic ones, or those codebook.colours.raw names as C64 colours.
+struct PairGreys {
+    int grey[4] = {149, 68, 108, 0};
+};
+
+PairGreys pair_greys(const fs::path& folder, bool hires) {
+    PairGreys p;
+    if (hires) p = PairGreys{{0, 149, 0, 0}};
+    const fs::path colours = folder / "codebook.colours.raw";
+    if (!fs::exists(colours)) return p;
+    const auto bytes = read_file(colours);
+    EXPECT_EQ(bytes.size(), 4u);
+    for (std::size_t k = 0; k < 4 && k < bytes.size(); ++k) {
+        switch (bytes[k]) {
+        case 0: p.grey[k] = 0; break;
+        case 11: p.grey[k] = 68; break;
+        case 12: p.grey[k] = 108; break;
+        case 15: p.grey[k] = 149; break;
+        case 1: p.grey[k] = 255; break;
+        default: ADD_FAILURE() << "colour " << int(bytes[k]) << " is not a C64 grey";
+        }
+    }
+    return p;
+}
+
 // Codebook value of pixel (i, j) of tile t, from the raw codebook file.
-int tile_value(const std::vector<std::uint8_t>& raw, bool hires, int t, int i, int j) {
-    static const int levels[4] = {149, 68, 108, 0};
+int tile_value(const std::vector<std::uint8_t>& raw, bool hires, int t, int i, int j,
+               const PairGreys& p) {
+    const int* levels = p.grey;
     const std::size_t n = std::size_t(t) * 8 + j;
     if (raw.size() == 4096) {
         // Half A holds pixels 0, 3, 4, 7 and half B pixels 1, 2, 5, 6.
         static const int half_of[8] = {0, 1, 1, 0, 0, 1, 1, 0};
         return levels[(raw[half_of[i] * 2048 + n] >> (6 - 2 * (i / 2))) & 3];
     }
-    if (hires) return (raw[n] >> (7 - i)) & 1 ? 149 : 0;
+    if (hires) return levels[(raw[n] >> (7 - i)) & 1];
     return levels[(raw[n] >> (6 - 2 * (i / 2))) & 3];
 }
 
@@ -76,6 +103,10 @@ const EncodeCase kEncodes[] = {
     {"-d x8 --interlace --positive-dither -s 1", kelp_test::Method::X8, 5, 4096, false},
     {"-d uncomp --no-dither", kelp_test::Method::Uncomp, 5, 2048, false},
     {"-d x4 --exhaustive -n 2 -a 40", kelp_test::Method::X4, 2, 2048, false},
+    // The nearest greys, told by codebook.colours.raw.
+    {"-d x4 --levels nearest", kelp_test::Method::X4, 5, 2048, false},
+    {"-d xy --levels nearest --hires", kelp_test::Method::Xy, 5, 2048, true},
+    {"-d x8 --levels nearest --interlace -s 3", kelp_test::Method::X8, 5, 4096, false},
 };
 
 TEST(KelpAppEncode, EveryFileDecodesBackToTheFrames) {
@@ -95,6 +126,10 @@ TEST(KelpAppEncode, EveryFileDecodesBackToTheFrames) {
 
         const auto codebook = read_file(out / "codebook.raw");
         ASSERT_EQ(codebook.size(), k.codebook_size);
+        const bool nearest = std::string(k.options).find("nearest") != std::string::npos;
+        // Only the nearest mapping writes the colours; the classic files stay as they were.
+        ASSERT_EQ(fs::exists(out / "codebook.colours.raw"), nearest);
+        const PairGreys greys = pair_greys(out, k.hires);
         const auto tables = read_file(out / "vqtables.raw");
         ASSERT_EQ(tables.size(), std::size_t(k.frames) * 1024);
 
@@ -105,7 +140,7 @@ TEST(KelpAppEncode, EveryFileDecodesBackToTheFrames) {
         for (int t = 0; t < 256; ++t)
             for (int j = 0; j < 8; ++j)
                 for (int i = 0; i < 8; ++i)
-                    ASSERT_EQ(tile_value(codebook, k.hires, t, i, j),
+                    ASSERT_EQ(tile_value(codebook, k.hires, t, i, j, greys),
                               picture.pixel((t & 15) * 8 + i, (t >> 4) * 8 + j)[0])
                         << "tile " << t << " pixel " << i << "," << j;
 
@@ -130,13 +165,47 @@ TEST(KelpAppEncode, EveryFileDecodesBackToTheFrames) {
                 for (int j = 0; j < 8; ++j)
                     for (int i = 0; i < 8; ++i)
                         ASSERT_EQ(c64.pixel((b % 40) * 8 + i, (b / 40) * 8 + j)[0],
-                                  tile_value(codebook, k.hires, t, i, j))
+                                  tile_value(codebook, k.hires, t, i, j, greys))
                             << "block " << b;
             }
             EXPECT_TRUE(fs::exists(out / ("preview." + std::to_string(f + 1) + ".bmp")));
         }
         EXPECT_FALSE(fs::exists(out / ("delta" + std::to_string(k.frames + 1) + ".raw")));
     }
+}
+
+// A picture made only of the greys the nearest mapping chooses for it comes
+// back exact: every block is a tile, and every grey stays as it is.
+TEST(KelpAppEncode, NearestKeepsAPictureOfItsGreys) {
+    kelp_test::ScratchDir dir;
+    static const std::uint8_t kGreys[4] = {0, 68, 149, 255};
+    common::RgbImage p;
+    p.width = 320;
+    p.height = 200;
+    p.rgb.assign(320 * 200 * 3, 0);
+    // 64 different blocks of pixel pairs, repeated over the frame.
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int block = ((y / 8) * 40 + x / 8) % 64;
+            const std::uint8_t g =
+                kGreys[(block + (x % 8) / 2 * 3 + (y % 8) * (block / 16 + 1)) % 4];
+            std::uint8_t* px = p.pixel(x, y);
+            px[0] = px[1] = px[2] = g;
+        }
+    ASSERT_TRUE(common::write_bmp24(dir.file("greys.bmp"), p));
+    std::string log;
+    ASSERT_EQ(run(encoder() + " -q -p -t 0 -i 1 --levels nearest -o " + dir.file("out") + " " +
+                      dir.file("greys.bmp"),
+                  &log),
+              0)
+        << log;
+    EXPECT_NE(log.find("greys 0, 68, 149, 255"), std::string::npos) << log;
+    const auto colours = read_file(dir.path() / "out" / "codebook.colours.raw");
+    // %00 white, %01 dark grey, %10 light grey, %11 black.
+    EXPECT_EQ(colours, (std::vector<std::uint8_t>{1, 11, 15, 0}));
+    common::RgbImage c64;
+    ASSERT_TRUE(common::read_picture(dir.file("out/c64.1.bmp"), c64));
+    EXPECT_EQ(c64.rgb, p.rgb);
 }
 
 TEST(KelpAppEncode, PicturesAsFrames) {
@@ -359,10 +428,27 @@ TEST(KelpAppEncode, CommandLine) {
     kelp_test::ScratchDir dir;
     std::string text;
     ASSERT_EQ(run(encoder() + " --help", &text), 0);
-    for (const char* part : {"--frames", "[32]", "--tolerance", "[8]", "--amount", "[256;",
-                             "--iterations", "[16]", "--strength", "--method", "[x4]",
-                             "--exhaustive", "--motion-static", "--hires", "--interlace",
-                             "--no-dither", "--positive-dither", "--current-frame", "--previews"})
+    for (const char* part : {"--frames",
+                             "[32]",
+                             "--tolerance",
+                             "[8]",
+                             "--amount",
+                             "[256;",
+                             "--iterations",
+                             "[16]",
+                             "--strength",
+                             "--method",
+                             "[x4]",
+                             "--exhaustive",
+                             "--motion-static",
+                             "--hires",
+                             "--interlace",
+                             "--no-dither",
+                             "--positive-dither",
+                             "--current-frame",
+                             "--previews",
+                             "--levels",
+                             "[classic]"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 
     struct Refusal {
@@ -377,6 +463,7 @@ TEST(KelpAppEncode, CommandLine) {
         {"-s 4 x.avi", "dither strength"},
         {"-c x x.avi", "current frame"},
         {"-d x3 x.avi", "delta method"},
+        {"--levels near x.avi", "unknown levels"},
         {"--bogus x.avi", "unknown option"},
         {"-o " + dir.file("out") + " " + dir.file("missing.avi"), "missing.avi"},
     };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "kelp/engine/stores.h"
@@ -74,6 +75,7 @@ TEST(ClipProgram, ColoursAndFlagsOfEachMode) {
         OutputMode mode;
         std::size_t codebook;
         std::uint8_t flags, control2, bg0, bg1, bg2, cell, pages;
+        std::optional<GreySet> greys = std::nullopt;  // none: the classic greys
     };
     const Case cases[] = {
         // Bit pairs %00 %01 %10 %11 = levels 149 68 108 0 = light grey, dark grey, grey, black.
@@ -81,11 +83,20 @@ TEST(ClipProgram, ColoursAndFlagsOfEachMode) {
         {OutputMode::Interlaced, 4096, 1, 0xD8, 15, 11, 12, 0x08, 16},
         // Hires: clear bits black, set bits (149) light grey.
         {OutputMode::Hires, 2048, 0, 0xC8, 0, 0, 0, 15, 8},
+        // Nearest greys: %00 %01 %10 %11 = 255 68 149 0 = white, dark grey, light grey, black.
+        {OutputMode::Multicolour, 2048, 0, 0xD8, 1, 11, 15, 0x08, 8, GreySet{4, {0, 68, 149, 255}}},
+        // Without black, white is the colour-RAM colour (multicolour cell, white):
+        // %00 %01 %10 %11 = 149 68 108 255.
+        {OutputMode::Interlaced, 4096, 1, 0xD8, 15, 11, 12, 0x09, 16,
+         GreySet{4, {68, 108, 149, 255}}},
+        // Hires: clear bits dark grey, set bits white.
+        {OutputMode::Hires, 2048, 0, 0xC8, 11, 0, 0, 1, 8, GreySet{2, {68, 255, 0, 0}}},
     };
     const auto maps = clip(2, false);
     for (const Case& c : cases) {
         ClipOptions o;
         o.mode = c.mode;
+        o.greys = c.greys;
         const ClipProgram p = build_clip_program(std::vector<std::uint8_t>(c.codebook), map_pointers(maps), o);
         ASSERT_TRUE(p.ok) << p.error;
         EXPECT_EQ(byte_at(p.prg, kParamFlags), c.flags);

@@ -46,32 +46,44 @@ std::vector<std::string> args(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
+// Classic and nearest greys (the coffee pan gets greys without black, so
+// the colour-RAM colour is white).
 TEST(KelpEncodeExe, ProgramPlaysTheClipAsTheC64PreviewsShowIt) {
-    ScratchDir dir;
-    const auto pictures = pan_pictures(dir, 4, 8);
-    const auto r = run_program(kEncoder, args({"--quiet", "--frames", "4", "--previews", "--iterations", "2",
-                                               "--exe", dir.file("clip.prg"), "--fps", "25",
-                                               "--output", dir.file("out")},
-                                              pictures),
-                               {}, true);
-    ASSERT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_NE(r.out.find("4 frames at 25 fps"), std::string::npos) << r.out;
-    const auto prg = testsupport::read_bytes(dir.file("clip.prg"));
-    ASSERT_GT(prg.size(), 2u);
+    for (const char* levels : {"classic", "nearest"}) {
+        SCOPED_TRACE(levels);
+        ScratchDir dir;
+        const auto pictures = pan_pictures(dir, 4, 8);
+        const auto r = run_program(
+            kEncoder,
+            args({"--quiet", "--frames", "4", "--previews", "--iterations", "2", "--levels", levels,
+                  "--exe", dir.file("clip.prg"), "--fps", "25", "--output", dir.file("out")},
+                 pictures),
+            {}, true);
+        ASSERT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_NE(r.out.find("4 frames at 25 fps"), std::string::npos) << r.out;
+        const auto prg = testsupport::read_bytes(dir.file("clip.prg"));
+        ASSERT_GT(prg.size(), 2u);
 
-    std::vector<common::RgbImage> previews(4);
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(common::read_picture(dir.file("out/c64." + std::to_string(i + 1) + ".bmp"), previews[i]));
-    int checked = 0;
-    test::play(prg, 30, [&](const test::PlayedFrame& f, const c64::Frame& pic) {
-        const common::RgbImage& want = previews[static_cast<std::size_t>(f.shown % 4)];
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-                ASSERT_EQ(pic.at(x, y), level_colour(want.pixel(x, y)[0]))
-                    << "clip frame " << f.shown % 4 << " at (" << x << ", " << y << ")";
-        ++checked;
-    });
-    EXPECT_EQ(checked, 30);
+        std::vector<common::RgbImage> previews(4);
+        bool white = false;
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(common::read_picture(dir.file("out/c64." + std::to_string(i + 1) + ".bmp"),
+                                             previews[i]));
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 320; ++x) white = white || previews[i].pixel(x, y)[0] == 255;
+        }
+        EXPECT_EQ(white, std::string(levels) == "nearest");
+        int checked = 0;
+        test::play(prg, 30, [&](const test::PlayedFrame& f, const c64::Frame& pic) {
+            const common::RgbImage& want = previews[static_cast<std::size_t>(f.shown % 4)];
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 320; ++x)
+                    ASSERT_EQ(pic.at(x, y), level_colour(want.pixel(x, y)[0]))
+                        << "clip frame " << f.shown % 4 << " at (" << x << ", " << y << ")";
+            ++checked;
+        });
+        EXPECT_EQ(checked, 30);
+    }
 }
 
 TEST(KelpEncodeExe, AClipThatDoesNotFitIsRefusedOrCut) {

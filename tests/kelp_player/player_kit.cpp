@@ -22,7 +22,7 @@ std::vector<const std::uint8_t*> map_pointers(const std::vector<std::vector<std:
 std::vector<const std::uint8_t*> EncodedClip::maps() const { return map_pointers(index_maps); }
 
 EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, double dx, double dy,
-                       OutputMode mode, int merge_iterations) {
+                       OutputMode mode, int merge_iterations, Levels levels) {
     common::RgbImage image;
     std::string error;
     if (!common::read_picture(picture, image, &error)) throw std::runtime_error(error);
@@ -49,7 +49,8 @@ EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, d
     s.tolerance = 8;
     s.amount = 256;
     s.dither.mode = mode;
-    s.dither.strength = mode == OutputMode::Multicolour ? 2 : 0;
+    s.dither.strength = mode == OutputMode::Multicolour && levels == Levels::Classic ? 2 : 0;
+    s.levels = levels;
     if (!engine->render_frame(0, s) || !engine->select_threshold(s))
         throw std::runtime_error("the codebook selection did not run");
     if (merge_iterations > 0) {
@@ -63,9 +64,10 @@ EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, d
 
     EncodedClip clip;
     clip.mode = mode;
+    clip.greys = engine->reindexed().greys;
     clip.codebook = build_raw_codebook(
         std::span<const std::int32_t, kCodebookValues>(engine->codebook().data(), kCodebookValues),
-        codebook_mode(mode == OutputMode::Hires, mode == OutputMode::Interlaced));
+        codebook_mode(mode == OutputMode::Hires, mode == OutputMode::Interlaced), clip.greys);
     for (int i = 0; i < engine->delta_frames(); ++i) {
         const std::uint8_t* map = engine->frame_index_map(i);
         clip.index_maps.emplace_back(map, map + kBlocks);

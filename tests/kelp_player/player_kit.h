@@ -17,6 +17,7 @@ namespace kelp::player::test {
 // A clip as the encoder leaves it after reindexing.
 struct EncodedClip {
     OutputMode mode = OutputMode::Multicolour;
+    GreySet greys;                                      // the greys reindexing left
     std::vector<std::uint8_t> codebook;                 // raw codebook of the mode
     std::vector<std::vector<std::uint8_t>> index_maps;  // 1000 tile numbers a frame
     std::vector<std::vector<std::uint8_t>> previews;    // C64 preview, 320 x 200 levels
@@ -32,10 +33,10 @@ std::vector<const std::uint8_t*> map_pointers(const std::vector<std::vector<std:
 // grey. The engine selects a
 // threshold codebook (tolerance 8), refines it by `merge_iterations`
 // centroid-merge iterations when not 0 (kelp-encode's default is 16),
-// reindexes with the dither switches kelp-encode uses by default for the
-// mode, and renders each frame.
+// reindexes with `levels` and the dither switches kelp-encode uses by
+// default for the mode and levels, and renders each frame.
 EncodedClip encode_pan(const std::string& picture, int frames, int x0, int y0, double dx, double dy,
-                       OutputMode mode, int merge_iterations = 0);
+                       OutputMode mode, int merge_iterations = 0, Levels levels = Levels::Classic);
 
 // The colours a preview pixel shows as on the C64, for the character set on
 // view: level colours, and in the interlaced mode the half (A or B) of the

@@ -23,6 +23,7 @@ const std::string kSamples = TOOLKIT_SAMPLES_DIR;
 std::vector<std::uint8_t> build(const EncodedClip& clip, double fps) {
     ClipOptions o;
     o.mode = clip.mode;
+    o.greys = clip.greys;
     o.fps = fps;
     const auto maps = clip.maps();
     const ClipProgram p = build_clip_program(clip.codebook, maps, o);
@@ -45,6 +46,7 @@ struct PlayCase {
     int frames;
     int dx, dy;
     double fps;
+    Levels levels = Levels::Classic;
 };
 
 class PlayerPlays : public ::testing::TestWithParam<PlayCase> {};
@@ -54,9 +56,17 @@ class PlayerPlays : public ::testing::TestWithParam<PlayCase> {};
 // seen half-drawn, the loop joins up, and the pictures match the encoder's.
 TEST_P(PlayerPlays, EveryPalFrameIsThePreviewOfTheFrameOnView) {
     const PlayCase& c = GetParam();
-    const EncodedClip clip =
-        test::encode_pan(kSamples + "/" + c.picture, c.frames, 10, 20, c.dx, c.dy, c.mode);
+    const EncodedClip clip = test::encode_pan(kSamples + "/" + c.picture, c.frames, 10, 20, c.dx,
+                                              c.dy, c.mode, 0, c.levels);
     ASSERT_EQ(int(clip.index_maps.size()), c.frames);
+    if (c.levels == Levels::Nearest) {
+        // These photographs get greys other than the classic ones (without
+        // black in multicolour, so white is the colour-RAM colour).
+        ASSERT_NE(clip.greys, classic_greys(c.mode));
+        if (c.mode != OutputMode::Hires) {
+            ASSERT_EQ(clip.greys.brightest(), 255);
+        }
+    }
     const auto prg = build(clip, c.fps);
     const double period = frame_period(c.fps) / 256.0;
     // Two passes through the clip and a bit (a frame may take up to three
@@ -114,7 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Faster than full-screen changes decode: frames come as they are ready.
         PlayCase{"AsFastAsDecoding", "chelsea.png", OutputMode::Multicolour, 5, 16, 8, 50.0},
         PlayCase{"TwoFrames", "coffee.png", OutputMode::Multicolour, 2, 8, 8, 12.5},
-        PlayCase{"OneFrame", "coffee.png", OutputMode::Hires, 1, 0, 0, 12.5}),
+        PlayCase{"OneFrame", "coffee.png", OutputMode::Hires, 1, 0, 0, 12.5},
+        // The greys the nearest mapping chose, whichever C64 colours they are.
+        PlayCase{"NearestMulticolour", "coffee.png", OutputMode::Multicolour, 4, 8, 2, 12.5,
+                 Levels::Nearest},
+        PlayCase{"NearestHires", "coffee.png", OutputMode::Hires, 3, 8, 4, 12.5, Levels::Nearest},
+        PlayCase{"NearestInterlaced", "coffee.png", OutputMode::Interlaced, 3, 8, 0, 12.5,
+                 Levels::Nearest}),
     [](const ::testing::TestParamInfo<PlayCase>& i) { return std::string(i.param.name); });
 
 // The screen on view holds the clip frame's tile numbers, frame after frame,

@@ -25,6 +25,7 @@
 
 #include "common/ui/ui_seam.h"
 #include "kelp/engine/delta_coding.h"
+#include "kelp/engine/levels.h"
 #include "kelp/window/about_window.h"
 #include "kelp/window/delta_window.h"
 #include "kelp/window/kelp_window.h"
@@ -158,6 +159,7 @@ private slots:
     void bitmapsRenderAndReset();
     void saveCommands_data();
     void saveCommands();
+    void nearestGreys();
     void streamSavesRunAsJobs();
     void workflowMatchesKelpEncode();
     void aboutWindow();
@@ -199,6 +201,7 @@ void KelpWindowTest::startUpState() {
         {"Amount of Frames", {340, 354, 90, 20}, -1},
         {"Interlace", {480, 330, 70, 20}, 0},
         {"Hires", {480, 350, 70, 20}, 0},
+        {"Nearest greys", {480, 370, 90, 20}, 0},
         {"Brute Search Mode", {340, 470, 130, 20}, 0},
         {"Dither Strength", {340, 444, 80, 20}, -1},
         {"Status log", {0, 490, 320, 40}, -1},
@@ -288,8 +291,8 @@ void KelpWindowTest::spinGadgets() {
     QCOMPARE(s->text(), QString::number(lo));
 }
 
-// Each row clicks the boxes in order ("H" Hires, "I" Interlace) and gives
-// the strength after each click.
+// Each row clicks the boxes in order ("H" Hires, "I" Interlace, "N" Nearest
+// greys) and gives the strength after each click.
 void KelpWindowTest::strengthRules_data() {
     QTest::addColumn<QString>("clicks");
     QTest::addColumn<QList<int>>("strengths");
@@ -298,6 +301,9 @@ void KelpWindowTest::strengthRules_data() {
     QTest::newRow("hires off while interlace on") << "IHH" << QList<int>{0, 0, 0};
     QTest::newRow("interlace off while hires on") << "HII" << QList<int>{0, 0, 0};
     QTest::newRow("both off again") << "HIHI" << QList<int>{0, 0, 0, 2};
+    QTest::newRow("nearest on, off") << "NN" << QList<int>{0, 2};
+    QTest::newRow("nearest off while hires on") << "HNN" << QList<int>{0, 0, 0};
+    QTest::newRow("hires off while nearest on") << "NHH" << QList<int>{0, 0, 0};
 }
 
 void KelpWindowTest::strengthRules() {
@@ -307,12 +313,16 @@ void KelpWindowTest::strengthRules() {
     w.show();
     w.strengthSpin()->setValue(3);
     for (int i = 0; i < clicks.size(); ++i) {
-        QCheckBox* box = clicks[i] == 'H' ? w.hiresBox() : w.interlaceBox();
+        QCheckBox* box = clicks[i] == 'H'   ? w.hiresBox()
+                         : clicks[i] == 'I' ? w.interlaceBox()
+                                            : w.nearestBox();
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
         QCOMPARE(w.strengthSpin()->value(), strengths[i]);
         QCOMPARE(w.strengthSpin()->text(), QString::number(strengths[i]));
     }
     QCOMPARE(w.gadgetValues().settings.dither.strength, strengths.last());
+    QCOMPARE(w.gadgetValues().settings.levels,
+             w.nearestBox()->isChecked() ? kelp::Levels::Nearest : kelp::Levels::Classic);
 }
 
 void KelpWindowTest::refusalsWithoutReindex() {
@@ -345,9 +355,11 @@ void KelpWindowTest::jobHoldsBackCommands() {
 
     const QStringList held = {"Reset", "MotionStatic", "C64 Reindex", "Compress"};
     for (const QString& b : held) QVERIFY2(!w.button(b)->isEnabled(), qPrintable(b));
-    for (QWidget* g : {static_cast<QWidget*>(w.currentFrameSpin()), static_cast<QWidget*>(w.ditherBox()),
-                       static_cast<QWidget*>(w.positiveBox()), static_cast<QWidget*>(w.hiresBox()),
-                       static_cast<QWidget*>(w.interlaceBox()), static_cast<QWidget*>(w.strengthSpin())})
+    for (QWidget* g :
+         {static_cast<QWidget*>(w.currentFrameSpin()), static_cast<QWidget*>(w.ditherBox()),
+          static_cast<QWidget*>(w.positiveBox()), static_cast<QWidget*>(w.hiresBox()),
+          static_cast<QWidget*>(w.interlaceBox()), static_cast<QWidget*>(w.strengthSpin()),
+          static_cast<QWidget*>(w.nearestBox())})
         QVERIFY(!g->isEnabled());
     for (const char* a : {"Load AVI", "Load bitmap", "Load codebook", "Save Codebook", "Save C64 Codebook",
                           "Save C64 VQImage Stream"})
@@ -521,9 +533,10 @@ void KelpWindowTest::bitmapsRenderAndReset() {
     QImage black(128, 128, QImage::Format_RGB888);
     black.fill(Qt::black);
     QCOMPARE(w.codebookView()->image(), black);
-    for (QWidget* g : {static_cast<QWidget*>(w.ditherBox()), static_cast<QWidget*>(w.positiveBox()),
-                       static_cast<QWidget*>(w.hiresBox()), static_cast<QWidget*>(w.interlaceBox()),
-                       static_cast<QWidget*>(w.strengthSpin())})
+    for (QWidget* g :
+         {static_cast<QWidget*>(w.ditherBox()), static_cast<QWidget*>(w.positiveBox()),
+          static_cast<QWidget*>(w.hiresBox()), static_cast<QWidget*>(w.interlaceBox()),
+          static_cast<QWidget*>(w.strengthSpin()), static_cast<QWidget*>(w.nearestBox())})
         QVERIFY(g->isEnabled());
     QVERIFY(!w.ditherBox()->isChecked());  // stays as reindexing left it
     w.button("Compress")->click();
@@ -561,6 +574,56 @@ void KelpWindowTest::saveCommands_data() {
                               << QStringList{"out.raw:1024"} << "Saved VQ frame";
     QTest::newRow("vq stream") << "Save C64 VQImage Stream" << "Choose Location to save C64 raw VQ table stream"
                                << false << QStringList{"out.raw:2048"} << "Saved 2 VQ frames";
+}
+
+// "Nearest greys": the C64 picture shows only the greys reindexing chose,
+// and "Save C64 Codebook" writes their colours beside the raw codebook.
+void KelpWindowTest::nearestGreys() {
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("p.bmp");
+    QImage img(320, 200, QImage::Format_RGB888);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            img.setPixelColor(x, y, QColor(x * 255 / 319, x * 255 / 319, x * 255 / 319));
+    QVERIFY(img.save(picture));
+
+    KelpWindow w;
+    w.show();
+    w.framesSpin()->setValue(1);
+    seam_->openAnswers << picture;
+    w.action("Load bitmap")->trigger();
+    QVERIFY(waitIdle(w));
+    w.nearestBox()->setChecked(true);
+    QCOMPARE(w.strengthSpin()->value(), 0);
+    w.button("BSM/Prune")->click();
+    QVERIFY(waitIdle(w));
+    w.button("C64 Reindex")->click();
+    QVERIFY(waitIdle(w));
+    QVERIFY(!w.nearestBox()->isEnabled());
+
+    seam_->saveAnswers << dir.filePath("out");
+    w.action("Save C64 Codebook")->trigger();
+    QVERIFY(waitIdle(w));
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("Saved MCol codebook"));
+    QCOMPARE(readAll(dir.filePath("out.raw")).size(), 2048);
+    const QByteArray colours = readAll(dir.filePath("out.colours.raw"));
+    QCOMPARE(colours.size(), 4);
+    // The ramp runs from black to white: both are among the greys.
+    QSet<int> greys;
+    for (char c : colours) {
+        int grey = -1;
+        for (int g : {0, 68, 108, 149, 255})
+            if (kelp::grey_colour(g) == c) grey = g;
+        QVERIFY2(grey >= 0, "a C64 grey");
+        greys.insert(grey);
+    }
+    QVERIFY(greys.contains(0));
+    QVERIFY(greys.contains(255));
+    const QImage c64 = w.c64View()->image().convertToFormat(QImage::Format_RGB888);
+    QSet<int> shown;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) shown.insert(qRed(c64.pixel(x, y)));
+    QCOMPARE(shown, greys);
 }
 
 void KelpWindowTest::saveCommands() {
@@ -699,9 +762,10 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
     QVERIFY(waitIdle(w));
     QCOMPARE(w.statusLine()->text(), QStringLiteral("Reindexed to C64 image"));
     QVERIFY(!w.ditherBox()->isChecked());
-    for (QWidget* g : {static_cast<QWidget*>(w.ditherBox()), static_cast<QWidget*>(w.positiveBox()),
-                       static_cast<QWidget*>(w.hiresBox()), static_cast<QWidget*>(w.interlaceBox()),
-                       static_cast<QWidget*>(w.strengthSpin())})
+    for (QWidget* g :
+         {static_cast<QWidget*>(w.ditherBox()), static_cast<QWidget*>(w.positiveBox()),
+          static_cast<QWidget*>(w.hiresBox()), static_cast<QWidget*>(w.interlaceBox()),
+          static_cast<QWidget*>(w.strengthSpin()), static_cast<QWidget*>(w.nearestBox())})
         QVERIFY(!g->isEnabled());
 
     seam_->saveAnswers << dir.filePath("cb");
