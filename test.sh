@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs the whole test suite:
 #   1. the normal build (RelWithDebInfo) and all its tests;
-#   2. the engines and command-line tools again with AddressSanitizer and
-#      UndefinedBehaviorSanitizer, and their tests;
+#   2. everything again with AddressSanitizer and UndefinedBehaviorSanitizer,
+#      and the tests, the window tests included (they run offscreen);
 #   3. the libFuzzer targets (clang), each for a short, bounded time.
 # Exits non-zero on any failure.
 set -eu
@@ -17,7 +17,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== sanitizer build (address, undefined)"
 scripts/build.sh build-san -DCMAKE_BUILD_TYPE=Debug -DTOOLKIT_SANITIZE=ON \
-    -DTOOLKIT_BENCH=OFF -DTOOLKIT_GUI=OFF -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1
+    -DTOOLKIT_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-san --output-on-failure -j "$jobs" -LE no_sanitize
 

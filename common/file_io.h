@@ -16,13 +16,17 @@
 //
 // An existing target keeps its permission bits; a new one gets 0666 less the
 // umask. Temporary files that are still alive when SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT or SIGPIPE arrives are removed before the signal takes its default
-// action; a write past the file-size limit fails (SIGXFSZ is ignored) instead
-// of killing the process.
+// SIGQUIT or SIGPIPE arrives are removed (however many there are), and so
+// are the folders a run made for its output that are still empty, before the
+// signal takes its default action; while a set of files is renamed into
+// place the signal waits for the last rename, so a set is all old or all new.
+// A write past the file-size limit fails (SIGXFSZ is ignored) instead of
+// killing the process.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,11 +41,19 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out,
 bool read_file_prefix(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
                       std::string* error = nullptr);
 
+// Looks at the first bytes of a file being read (what the first read gave,
+// up to 64 KB, fewer for a short file); false ends the read there.
+using StartCheck = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+
 // Reads the whole file unless it holds more than `limit` bytes; then returns
-// false with `too_large` set (and reads no more than limit + 1 bytes, so a
-// huge input costs no memory). `too_large` is false on other failures.
+// false with `too_large` set (a regular file that long is not read at all,
+// and any other input no further than limit + 1 bytes, so a huge or endless
+// input costs no more memory than the limit). `too_large` is false on other
+// failures. `start`, when given, may refuse the input by its first bytes
+// before the rest is read (the function then returns false with `error`
+// untouched, and the check says why).
 bool read_file_limited(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
-                       bool& too_large, std::string* error = nullptr);
+                       bool& too_large, std::string* error = nullptr, const StartCheck& start = {});
 
 // One output file that appears only when it is complete. open() prepares a
 // temporary file beside the target (or opens a FIFO or device target
@@ -99,7 +111,8 @@ inline bool write_file_safely(const std::string& path, const std::vector<std::ui
 // into a temporary beside its target; commit() renames them all only when
 // every add() succeeded, so a failure anywhere leaves every earlier file as it
 // was and no part of the new set. A FIFO or device target is kept in memory
-// and written at commit(), after the renames.
+// and written at commit(), before the renames: when it fails, no regular file
+// of the set is replaced. Signals wait while the renames run.
 class OutputSet {
 public:
     OutputSet() = default;
@@ -132,5 +145,36 @@ private:
     std::vector<Entry> entries_;
     bool failed_ = false;
 };
+
+// True when two output names lead to the same file: symbolic links followed,
+// the folders compared by identity (device and inode) where they exist and by
+// their absolute paths otherwise, and the names in them compared; two names
+// of one existing file (hard links, a device) are the same as well. So
+// "./o.prg" and "o.prg", or "run/codebook.raw" and "./run/codebook.raw"
+// before "run" exists, are one output.
+bool same_output(const std::string& a, const std::string& b);
+
+// Folders made for a run's output. make() makes the folder and its missing
+// parents; until keep() is called, a signal that ends the run removes those
+// of them that are still empty, as remove_if_empty() does on a failure.
+class MadeFolders {
+public:
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders();  // keep()
+
+    bool make(const std::string& path, std::string* error = nullptr);
+    // True when make() made at least the folder itself.
+    bool made() const { return !slots_.empty(); }
+    void remove_if_empty();
+    void keep();
+
+private:
+    std::vector<void*> slots_;  // registry slots of the folders made, outermost first
+};
+
+// For tests: called after each rename of OutputSet::commit().
+extern void (*testing_after_rename)();
 
 }  // namespace common

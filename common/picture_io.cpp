@@ -231,18 +231,28 @@ void jpeg_error_exit(j_common_ptr cinfo) {
 }
 
 // libjpeg goes on after damaged scan data (a file that ends early, a scan
-// cut short by a marker, a bad Huffman code) and fills what is missing with
-// grey. Such a picture is not the user's picture: the warning ends the
-// decoding as an error, at once, so a damaged file also costs no time. Only
-// warnings about metadata and about stray bytes between segments, which lose
-// no pixel, are let through.
+// cut short by a marker, a bad Huffman code, bytes left over at the end of a
+// scan) and fills what is missing with grey or decodes garbage. Such a
+// picture is not the user's picture: the warning ends the decoding as an
+// error, at once, so a damaged file also costs no time. Let through are only
+// the warnings that lose no pixel:
+//  - an unknown Adobe colour transform code or JFIF revision, and a bad ICC
+//    marker: metadata, the pixels decode the same;
+//  - stray bytes between the segments of the header, before the first scan
+//    (padding some writers leave after a segment): no scan data is skipped.
+//    The same warning after a scan has started means the scan's coded data
+//    did not end where its marker stands, which is damage.
 void jpeg_emit(j_common_ptr cinfo, int level) {
     if (level >= 0) return;  // trace messages
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     switch (cinfo->err->msg_code) {
     case JWRN_ADOBE_XFORM:
     case JWRN_JFIF_MAJOR:
-    case JWRN_EXTRANEOUS_DATA:
     case JWRN_BOGUS_ICC: return;
+    case JWRN_EXTRANEOUS_DATA:
+        if (d->input_scan_number == 0) return;
+        jpeg_error_exit(cinfo);
+        return;
     default: jpeg_error_exit(cinfo);
     }
 }
@@ -442,22 +452,57 @@ bool image_valid(const RgbImage& image, std::string* error) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kNotAPictureText = "not a PNG, JPEG or BMP picture";
+const std::uint8_t png_sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+
+bool is_png(const std::uint8_t* data, std::size_t size) {
+    return size >= 8 && std::memcmp(data, png_sig, 8) == 0;
+}
+bool is_jpeg(const std::uint8_t* data, std::size_t size) {
+    return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
+}
+bool is_bmp(const std::uint8_t* data, std::size_t size) {
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
+bool picture_signature_known(const std::uint8_t* data, std::size_t size) {
+    return is_png(data, size) || is_jpeg(data, size) || is_bmp(data, size);
+}
+
+}  // namespace
+
 bool read_picture_memory(const std::uint8_t* data, std::size_t size, RgbImage& out,
                          std::string* error) {
     out = RgbImage{};
-    static const std::uint8_t png_sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-    if (size >= 8 && std::memcmp(data, png_sig, 8) == 0) return read_png(data, size, out, error);
-    if (size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
-        return read_jpeg(data, size, out, error);
-    if (size >= 2 && data[0] == 'B' && data[1] == 'M') return read_bmp(data, size, out, error);
-    return fail(error, "not a PNG, JPEG or BMP picture");
+    if (is_png(data, size)) return read_png(data, size, out, error);
+    if (is_jpeg(data, size)) return read_jpeg(data, size, out, error);
+    if (is_bmp(data, size)) return read_bmp(data, size, out, error);
+    return fail(error, kNotAPictureText);
+}
+
+std::string picture_file_too_large_text() {
+    return "too large for a picture file (more than " + std::to_string(kMaxPictureFileBytes >> 20) +
+           " MB)";
 }
 
 bool read_picture(const std::string& path, RgbImage& out, std::string* error) {
     std::vector<std::uint8_t> bytes;
     std::string why;
-    if (!read_whole_file(path, bytes, &why)) {
+    bool too_large = false;
+    // An input that does not start like a picture (an endless device, say)
+    // is refused by its first bytes.
+    bool unknown = false;
+    const auto starts_like_a_picture = [&](const std::uint8_t* data, std::size_t size) {
+        unknown = !picture_signature_known(data, size);
+        return !unknown;
+    };
+    if (!read_file_limited(path, kMaxPictureFileBytes, bytes, too_large, &why,
+                           starts_like_a_picture)) {
         out = RgbImage{};
+        if (too_large) return fail(error, path + ": " + picture_file_too_large_text());
+        if (unknown) return fail(error, path + ": " + kNotAPictureText);
         return fail(error, path + ": " + why);
     }
     if (!read_picture_memory(bytes.data(), bytes.size(), out, &why))

@@ -20,10 +20,18 @@ struct RgbImage {
     const std::uint8_t* pixel(int x, int y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
 };
 
+// The largest picture file read: far above any real picture of at most 100
+// megapixels in these formats, and a bound on what an endless input (a
+// device, a FIFO) or a padded file costs before it is refused.
+inline constexpr std::size_t kMaxPictureFileBytes = std::size_t(256) << 20;
+
 // Reads a PNG, JPEG or BMP picture; the format is told by the file's first
 // bytes, not by its name. Palette, grey, 16-bit and alpha pictures come out as
-// RGB (alpha dropped). Returns false with a one-line reason on failure.
+// RGB (alpha dropped). Returns false with a one-line reason on failure; a file
+// of more than kMaxPictureFileBytes is refused without being read whole.
 bool read_picture(const std::string& path, RgbImage& out, std::string* error = nullptr);
+// The reason given for a file larger than kMaxPictureFileBytes.
+std::string picture_file_too_large_text();
 bool read_picture_memory(const std::uint8_t* data, std::size_t size, RgbImage& out,
                          std::string* error = nullptr);
 

@@ -8,7 +8,6 @@
 // --decode it reads such a file back and writes its picture instead.
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,10 +30,9 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return a == b || std::filesystem::equivalent(a, b, ec);
-}
+// Two names of one file, however spelled ("./o.prg" and "o.prg" before
+// o.prg exists, a link and its target).
+bool SameFile(const std::string& a, const std::string& b) { return common::same_output(a, b); }
 
 bool EndsWith(const std::string& s, const char* tail) {
     const std::string t = tail;

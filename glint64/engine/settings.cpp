@@ -24,24 +24,35 @@ int GammaToStored(double gamma) {
 
 void CSettings::Load(CProfile& p) {
     const char* s = Section;
-    Gamma = GammaFromStored(p.GetProfileInt(s, "Gamma", 100));
+    const auto number = [&](const char* name, int fallback, int lo, int hi) {
+        return std::clamp(p.GetProfileInt(s, name, fallback), lo, hi);
+    };
+    const auto colour = [&](const char* name, int fallback) {
+        return p.GetProfileInt(s, name, fallback) & SettingsRange::ColourNumberMask;
+    };
+    Gamma = std::clamp(GammaFromStored(p.GetProfileInt(s, "Gamma", 100)), SettingsRange::GammaMin,
+                       SettingsRange::GammaMax);
     EnableGamma = p.GetProfileInt(s, "EnableGamma", 0) != 0;
+    // Mode and location are command numbers, not quantities: an unknown one
+    // is kept as stored (no menu item is checked, no mode converts).
     Location = p.GetProfileInt(s, "Location", ID_SOURCE_TOP);
     Mode = p.GetProfileInt(s, "Mode", ID_MODE_HIRES);
     Dithering = p.GetProfileInt(s, "Dithering", 1) != 0;
-    Contrast = p.GetProfileInt(s, "Contrast", 50);
+    Contrast = number("Contrast", 50, SettingsRange::ContrastMin, SettingsRange::ContrastMax);
     EnableContrast = p.GetProfileInt(s, "EnableContrast", 0) != 0;
-    Brightness = p.GetProfileInt(s, "Brightness", 50);
-    d020 = p.GetProfileInt(s, "d020", 0);
-    d021 = p.GetProfileInt(s, "d021", 11);
-    d800 = p.GetProfileInt(s, "d800", 15);
-    MULTI01 = p.GetProfileInt(s, "MULTI01", 11);
-    MULTI10 = p.GetProfileInt(s, "MULTI10", 12);
-    MULTI11 = p.GetProfileInt(s, "MULTI11", 15);
+    Brightness =
+        number("Brightness", 50, SettingsRange::BrightnessMin, SettingsRange::BrightnessMax);
+    d020 = colour("d020", 0);
+    d021 = colour("d021", 11);
+    d800 = colour("d800", 15);
+    MULTI01 = colour("MULTI01", 11);
+    MULTI10 = colour("MULTI10", 12);
+    MULTI11 = colour("MULTI11", 15);
     Invert = p.GetProfileInt(s, "Invert", 0) != 0;
     EnableSaturation = p.GetProfileInt(s, "EnableSaturation", 0) != 0;
-    Saturation = p.GetProfileInt(s, "Saturation", 100);
-    MaxSaturation = p.GetProfileInt(s, "MaxSaturation", 0);
+    Saturation =
+        number("Saturation", 100, SettingsRange::SaturationMin, SettingsRange::SaturationMax);
+    MaxSaturation = p.GetProfileInt(s, "MaxSaturation", 0) != 0 ? 1 : 0;
     OptimizeBorderFLI = p.GetProfileInt(s, "OptimizeBorderFLI", 1) != 0;
 }
 

@@ -10,17 +10,30 @@
 
 #include "glint64/engine/profile.h"
 
+// The range of each numeric value. Load() brings every value read from the
+// profile into its range, so a damaged or hand-edited profile cannot carry
+// a value that the dialog's sliders or the arithmetic on it cannot take.
+namespace SettingsRange {
+inline constexpr double GammaMin = 0.0, GammaMax = 3.0;
+inline constexpr int ContrastMin = 0, ContrastMax = 100;
+inline constexpr int BrightnessMin = 0, BrightnessMax = 100;
+inline constexpr int SaturationMin = 0, SaturationMax = 400;
+inline constexpr int ColourNumberMask =
+    15;  // colour numbers: their low four bits, as the pipeline uses them
+}  // namespace SettingsRange
+
 // The stored fields, in their order; each is named after the profile value
 // that keeps it.
 struct CSettingsFields {
-    double Gamma = 0;            // gamma itself (profile: 100 times as large)
+    double Gamma =
+        0;  // gamma itself (profile: 100 times as large), SettingsRange::GammaMin..GammaMax
     bool EnableGamma = false;
     int Location = 0;            // source location command number
     bool Dithering = false;
-    int Contrast = 0;            // 0..100, 50 neutral
+    int Contrast = 0;  // SettingsRange::ContrastMin..ContrastMax, 50 neutral
     bool EnableContrast = false;
-    int Brightness = 0;          // 0..100, 50 neutral
-    int d020 = 0;                // border colour number
+    int Brightness = 0;          // SettingsRange::BrightnessMin..BrightnessMax, 50 neutral
+    int d020 = 0;                // border colour number, 0..15
     int d021 = 0;                // background colour number
     int d800 = 0;                // hires picture colour number
     int MULTI01 = 0;             // multicolour %01
@@ -29,8 +42,8 @@ struct CSettingsFields {
     int Mode = 0;                // conversion mode command number
     bool Invert = false;
     bool EnableSaturation = false;
-    int Saturation = 0;          // percent, 0..400
-    int MaxSaturation = 0;       // 1: search the maximum saturation
+    int Saturation = 0;     // percent, SettingsRange::SaturationMin..SaturationMax
+    int MaxSaturation = 0;  // 1: search the maximum saturation, 0: use Saturation
     bool OptimizeBorderFLI = false;
 
     bool operator==(const CSettingsFields&) const = default;
@@ -55,7 +68,8 @@ public:
     void SetFields(const CSettingsFields& fields) { static_cast<CSettingsFields&>(*this) = fields; }
 
     // Reads all 19 values, with the defaults of a fresh profile for those
-    // that are missing.
+    // that are missing. Each number is brought into its range (above); the
+    // mode and source location, command numbers, are kept as stored.
     void Load(CProfile& profile);
     // Writes all 19 values; false when the profile refused one.
     bool Save(CProfile& profile) const;

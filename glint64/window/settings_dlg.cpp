@@ -347,10 +347,13 @@ void CSettingsDlg::ApplyToSettings() {
 }
 
 void CSettingsDlg::SetValueLabel(QLabel* label, int value) {
-    if (value > 50)
-        label->setText(QStringLiteral("+%1").arg(value - 50));
-    else if (value < 50)
-        label->setText(QStringLiteral("-%1").arg(50 - value));
+    // The distance from the neutral 50, in 64 bits: no value of an int can
+    // overflow it (the sliders hold 0..100, the profile is read into range).
+    const long long offset = static_cast<long long>(value) - 50;
+    if (offset > 0)
+        label->setText(QStringLiteral("+%1").arg(offset));
+    else if (offset < 0)
+        label->setText(QStringLiteral("-%1").arg(-offset));
     else
         label->setText(QStringLiteral("0"));
 }

@@ -13,8 +13,6 @@ namespace kelp {
 namespace {
 
 constexpr const char* kBusyError = "another step is running";
-// The largest picture file read from an input already open (a FIFO has no size).
-constexpr std::size_t kMaxPictureBytes = std::size_t(256) << 20;
 
 LoadResult failed(LoadKind kind, const std::string& path, int c, std::string why) {
     LoadResult r;
@@ -54,6 +52,10 @@ LoadResult video_body(Engine& engine, std::shared_ptr<InputFile> input, const st
         if (job.stopping()) break;
         const auto next = reader.next_frame(frame, kFrameWidth, kFrameHeight);
         if (next == VideoReader::Next::End) break;
+        if (next == VideoReader::Next::Failed) {
+            result.error = reader.error();
+            return result;
+        }
         ++tried;
         if (next == VideoReader::Next::Skipped) continue;
         draw_grey_at_origin(canvas.data(), kFrameWidth, kFrameHeight, frame);
@@ -84,7 +86,8 @@ LoadResult bitmap_body(Engine& engine, InputFile* input, const std::string& path
     std::string error;
     if (input) {
         std::vector<std::uint8_t> bytes;
-        if (!input->read_all(bytes, kMaxPictureBytes, &error)) return failed(LoadKind::Picture, path, c, error);
+        if (!input->read_all(bytes, common::kMaxPictureFileBytes, &error))
+            return failed(LoadKind::Picture, path, c, error);
         if (!common::read_picture_memory(bytes.data(), bytes.size(), picture, &error))
             return failed(LoadKind::Picture, path, c, path + ": " + error);
     } else if (!common::read_picture(path, picture, &error)) {

@@ -259,9 +259,11 @@ Options parse_options(int argc, char** argv) {
 }
 
 // Checks before any work that the output folder can be written: an existing
-// folder must take new files, and a missing one must be possible to make (its
-// nearest existing parent is a folder that takes new entries).
-bool check_output_folder(const std::string& folder, std::string* error) {
+// folder must take every file of the run (a folder in the way of one is named),
+// and a missing one must be possible to make (its nearest existing parent is a
+// folder that takes new entries).
+bool check_output_folder(const std::string& folder, const std::vector<std::string>& names,
+                         std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path path = folder.empty() ? fs::path(".") : fs::path(folder);
@@ -270,10 +272,14 @@ bool check_output_folder(const std::string& folder, std::string* error) {
             if (error) *error = "the output folder " + folder + " is a file";
             return false;
         }
-        std::string why;
-        if (!common::OutputSet::check_writable((path / "codebook.raw").string(), &why)) {
-            if (error) *error = "cannot write into the output folder " + folder + ": " + why;
-            return false;
+        for (const auto& name : names) {
+            std::string why;
+            if (!common::OutputSet::check_writable(name, &why)) {
+                if (error)
+                    *error =
+                        "cannot write " + name + " in the output folder " + folder + ": " + why;
+                return false;
+            }
         }
         return true;
     }
@@ -294,28 +300,16 @@ int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
     const int c = o.current_frame - 1;
 
-    // The folder is made only when there is something to write into it, but
-    // whether it can be written is checked before the long work.
-    std::error_code ec;
-    {
-        std::string error;
-        if (!check_output_folder(o.output, &error)) fail(error);
-    }
     const auto out = [&](const char* name) { return (std::filesystem::path(o.output) / name).string(); };
     std::vector<std::string> inputs = o.inputs;
     if (!o.codebook.empty()) inputs.push_back(o.codebook);
-    for (const auto& input : inputs)
-        if (!o.exe.empty() && std::filesystem::equivalent(o.exe, input, ec))
-            fail("the program " + o.exe + " would overwrite the input " + input);
+    // Every name the run may write into the output folder.
+    std::vector<std::string> names = {kelp::raw_file_name(out("codebook")),
+                                      kelp::raw_file_name(out("vqtables"))};
+    if (o.levels == kelp::Levels::Nearest)
+        names.push_back(kelp::colours_file_name(out("codebook")));
+    if (o.previews) names.push_back(kelp::bmp_file_name(out("codebook")));
     {
-        // Nor may a file of the output folder replace an input: the C64
-        // previews of an earlier run given back as frames, or a name there
-        // that links to an input. Every name the run may write is compared.
-        std::vector<std::string> names = {kelp::raw_file_name(out("codebook")),
-                                          kelp::raw_file_name(out("vqtables"))};
-        if (o.levels == kelp::Levels::Nearest)
-            names.push_back(kelp::colours_file_name(out("codebook")));
-        if (o.previews) names.push_back(kelp::bmp_file_name(out("codebook")));
         const int most = std::min(o.frames, kelp::kSlots - c);
         for (int i = 0; i < most; ++i) {
             names.push_back(kelp::delta_file_name(out("delta"), i));
@@ -324,6 +318,28 @@ int main(int argc, char** argv) {
                 names.push_back(kelp::stream_bmp_file_name(out("c64"), i));
             }
         }
+    }
+
+    // The folder is made only when there is something to write into it, but
+    // whether it can be written is checked before the long work.
+    std::error_code ec;
+    {
+        std::string error;
+        if (!check_output_folder(o.output, names, &error)) fail(error);
+    }
+    for (const auto& input : inputs)
+        if (!o.exe.empty() && common::same_output(o.exe, input))
+            fail("the program " + o.exe + " would overwrite the input " + input);
+    // Nor may the program be one of the folder's files, however it is spelled.
+    if (!o.exe.empty())
+        for (const auto& name : names)
+            if (common::same_output(o.exe, name))
+                fail("the program " + o.exe + " is the output file " + name +
+                     " of the output folder");
+    {
+        // Nor may a file of the output folder replace an input: the C64
+        // previews of an earlier run given back as frames, or a name there
+        // that links to an input. Every name the run may write is compared.
         std::vector<std::pair<struct stat, const std::string*>> files;
         for (const auto& input : inputs) {
             struct stat in{};
@@ -375,19 +391,25 @@ int main(int argc, char** argv) {
     auto engine = std::make_unique<kelp::Engine>();
 
     // Runs a started job to its end, showing its progress and closing line.
+    // Every step's opening line shows once, also for a step that ended
+    // before the first poll.
+    kelp::StepLines lines;
     const auto run = [&](bool started, const char* what, int period_ms) {
         if (!started) stop(std::string("the ") + what + " did not start");
+        lines.start();
         kelp::JobOutcome outcome = engine->wait(
             s,
             [&](const kelp::JobProgress& p) {
-                if (const auto text = kelp::progress_text(p, s)) display.status(*text);
+                if (const auto text = lines.progress(p, s)) display.status(*text);
                 if (p.bar >= 0) display.bar(p.bar);
             },
             period_ms);
         if (!outcome.error.empty()) stop(std::string("the ") + what + " failed: " + outcome.error);
+        std::vector<std::string> shown = lines.outcome(outcome);
         // A failed load is reported once, by the caller.
         const auto* load = outcome.get<kelp::LoadResult>();
-        if (!load || load->ok) say(kelp::outcome_text(outcome));
+        if (load && !load->ok && !shown.empty() && shown.back() == load->error) shown.pop_back();
+        for (const auto& line : shown) say(line);
         return outcome;
     };
 
@@ -497,17 +519,21 @@ int main(int argc, char** argv) {
     // Output files: every file goes to a temporary first, and the set is
     // renamed into place only when all of them are complete, so a failure
     // leaves the files of an earlier run as they were.
-    const bool made_folder = !std::filesystem::exists(o.output, ec);
-    std::filesystem::create_directories(o.output, ec);
-    if (ec || !std::filesystem::is_directory(o.output))
-        stop("cannot create the output folder " + o.output + (ec ? ": " + ec.message() : ""));
+    // A folder made here goes again, while still empty, on a failure or on
+    // Ctrl-C.
+    common::MadeFolders made;
+    {
+        std::string why;
+        if (!made.make(o.output, &why))
+            stop("cannot create the output folder " + o.output + ": " + why);
+    }
     std::optional<common::OutputSet> files(std::in_place);
     std::vector<std::string> saved;  // status lines, shown once the set is in place
     const auto give_up = [&](const std::string& message) {
         // Nothing of the new set is left behind (exit runs no destructors),
         // not even a folder made for it.
         files.reset();
-        if (made_folder) std::filesystem::remove(o.output, ec);
+        made.remove_if_empty();
         stop(message);
     };
     const auto check = [&](const kelp::SaveResult& r) {
@@ -530,6 +556,7 @@ int main(int argc, char** argv) {
     {
         std::string error;
         if (!files->commit(&error)) give_up("cannot write the output files: " + error);
+        made.keep();
     }
     for (const auto& line : saved) say(line);
     if (coded.lost_tile255_blocks > 0) {

@@ -103,6 +103,32 @@ std::string load_text(const LoadResult& r) {
     return "Loaded " + r.path + " codebook";
 }
 
+std::string opening_text(const JobOutcome& o) {
+    if (!o.error.empty()) return "";
+    if (const auto* r = o.get<LoadResult>()) return loading_text(*r);
+    if (const auto* r = o.get<ThresholdSelectionResult>())
+        return threshold_start_text(r->tolerance);
+    return "";
+}
+
+std::optional<std::string> StepLines::progress(const JobProgress& p, const EncoderSettings& now) {
+    auto text = progress_text(p, now);
+    if (text) opened_ = true;
+    return text;
+}
+
+std::vector<std::string> StepLines::outcome(const JobOutcome& o) {
+    std::vector<std::string> lines;
+    if (!opened_) {
+        std::string opening = opening_text(o);
+        if (!opening.empty()) lines.push_back(std::move(opening));
+    }
+    opened_ = false;
+    std::string closing = outcome_text(o);
+    if (!closing.empty()) lines.push_back(std::move(closing));
+    return lines;
+}
+
 std::string outcome_text(const JobOutcome& o) {
     if (!o.error.empty()) return "Failed: " + o.error;
     if (o.stopped) return stopped_text(o.kind);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kelp/engine/job_state.h"
 #include "kelp/engine/results.h"
@@ -46,5 +47,28 @@ std::string compress_text(const CompressResult& r);
 // ("Loaded ..." or the error).
 std::string loading_text(const LoadResult& r);
 std::string load_text(const LoadResult& r);
+
+// The opening line of a step that shows one while it runs ("Loading ..." of
+// a video load, "Performing Codebook selection ..." of a threshold
+// selection), made from its outcome; "" for the other steps.
+std::string opening_text(const JobOutcome& o);
+
+// The lines of one job as a poller shows them: each poll's progress line,
+// and at the end the closing line, preceded by the step's opening line when
+// no poll saw the step running with it (a quick step can end before the
+// first poll). So every opening line is shown once, whatever the timing.
+class StepLines {
+public:
+    // A new job has started.
+    void start() { opened_ = false; }
+    // The line for a poll of the running job, as progress_text().
+    std::optional<std::string> progress(const JobProgress& p, const EncoderSettings& now);
+    // The lines when the job has ended: the opening line if it is still
+    // owed, then the closing line (either may be left out when empty).
+    std::vector<std::string> outcome(const JobOutcome& o);
+
+private:
+    bool opened_ = false;
+};
 
 }  // namespace kelp

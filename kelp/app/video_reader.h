@@ -21,8 +21,11 @@ public:
 
     // Opens the file and its first video stream. False (with a one-line
     // reason) when the file cannot be opened or holds no video stream. The
-    // file is read as a local file only (input_file.h), and the container
-    // may not reach out to any other file.
+    // file is read as a local file only (input_file.h), only in a container
+    // that holds all of its data itself (Matroska, MP4/MOV, AVI, GIF, ...;
+    // manifests, playlists, concat lists and SDP files are refused as "not a
+    // video file we read"), and frames of more than 100 megapixels, declared
+    // or decoded, are refused.
     bool open(const std::string& path, std::string* error = nullptr);
     // The same for an input already open (which may have been peeked at).
     bool open(std::shared_ptr<InputFile> input, std::string* error = nullptr);
@@ -40,6 +43,7 @@ public:
         Frame,    // `out` holds the next frame
         Skipped,  // a frame could not be decoded; the next call goes on after it
         End,      // no more frames
+        Failed,   // the video cannot be read on (a frame over the size budget): error()
     };
     // Decodes the next frame of the stream into `out` (R, G, B, top row first).
     // Only its top-left max_width x max_height pixels are converted when the
@@ -48,10 +52,15 @@ public:
 
     void close();
 
-private:
+    // Why next_frame() gave Failed.
+    const std::string& error() const { return error_; }
+
     struct State;
+
+private:
     std::unique_ptr<State> state_;
     std::int64_t frame_count_ = 0;
+    std::string error_;
 };
 
 }  // namespace kelp

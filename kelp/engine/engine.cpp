@@ -117,13 +117,21 @@ bool Engine::compute_index_map(int f, int amount) {
 
 void Engine::compute_index_map_locked(int f, int amount) {
     f = std::clamp(f, 0, kSlots - 1);
+    // On a codebook reindexed to the nearest greys, a block's tile is chosen
+    // with less weight on the mean: every tile is coarse, and a tile of the
+    // right pattern slightly too bright or dark shows the block better than
+    // a flat one of the right brightness. The tiles of the picture drawn
+    // before (usually the frame before) are close first guesses.
+    const bool weigh_structure = reindexed_.set && reindexed_.levels == Levels::Nearest;
+    const IndexMap hints = index_map_;
     index_map_.fill(0);
     render_search_.prepare(codebook_, amount);
     const std::uint8_t* frame = frames_.frame(f);
     alignas(16) std::uint8_t block[kBlockPixels];
     for (int b = 0; b < kBlocks; ++b) {
         detail::gather_block(frame, b, block);
-        const int t = render_search_.nearest(block);
+        const int t = weigh_structure ? render_search_.nearest_weighted(block, kNearestMeanWeight, hints[std::size_t(b)])
+                                      : render_search_.nearest(block);
         index_map_[b] = static_cast<std::uint8_t>(t);
         std::uint8_t* dst = reconstruction_.pixels.get() + (b / kBlockColumns) * 8 * kFrameWidth +
                             (b % kBlockColumns) * 8;

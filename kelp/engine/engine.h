@@ -191,6 +191,10 @@ public:
     // the lowest tile number.
     int nearest_tile(const Block& block, int amount) const;
     // Fills the index map for frame slot f and draws the reconstruction.
+    // Each block gets its nearest tile, except on a codebook reindexed to
+    // the nearest greys: there the part of the squared error in the
+    // difference of the block means counts only kNearestMeanWeight / 8
+    // (TileSearch::nearest_weighted).
     bool compute_index_map(int f, int amount);
 
     // ---- long steps, on the calling thread -------------------------------
@@ -295,6 +299,9 @@ private:
     // frames. False when stopped (the codebook is then as before).
     bool run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet& greys);
     static constexpr int kNearestPasses = 2;
+    // Weight, in eighths, of the block-mean part of the squared error when a
+    // block's tile is chosen from a codebook on the nearest greys.
+    static constexpr int kNearestMeanWeight = 6;
     CompressResult run_compress(const EncoderSettings& s, DeltaMethod method);
     CompressResult run_encode_all(DeltaMethod m);
     bool run_fill_frame_index_maps(const EncoderSettings& s);

@@ -224,4 +224,8 @@ void map_codebook_levels(std::int32_t* values, const DitherSettings& s, const Gr
         map_levels_classic(values, kCodebookSide, kCodebookSide, s, 4);
 }
 
+void map_block_levels(std::int32_t* values, const DitherSettings& s, const GreySet& g) {
+    map_levels_nearest(values, 8, 8, s, g);
+}
+
 }  // namespace kelp

@@ -101,6 +101,10 @@ void map_frame_levels(std::int32_t* values, const DitherSettings& s,
 // (classic interlaced uses only the first four columns of the 8 x 8 matrix).
 void map_codebook_levels(std::int32_t* values, const DitherSettings& s,
                          const GreySet* nearest = nullptr);
+// Maps one 8 x 8 block (64 values, row-major) onto the greys g of the
+// nearest mapping in place: the same as a block of a frame or a tile of the
+// codebook gets, as the dither matrices repeat every 8 pixels.
+void map_block_levels(std::int32_t* values, const DitherSettings& s, const GreySet& g);
 
 // The nearest mapping of one value v at dither threshold t of n (0 <= t < n,
 // the Bayer matrix entry of the pixel; n = 16 for the order-4 matrix, 64 for

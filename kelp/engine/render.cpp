@@ -1,8 +1,10 @@
 // The frame render (source, reconstruction and C64 preview of one slot),
 // reindexing to the C64's levels, codebook de-duplication and Reset.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "kelp/engine/block_access.h"
@@ -119,9 +121,12 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
     // The tiles on the greys, then a few passes that fit them to the frames
     // as the C64 shows them: each block of the window goes to its nearest
     // tile on the greys, and each tile becomes the mean of its blocks (and
-    // of itself) put on the greys. The frames keep their grey values, so
-    // that the compressor then gives every block the tile on the greys
-    // nearest to it.
+    // of itself) put on the greys. Mapping onto the greys makes some tiles
+    // equal and leaves others that no block is nearest to; after every pass
+    // but the last, each such unused tile takes a block the codebook shows
+    // badly (below). The frames keep their grey values, so that the
+    // compressor then gives every block the tile on the greys that shows it
+    // best (compute_index_map_locked says how it weighs the block mean).
     std::vector<std::int32_t> next(codebook_.data(), codebook_.data() + kCodebookValues);
     map_codebook_levels(next.data(), s.dither, &greys);
     const int amount = std::clamp(s.amount, 1, kTiles);
@@ -129,11 +134,22 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
     std::vector<std::int32_t> counts(kTiles);
     auto search = std::make_unique<TileSearch>();
     Codebook mapped;
+    // A block the codebook shows badly: the squared error of its tile above
+    // that of the block put on the greys by itself, which no tile can beat.
+    struct Candidate {
+        int excess;
+        int frame;
+        int block;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<std::uint8_t> choices(std::size_t(n) * kBlocks);
+    alignas(16) std::uint8_t tile_bytes[kTiles][kBlockPixels];
     job.steps = kNearestPasses;
     for (int pass = 0; pass < kNearestPasses; ++pass) {
         if (job.stopping()) return false;
         job.step = pass;
         job.bar = bar_of_fraction(pass, kNearestPasses);
+        const bool refill = pass + 1 < kNearestPasses;
         std::copy(next.begin(), next.end(), mapped.data());
         search->prepare(mapped, amount);
         Block tile;
@@ -141,23 +157,68 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
             mapped.read_tile(t, tile);
             std::copy(tile.begin(), tile.end(), sums.begin() + t * kBlockPixels);
             counts[std::size_t(t)] = 1;
+            for (int i = 0; i < kBlockPixels; ++i) tile_bytes[t][i] = static_cast<std::uint8_t>(tile[i]);
         }
+        candidates.clear();
         alignas(16) std::uint8_t block[kBlockPixels];
+        Block own;
         for (int q = 0; q < n; ++q) {
             if (job.stop_requested()) return false;
             const std::uint8_t* frame = frames_.frame(c + q);
             for (int b = 0; b < kBlocks; ++b) {
                 detail::gather_block(frame, b, block);
-                const int t = search->nearest(block);
+                // The block's tile of the pass before, or of the frame before,
+                // makes a close first guess.
+                std::uint8_t& choice = choices[std::size_t(q * kBlocks + b)];
+                const int hint = pass > 0 ? choice : (q > 0 ? choices[std::size_t((q - 1) * kBlocks + b)] : -1);
+                const int t = search->nearest_weighted(block, 8, hint);
+                choice = static_cast<std::uint8_t>(t);
                 std::int32_t* sum = sums.data() + t * kBlockPixels;
                 for (int i = 0; i < kBlockPixels; ++i) sum[i] += block[i];
                 ++counts[std::size_t(t)];
+                if (!refill) continue;
+                const int error = sse_u8(block, tile_bytes[t]);
+                if (error == 0) continue;
+                for (int i = 0; i < kBlockPixels; ++i) own[i] = block[i];
+                map_block_levels(own.data(), s.dither, greys);
+                int own_error = 0;
+                for (int i = 0; i < kBlockPixels; ++i) own_error += (block[i] - own[i]) * (block[i] - own[i]);
+                if (error > own_error) candidates.push_back({error - own_error, q, b});
             }
         }
         for (int t = 0; t < amount; ++t) {
             for (int i = 0; i < kBlockPixels; ++i)
                 tile[i] = sums[std::size_t(t * kBlockPixels + i)] / counts[std::size_t(t)];
             mapped.write_tile(t, tile);
+        }
+        if (refill) {
+            // Each unused tile takes the block with the largest excess whose
+            // picture on the greys no tile of this pass holds yet, worst
+            // first (ties: earlier frame, then earlier block).
+            std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+                if (x.excess != y.excess) return x.excess > y.excess;
+                return x.frame != y.frame ? x.frame < y.frame : x.block < y.block;
+            });
+            std::set<std::array<std::uint8_t, kBlockPixels>> held;
+            std::array<std::uint8_t, kBlockPixels> key;
+            for (int t = 0; t < amount; ++t) {
+                std::copy(tile_bytes[t], tile_bytes[t] + kBlockPixels, key.begin());
+                held.insert(key);
+            }
+            std::size_t next_candidate = 0;
+            for (int t = 0; t < amount; ++t) {
+                if (counts[std::size_t(t)] > 1) continue;
+                while (next_candidate < candidates.size()) {
+                    const Candidate& e = candidates[next_candidate++];
+                    detail::gather_block(frames_.frame(c + e.frame), e.block, block);
+                    for (int i = 0; i < kBlockPixels; ++i) own[i] = block[i];
+                    map_block_levels(own.data(), s.dither, greys);
+                    for (int i = 0; i < kBlockPixels; ++i) key[std::size_t(i)] = static_cast<std::uint8_t>(own[i]);
+                    if (!held.insert(key).second) continue;
+                    mapped.write_tile(t, own);
+                    break;
+                }
+            }
         }
         std::copy(mapped.data(), mapped.data() + kCodebookValues, next.begin());
         map_codebook_levels(next.data(), s.dither, &greys);

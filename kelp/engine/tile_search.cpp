@@ -30,6 +30,7 @@ void TileSearch::prepare(const Codebook& cb, int amount) {
     for (int e = 0; e < amount_; ++e) {
         const int t = order[e];
         ids_[e] = t;
+        positions_[t] = e;
         sums_[e] = sum_of[t];
         for (int i = 0; i < kBlockPixels; ++i)
             tiles_[e * kBlockPixels + i] = static_cast<std::uint8_t>(tiles[t][i]);
@@ -73,6 +74,72 @@ int TileSearch::nearest(const std::uint8_t* block) const {
             best_t = ids_[e];
         }
     };
+    while (lo >= 0 || hi < amount_) {
+        bool take_hi;
+        if (lo < 0)
+            take_hi = true;
+        else if (hi >= amount_)
+            take_hi = false;
+        else
+            take_hi = (sums_[hi] - s) <= (s - sums_[lo]);
+        if (take_hi) {
+            if (bound_exceeded(hi)) {
+                hi = amount_;
+                continue;
+            }
+            visit(hi++);
+        } else {
+            if (bound_exceeded(lo)) {
+                lo = -1;
+                continue;
+            }
+            visit(lo--);
+        }
+    }
+    return best_t;
+}
+
+int TileSearch::nearest_weighted(const std::uint8_t* block, int k, int hint) const {
+    int s = 0;
+    for (int i = 0; i < kBlockPixels; ++i) s += block[i];
+    if (!bytes_) {
+        Block b;
+        for (int i = 0; i < kBlockPixels; ++i) b[i] = block[i];
+        long long best = LLONG_MAX;
+        int best_t = 0;
+        for (int t = 0; t < amount_; ++t) {
+            const long long diff = std::accumulate(raw_[t].begin(), raw_[t].end(), 0LL) - s;
+            const long long d = 512LL * sse(raw_[t], b) - (8 - k) * diff * diff;
+            if (d < best) {
+                best = d;
+                best_t = t;
+            }
+        }
+        return best_t;
+    }
+    // With d the sum difference, 64 sse = 64 (structure part) + d^2, and the
+    // weighted distance is 8 * 64 sse - (8 - k) d^2 >= k d^2.
+    int hi = static_cast<int>(std::lower_bound(sums_, sums_ + amount_, s) - sums_);
+    int lo = hi - 1;
+    long long best_d = LLONG_MAX;
+    int best_t = INT_MAX;
+    auto bound_exceeded = [&](int e) {
+        const long long diff = static_cast<long long>(sums_[e]) - s;
+        return best_d != LLONG_MAX && k * diff * diff > best_d;
+    };
+    auto visit = [&](int e) {
+        const long long diff = static_cast<long long>(sums_[e]) - s;
+        const long long relief = (8 - k) * diff * diff;
+        const long long limit = best_d == LLONG_MAX ? INT_MAX : std::min<long long>(INT_MAX, (best_d + relief) / 512);
+        const long long d = 512LL * sse_u8_bounded(block, tiles_ + e * kBlockPixels, static_cast<int>(limit)) - relief;
+        if (d < best_d || (d == best_d && ids_[e] < best_t)) {
+            best_d = d;
+            best_t = ids_[e];
+        }
+    };
+    // Visiting the hint again in the walk changes nothing, and a tile at the
+    // same distance is never skipped, so ties still go to the lowest tile.
+    if (hint >= 0 && hint < amount_) visit(positions_[hint]);
     while (lo >= 0 || hi < amount_) {
         bool take_hi;
         if (lo < 0)

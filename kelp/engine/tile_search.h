@@ -19,6 +19,14 @@ public:
     void prepare(const Codebook& cb, int amount);
     // Nearest tile to a 64-byte block.
     int nearest(const std::uint8_t* block) const;
+    // Nearest tile when the part of the squared error that lies in the
+    // difference of the block means, (sum a - sum b)^2 / 64, counts only
+    // k / 8 (0 < k <= 8; 8 is `nearest`): the least
+    // 8 * 64 * sse - (8 - k) * (sum a - sum b)^2, ties to the lowest tile.
+    // `hint` (a tile number, or -1) only makes the search faster when it is
+    // close to the block: it is measured first, so that most tiles are
+    // skipped; the result is the same.
+    int nearest_weighted(const std::uint8_t* block, int k, int hint = -1) const;
     int amount() const { return amount_; }
 
 private:
@@ -29,6 +37,7 @@ private:
     alignas(16) std::uint8_t tiles_[kTiles * kBlockPixels]{};  // in sorted order
     std::int32_t sums_[kTiles]{};             // sorted ascending
     std::int32_t ids_[kTiles]{};              // tile number of each sorted entry
+    std::int32_t positions_[kTiles]{};        // sorted entry of each tile number
     std::vector<Block> raw_;                  // tiles as they are, for odd values
 };
 

@@ -13,6 +13,10 @@
 ;   a raster interrupt in the lower border switches $D018 over once the
 ;   frame is complete and due. A frame is therefore never seen half-drawn.
 ;
+;   Start: the set-up may end anywhere in a frame; the display goes over
+;   to the clip in the border below the display window, so the first frame
+;   that shows the clip shows it whole, and frame 0 stays a whole period.
+;
 ;   Timing: the interrupt counts PAL frames. A clip frame is due a fixed
 ;   number of PAL frames (8.8 fixed point, so 12.5 fps is exactly 4.0 and
 ;   7 fps averages 7.14) after the previous one. A frame that is ready in
@@ -86,6 +90,7 @@ SCREEN_B_BITS   = $90           ; ... of $E400
 CHARSET_A_BITS  = $0A           ; $D018 character set field of $E800
 CHARSET_B_BITS  = $0C           ; ... of $F000
 RASTER_FLIP     = 251           ; first line below the display window
+RASTER_ON       = RASTER_FLIP + 1 ; where the set-up switches the display over
 
 SCREEN_PAGE_SWAP = (SCREEN_A ^ SCREEN_B) >> 8
 
@@ -234,7 +239,38 @@ twin    lda SCREEN_A,x
         inx
         bne twin
 
-; Show screen A; screen B is the one to draw next.
+; Screen A goes on view first; screen B is the one to draw next.
+        lda #SCREEN_A_BITS | CHARSET_A_BITS
+        sta shown_memory
+        lda #>SCREEN_B
+        sta back_page
+        lda #SCREEN_B_BITS | CHARSET_A_BITS
+        sta back_memory
+
+; Frame 0 is on view from the first PAL frame after the switch below; frame
+; 1 is due a period later.
+        lda #0
+        sta tick
+        sta pending
+        sta armed
+        lda P_PERIOD
+        sta due_fraction
+        lda P_PERIOD+1
+        sta due
+        lda P_FIRST
+        sta src
+        lda P_FIRST+1
+        sta src+1
+
+; The display goes over to the clip in the border below the display window,
+; wherever in the frame the set-up ended: the frame being drawn keeps
+; BASIC's screen whole, and the next one shows the clip whole.
+to_border
+        bit VIC_CONTROL1        ; N: bit 8 of the raster line
+        bmi to_border
+        lda VIC_RASTER
+        cmp #RASTER_ON
+        bne to_border
         lda P_BORDER
         sta VIC_BORDER
         lda P_BACKGROUND0
@@ -249,35 +285,19 @@ twin    lda SCREEN_A,x
         sta VIC_SPRITES_ON
         lda #VIC_TEXT_MODE
         sta VIC_CONTROL1
-        lda #SCREEN_A_BITS | CHARSET_A_BITS
-        sta shown_memory
+        lda shown_memory
         sta VIC_MEMORY
         lda CIA2_PORT_A
         and #~VIC_BANK_BITS & $FF
         ora #VIC_BANK_3
         sta CIA2_PORT_A
-        lda #>SCREEN_B
-        sta back_page
-        lda #SCREEN_B_BITS | CHARSET_A_BITS
-        sta back_memory
 
-; Frame 0 is on view from PAL frame 0; frame 1 is due a period later.
-        lda #0
-        sta tick
-        sta pending
-        sta armed
-        lda P_PERIOD
-        sta due_fraction
-        lda P_PERIOD+1
-        sta due
-        lda P_FIRST
-        sta src
-        lda P_FIRST+1
-        sta src+1
-
+; The interrupt's first count is the end of the first clip frame on view: a
+; raster match the set-up went past is dropped, not counted.
         lda #RASTER_FLIP
         sta VIC_RASTER
         lda #IRQ_RASTER
+        sta VIC_IRQ_FLAGS
         sta VIC_IRQ_MASK
         cli
 

@@ -95,6 +95,7 @@ void KelpController::startedJob(bool started, int period_ms) {
     if (!started) return;
     busy_ = true;
     emit busyChanged(true);
+    lines_.start();
     // The first texts of the step show at once, not a period later.
     pollJob();
     if (busy_) timer_.start(period_ms);
@@ -111,7 +112,7 @@ void KelpController::pollJob() {
             emit busyChanged(false);
             return;
         }
-        if (const auto text = progress_text(p.progress, now)) emit statusChanged(text_of(*text));
+        if (const auto text = lines_.progress(p.progress, now)) emit statusChanged(text_of(*text));
         if (p.progress.bar >= 0) emit progressChanged(p.progress.bar);
         emit picturesChanged();
         return;
@@ -121,8 +122,10 @@ void KelpController::pollJob() {
 }
 
 void KelpController::finishJob(const JobOutcome& outcome) {
+    // The step's opening line too when no poll saw it (a quick step), so
+    // the status log holds every step's lines.
+    for (const std::string& line : lines_.outcome(outcome)) emit statusChanged(text_of(line));
     const std::string text = outcome_text(outcome);
-    if (!text.empty()) emit statusChanged(text_of(text));
     emit progressChanged(0);
     busy_ = false;
 

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "kelp/app/output_files.h"
+#include "kelp/app/status_texts.h"
 #include "kelp/engine/engine.h"
 
 namespace kelp {
@@ -131,6 +132,8 @@ private:
     bool busy_ = false;
     // Where a running stream save leaves its result.
     std::shared_ptr<SaveResult> save_result_;
+    // The lines of the running job: each step's opening line once.
+    StepLines lines_;
 };
 
 }  // namespace kelp

@@ -209,6 +209,123 @@ TEST_F(FileIo, SignalRemovesLiveTemporaries) {
     }
 }
 
+// However many temporaries a run holds (an encoder writes hundreds of files
+// as one set), a signal removes every one of them, and the folders the run
+// made that are left empty.
+TEST_F(FileIo, SignalRemovesEveryTemporaryAndMadeFolders) {
+    constexpr int files = 200;  // well past any fixed table
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        common::MadeFolders made;
+        const std::string out = (dir / "run" / "frames").string();
+        if (!made.make(out)) _exit(3);
+        common::OutputSet set;
+        for (int i = 0; i < files; ++i)
+            if (!set.add(out + "/delta" + std::to_string(i) + ".raw", "d", 1)) _exit(4);
+        if (write(ready[1], "r", 1) != 1) _exit(5);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(dir / "run" / "frames"), fs::directory_iterator{}),
+        files);
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_EQ(entries(), 0) << "no temporary and no folder of the run stays";
+}
+
+// A signal that comes while a set is being renamed into place waits for the
+// last rename, so the set is all new (and the process still dies of it).
+TEST_F(FileIo, SignalDuringCommitWaitsForTheWholeSet) {
+    const std::vector<std::string> names = {"a.prg", "a-2.prg", "a-view.prg", "a.png"};
+    for (const auto& name : names) testsupport::write_bytes((dir / name).string(), {'o', 'l', 'd'});
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        common::OutputSet set;
+        for (const auto& name : names)
+            if (!set.add((dir / name).string(), "new", 3)) _exit(3);
+        // The interrupt strikes right after the first rename.
+        common::testing_after_rename = [] {
+            static bool sent = false;
+            if (!sent) kill(getpid(), SIGINT);
+            sent = true;
+        };
+        set.commit();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testsupport::read_bytes((dir / name).string()),
+                  (testsupport::Bytes{'n', 'e', 'w'}));
+    }
+    EXPECT_EQ(entries(), int(names.size())) << "no temporary left";
+}
+
+// A stream target that fails (a full device) fails the set before any
+// regular file is replaced.
+TEST_F(FileIo, FailedStreamLeavesTheRegularFiles) {
+    const auto a = (dir / "a.prg").string();
+    testsupport::write_bytes(a, {0xAA});
+    common::OutputSet set;
+    ASSERT_TRUE(set.add(a, "new", 3));
+    ASSERT_TRUE(set.add("/dev/full", "preview", 7));
+    std::string error;
+    EXPECT_FALSE(set.commit(&error));
+    EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+    EXPECT_EQ(testsupport::read_bytes(a), (testsupport::Bytes{0xAA}));
+    EXPECT_EQ(entries(), 1) << "no temporary left";
+}
+
+// Two names of one output are the same however spelled; names of different
+// files are not.
+TEST_F(FileIo, SameOutputComparesWhatIsWritten) {
+    fs::create_directory(dir / "sub");
+    testsupport::write_bytes((dir / "sub" / "x.prg").string(), {1});
+    fs::create_symlink("sub", dir / "link");
+    fs::create_hard_link(dir / "sub" / "x.prg", dir / "hard.prg");
+    const std::string d = dir.string();
+    struct Case {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {d + "/o.prg", d + "/./o.prg", true},                        // new file, two spellings
+        {d + "/sub/../o.prg", d + "/o.prg", true},                   // through a folder and back
+        {d + "/link/new.prg", d + "/sub/new.prg", true},             // a linked folder
+        {d + "/run/codebook.raw", d + "/./run/codebook.raw", true},  // folder not made yet
+        {d + "/run/../run/codebook.raw", d + "/run/codebook.raw", true},
+        {d + "/hard.prg", d + "/sub/x.prg", true},  // two links of one file
+        {"/dev/null", "/dev/./null", true},
+        {d + "/o.prg", d + "/sub/o.prg", false},
+        {d + "/run/a.raw", d + "/run/b.raw", false},
+        {d + "/run/a.raw", d + "/other/a.raw", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a + " vs " + c.b);
+        EXPECT_EQ(common::same_output(c.a, c.b), c.same);
+        EXPECT_EQ(common::same_output(c.b, c.a), c.same);
+    }
+    // Relative names are taken from the working folder.
+    const auto cwd = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_TRUE(common::same_output("./o.prg", "o.prg"));
+    EXPECT_TRUE(common::same_output("o.prg", d + "/o.prg"));
+    EXPECT_TRUE(common::same_output("run/codebook.raw", "./run/codebook.raw"));
+    fs::current_path(cwd);
+}
+
 // --- OutputSet: several files, all or nothing -------------------------------
 
 TEST_F(FileIo, OutputSetCommitsAllTogether) {

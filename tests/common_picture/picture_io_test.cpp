@@ -1,5 +1,7 @@
 #include "common/picture_io.h"
 
+#include "tests/support/run_program.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -431,13 +433,52 @@ TEST(PictureIo, DamagedJpegScanDataIsAnError) {
         EXPECT_TRUE(got.rgb.empty());
     }
 
-    // Stray bytes between the scan and the end marker lose no pixel: the
-    // picture still decodes.
-    Bytes padded = jpeg;
-    padded.insert(padded.end() - 2, {0x00, 0x00});
+    // Sixteen bytes zeroed anywhere in the scan: the decoder loses step and
+    // mostly stops short of the end marker, leaving "extraneous bytes before
+    // marker", which is damage like the rest; not one mutant may decode.
+    int decoded = 0;
+    for (std::size_t at = scan_data; at + 16 < eoi; at += 7) {
+        Bytes zeroed = jpeg;
+        std::fill_n(zeroed.begin() + std::ptrdiff_t(at), 16, 0);
+        common::RgbImage got;
+        std::string err;
+        if (decode(zeroed, got, &err)) ++decoded;
+    }
+    EXPECT_EQ(decoded, 0);
+
+    // Stray bytes between header segments, before the scan, lose no pixel:
+    // the picture still decodes.
+    Bytes header_padding = jpeg;
+    header_padding.insert(header_padding.begin() + std::ptrdiff_t(find_marker(jpeg, 0xDB)),
+                          {0x00, 0x00});
     common::RgbImage got;
     std::string err;
-    EXPECT_TRUE(decode(padded, got, &err)) << err;
+    EXPECT_TRUE(decode(header_padding, got, &err)) << err;
+}
+
+// An endless input (a device) and a file padded past the limit are refused
+// after reading no more than the limit, with one line.
+TEST(PictureIo, OversizedInputIsRefusedWithoutReadingItAll) {
+    testsupport::ScratchDir dir;
+    Bytes png;
+    ASSERT_TRUE(common::encode_png(pattern(4, 4), png));
+    const std::string padded = (dir.path() / "padded.png").string();
+    testsupport::write_bytes(padded, png);
+    std::filesystem::resize_file(padded, common::kMaxPictureFileBytes + 1);
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: not a PNG, JPEG or BMP picture"},
+        {padded, padded + ": too large for a picture file (more than 256 MB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        common::RgbImage got;
+        std::string err;
+        EXPECT_FALSE(common::read_picture(c.path, got, &err));
+        EXPECT_EQ(err, c.error);
+    }
 }
 
 TEST(PictureIo, ForgedSizesAreRefusedBeforeAllocating) {

@@ -240,6 +240,10 @@ TEST_F(Glint64ConvertProgram, FailuresSayWhyAndLeaveNothing) {
         {{Path("junk.png"), Path("o.prg")}, "not a PNG"},
         {{GLINT64_TEST_PHOTO, GLINT64_TEST_PHOTO}, "overwrite the input"},
         {{"--preview", Path("o.prg"), GLINT64_TEST_PHOTO, Path("o.prg")}, "two outputs"},
+        // One new file spelled two ways.
+        {{"--exe", scratch.path().string() + "/./o.prg", GLINT64_TEST_PHOTO, Path("o.prg")},
+         "two outputs"},
+        {{"/dev/zero", Path("o.prg")}, "/dev/zero: not a PNG, JPEG or BMP picture"},
         {{"--mode", "fli", GLINT64_TEST_PHOTO}, "input picture and an output"},
         {{GLINT64_TEST_PHOTO, Path("no/such/dir/o.prg")}, "o.prg"},
     };
@@ -289,6 +293,12 @@ TEST_F(Glint64ConvertProgram, AFailedRunLeavesTheEarlierSetAsItWas) {
                              GLINT64_TEST_PHOTO, Path("pic.prg")});
          },
          "p.bmp"},
+        {"a full device as the preview",
+         [&] {
+             return RunConvert({"--mode", "fli-interlaced", "--exe", Path("view.prg"), "--preview",
+                                "/dev/full", GLINT64_TEST_PHOTO, Path("pic.prg")});
+         },
+         "/dev/full"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "glint64/engine/conversion_pipeline.h"
 #include "tests/glint64/test_pictures.h"
 
@@ -36,9 +39,9 @@ TEST(Glint64Settings, GammaStorage) {
         int savedBack;
     } cases[] = {
         {29, 0.29, 28},  // 0.29 * 100 is 28.999...: truncated
-        {100, 1.0, 100},
-        {300, 3.0, 300},
-        {-1, 4294967295 / 100.0, -1},  // a negative number reads unsigned and is kept as stored
+        {100, 1.0, 100},  {300, 3.0, 300},
+        {-1, 3.0, 300},    // a negative number reads unsigned: far above the range, so its top
+        {4000, 3.0, 300},  // above the dialog's range
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -50,6 +53,41 @@ TEST(Glint64Settings, GammaStorage) {
         CMemoryProfile out;
         ASSERT_TRUE(s.Save(out));
         EXPECT_EQ(out.GetProfileInt("Settings", "Gamma", 12345), c.savedBack);
+    }
+}
+
+// Every number read from a profile comes into its range: a damaged or
+// hand-edited profile cannot hand the dialog or the pipeline a value they
+// cannot take (a contrast of 2147483648 overflowed the dialog's label).
+TEST(Glint64Settings, LoadBringsEveryNumberIntoItsRange) {
+    constexpr int lowest = std::numeric_limits<int>::min(),
+                  highest = std::numeric_limits<int>::max();
+    struct Case {
+        const char* key;
+        int stored;
+        int CSettingsFields::*field;
+        int loaded;
+    } cases[] = {
+        {"Contrast", highest, &CSettingsFields::Contrast, 100},
+        {"Contrast", lowest, &CSettingsFields::Contrast, 0},
+        {"Contrast", 70, &CSettingsFields::Contrast, 70},
+        {"Brightness", 101, &CSettingsFields::Brightness, 100},
+        {"Brightness", -1, &CSettingsFields::Brightness, 0},
+        {"Saturation", 401, &CSettingsFields::Saturation, 400},
+        {"Saturation", lowest, &CSettingsFields::Saturation, 0},
+        {"MaxSaturation", highest, &CSettingsFields::MaxSaturation, 1},
+        {"d020", 17, &CSettingsFields::d020,
+         1},  // the low four bits, as the pipeline always used them
+        {"d800", -16, &CSettingsFields::d800, 0},
+        {"MULTI11", highest, &CSettingsFields::MULTI11, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + std::to_string(c.stored));
+        CMemoryProfile p;
+        p.WriteProfileInt("Settings", c.key, c.stored);
+        CSettings s;
+        s.Load(p);
+        EXPECT_EQ(s.*c.field, c.loaded);
     }
 }
 

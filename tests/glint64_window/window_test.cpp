@@ -1,8 +1,9 @@
 // The Glint64 window on the offscreen platform: geometry, menus, keys, check
 // marks, repaints, the profile and the save commands.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
-#include <QAbstractButton>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -613,12 +614,15 @@ void WindowTest::profileDefaultsAndRoundTrip() {
 }
 
 void WindowTest::damagedProfileValues() {
-    // Text, numbers beyond 32 bits and colours out of range: defaults for
-    // what is not a number, and a window that still paints.
+    // Text, numbers beyond 32 bits and numbers out of range: defaults for
+    // what is not a number, the range's end or the colour's low four bits
+    // for the rest, and a window and settings dialog that still work.
     Window w([](QSettings& s) {
         s.setValue("Settings/Gamma", "abc");
         s.setValue("Settings/Mode", "FLI");
-        s.setValue("Settings/Contrast", "99999999999");
+        s.setValue("Settings/Contrast", "2147483648");  // reads as the lowest 32-bit number
+        s.setValue("Settings/Brightness", "99999999999");
+        s.setValue("Settings/Saturation", 100000);
         s.setValue("Settings/d020", 99);
         s.setValue("Settings/d021", -7);
         s.setValue("Settings/d800", 2147483647);
@@ -627,12 +631,24 @@ void WindowTest::damagedProfileValues() {
     });
     QCOMPARE(w.settings.Gamma, 1.0);
     QCOMPARE(w.settings.Mode, ID_MODE_HIRES);
-    QCOMPARE(w.settings.Contrast, 50);
-    QCOMPARE(w.settings.d020, 99);
-    QCOMPARE(w.settings.MULTI01, -1);
+    QCOMPARE(w.settings.Contrast, 0);
+    QCOMPARE(w.settings.Brightness, 50);
+    QCOMPARE(w.settings.Saturation, 400);
+    QCOMPARE(w.settings.d020, 3);
+    QCOMPARE(w.settings.d021, 9);
+    QCOMPARE(w.settings.d800, 15);
+    QCOMPARE(w.settings.MULTI01, 15);
     for (int key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_7})
         QCOMPARE(w.Press(key), 1);
     QVERIFY(w.view()->Picture().Is320x200());
+    // The dialog shows the values as they were read.
+    w.Press(Qt::Key_O, Qt::ControlModifier);
+    CSettingsDlg* dialog = w.view()->SettingsDialog();
+    QVERIFY(dialog->isVisible());
+    auto* contrast = qobject_cast<QLabel*>(dialog->Control(CSettingsDlg::IDC_CONTRAST_VALUE));
+    QVERIFY(contrast);
+    QCOMPARE(contrast->text(), QStringLiteral("-50"));
+    dialog->reject();
 }
 
 void WindowTest::nothingWrittenWithoutSaveDefaults() {

@@ -479,4 +479,62 @@ TEST(KelpAppEncode, CommandLine) {
     EXPECT_NE(text.find("is a file"), std::string::npos) << text;
 }
 
+// Refusals before any work, each in one line that names its cause: an output
+// spelled two ways, a folder where a file of the run goes, inputs that are
+// too large or no video file we read.
+TEST(KelpAppEncode, RefusalsBeforeAnyWork) {
+    kelp_test::ScratchDir dir;
+    ASSERT_TRUE(kelp_test::make_ramp_clip(dir.file("clip.mkv"), 64, 48, 3, "-c:v ffv1"));
+    fs::create_directories(dir.path() / "blocked" / "codebook.raw");
+    std::ofstream(dir.file("list.txt")) << "ffconcat version 1.0\nfile clip.mkv\n";
+    const struct {
+        std::string arguments;
+        std::string says;
+    } cases[] = {
+        {"-o run --exe ./run/codebook.raw clip.mkv",
+         "the program ./run/codebook.raw is the output file run/codebook.raw"},
+        {"-o run --exe run/../run/vqtables.raw clip.mkv",
+         "the program run/../run/vqtables.raw is the output file run/vqtables.raw"},
+        {"-o blocked clip.mkv",
+         "cannot write blocked/codebook.raw in the output folder blocked: Is a directory"},
+        {"-o run --codebook /dev/zero clip.mkv", "/dev/zero: not a PNG, JPEG or BMP picture"},
+        {"-o run list.txt", "not a video file we read: list.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string log;
+        EXPECT_EQ(
+            run("cd '" + dir.path().string() + "' && " + encoder() + " -q -i 1 " + c.arguments,
+                &log),
+            1);
+        EXPECT_EQ(log.rfind("kelp-encode: " + c.says, 0), 0u) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_FALSE(fs::exists(dir.path() / "run"));
+    }
+}
+
+// A quick step can end before the first poll; its opening line still shows,
+// once, in every run.
+TEST(KelpAppEncode, EveryStepOpensWithItsLine) {
+    kelp_test::ScratchDir dir;
+    ASSERT_TRUE(kelp_test::make_ramp_clip(dir.file("clip.mkv"), 64, 48, 4, "-c:v ffv1"));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        std::string log;
+        ASSERT_EQ(
+            run(encoder() + " -i 1 -t 10 -o " + dir.file("out") + " " + dir.file("clip.mkv"), &log),
+            0)
+            << log;
+        for (const std::string& line :
+             {"Loading " + dir.file("clip.mkv") + " from 0 to 3\n",
+              std::string("Performing Codebook selection with threshold value:10\n")}) {
+            std::size_t count = 0;
+            for (std::size_t at = log.find(line); at != std::string::npos;
+                 at = log.find(line, at + 1))
+                ++count;
+            EXPECT_EQ(count, 1u) << line << log;
+        }
+    }
+}
+
 }  // namespace

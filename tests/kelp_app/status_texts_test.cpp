@@ -127,4 +127,54 @@ TEST(KelpAppStatusTexts, WhenAJobEnds) {
     EXPECT_EQ(kelp::threshold_start_text(8), "Performing Codebook selection with threshold value:8");
 }
 
+// A step that ended before any poll saw it still shows its opening line,
+// once; a step whose opening line a poll showed does not show it again.
+TEST(KelpAppStatusTexts, OpeningLineShowsOnceWhateverTheTiming) {
+    kelp::LoadResult video;
+    video.ok = true;
+    video.kind = kelp::LoadKind::Video;
+    video.path = "a.avi";
+    video.requested = 4;
+    video.stored = 4;
+    kelp::JobOutcome loaded;
+    loaded.kind = JobKind::Load;
+    loaded.result = video;
+    kelp::JobOutcome selected;
+    selected.kind = JobKind::ThresholdSelection;
+    selected.result = kelp::ThresholdSelectionResult{kelp::frame_window(0, 4), 10, 40, 40};
+    kelp::JobOutcome merged;
+    merged.kind = JobKind::CentroidMerge;
+    merged.result = kelp::CentroidMergeResult{kelp::frame_window(0, 4), 16, 17};
+
+    kelp::JobProgress selecting;
+    selecting.kind = JobKind::ThresholdSelection;
+    selecting.running = true;
+    selecting.settings.tolerance = 10;
+    const kelp::EncoderSettings now;
+
+    const struct {
+        const char* name;
+        bool polled;  // a poll saw the step running
+        kelp::JobOutcome outcome;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"quick load", false, loaded, {"Loading a.avi from 0 to 3", "Loaded a.avi from 1 To 4"}},
+        {"quick selection",
+         false,
+         selected,
+         {"Performing Codebook selection with threshold value:10", "Codebook selection complete."}},
+        {"polled selection", true, selected, {"Codebook selection complete."}},
+        {"merge has no opening line", false, merged, {"Centroid Merge complete"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelp::StepLines lines;
+        lines.start();
+        if (c.polled) {
+            EXPECT_TRUE(lines.progress(selecting, now).has_value());
+        }
+        EXPECT_EQ(lines.outcome(c.outcome), c.lines);
+    }
+}
+
 }  // namespace

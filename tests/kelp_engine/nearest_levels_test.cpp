@@ -166,6 +166,45 @@ TEST(KelpNearestLevels, HistogramCountsPairsInMulticolour) {
     EXPECT_EQ(inter[21], std::uint32_t(kFramePixels / 2));
 }
 
+// A block mapped by itself gets exactly what it gets as part of a frame, in
+// every mode and at every strength (the dither matrices repeat every 8
+// pixels).
+TEST(KelpNearestLevels, BlockMapsAsInTheFrame) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> val(0, 255);
+    std::vector<std::int32_t> frame(kFramePixels);
+    for (auto& v : frame) v = val(rng);
+    struct Case {
+        OutputMode mode;
+        int strength;
+        GreySet g;
+    };
+    const Case cases[] = {
+        {OutputMode::Multicolour, 0, kClassicFour},
+        {OutputMode::Multicolour, 3, {4, {68, 108, 149, 255}}},
+        {OutputMode::Interlaced, 2, kClassicFour},
+        {OutputMode::Hires, 1, kBlackWhite},
+    };
+    for (const Case& c : cases) {
+        DitherSettings s;
+        s.mode = c.mode;
+        s.strength = c.strength;
+        std::vector<std::int32_t> mapped = frame;
+        map_frame_levels(mapped.data(), s, &c.g);
+        for (int b : {0, 1, 41, 999}) {
+            const int x0 = (b % 40) * 8, y0 = (b / 40) * 8;
+            std::int32_t block[64];
+            for (int j = 0; j < 8; ++j)
+                for (int i = 0; i < 8; ++i) block[j * 8 + i] = frame[std::size_t((y0 + j) * kFrameWidth + x0 + i)];
+            map_block_levels(block, s, c.g);
+            for (int j = 0; j < 8; ++j)
+                for (int i = 0; i < 8; ++i)
+                    ASSERT_EQ(block[j * 8 + i], mapped[std::size_t((y0 + j) * kFrameWidth + x0 + i)])
+                        << int(c.mode) << " strength " << c.strength << " block " << b;
+        }
+    }
+}
+
 // The colour-RAM pair %11 only shows colours 0 to 7: black, or white in a
 // set without black. The other greys keep the classic order of brightness.
 TEST(KelpNearestLevels, BitPairsAndColours) {

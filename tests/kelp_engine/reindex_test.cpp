@@ -91,6 +91,44 @@ TEST(KelpReindex, BakesLevelsIntoFramesAndCodebook) {
     }
 }
 
+// Mapping a codebook onto the nearest greys can leave tiles that no block
+// uses (here every tile is the same flat grey); reindexing gives them the
+// blocks the codebook shows worst, so a window of few patterns on the greys
+// comes out exact, and with less weight on the mean the compressor still
+// picks each block's own tile.
+TEST(KelpReindex, NearestGivesUnusedTilesTheBlocksShownWorst) {
+    struct Case {
+        int frames;
+        int patterns;  // distinct blocks of the window, at most 255
+    };
+    const Case cases[] = {{1, 2}, {3, 40}, {2, 200}};
+    for (const Case& c : cases) {
+        auto e = std::make_unique<Engine>();
+        const int greys[4] = {0, 68, 108, 149};
+        auto pattern = [&](int id, int i, int j) {
+            // Four bits of the id a row of pixel pairs, spread over the greys.
+            const int pair = (j * 4 + i / 2) % 16;
+            return greys[((id * 7 + pair * (id % 5 + 1)) >> (pair % 3)) & 3];
+        };
+        for (int f = 0; f < c.frames; ++f)
+            for (int b = 0; b < kBlocks; ++b) {
+                const int id = (b * 3 + f * 11) % c.patterns;
+                test::paint_block(*e, f, b, [&](int i, int j) { return pattern(id, i, j); });
+            }
+        for (int t = 0; t < kTiles; ++t) set_tile(*e, t, flat(100));
+        EncoderSettings s = test::plain_settings(256, 0, c.frames);
+        s.levels = Levels::Nearest;
+        const auto r = e->reindex_c64(s);
+        ASSERT_TRUE(r);
+        s.dither = r->dither;
+        for (int f = 0; f < c.frames; ++f) {
+            e->render_frame(f, s);
+            ASSERT_EQ(std::memcmp(e->c64_picture().pixels.get(), e->frames().frame(f), kFramePixels), 0)
+                << c.patterns << " patterns, frame " << f;
+        }
+    }
+}
+
 TEST(KelpReindex, ClampedWindowAndReset) {
     auto e = std::make_unique<Engine>();
     for (int f = 250; f < 256; ++f) test::fill_frame(*e, f, 100);

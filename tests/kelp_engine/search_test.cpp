@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <random>
 
@@ -53,6 +54,82 @@ TEST(KelpSearch, FastSearchMatchesPlainScan) {
             for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(b[i] = val(rng) * (255 / (levels - 1)));
             if (n % 5 == 0) e->codebook().read_tile(n % amount, b), std::copy(b.begin(), b.end(), bytes);
             ASSERT_EQ(ts.nearest(bytes), e->nearest_tile(b, amount)) << round << " " << n;
+        }
+    }
+}
+
+// The weighted search counts the part of the squared error that lies in the
+// block means at k / 8: a tile of the block's pattern, a little too bright,
+// beats a flat tile of the block's brightness once k is low enough.
+TEST(KelpSearch, WeightedSearchTradesMeanForPattern) {
+    Engine e;
+    Block halves, brighter;  // left half 100, right 140; the same 24 brighter
+    for (int i = 0; i < 64; ++i) {
+        halves[i] = (i & 7) < 4 ? 100 : 140;
+        brighter[i] = halves[i] + 24;
+    }
+    for (int t = 0; t < kTiles; ++t) set_tile(e, t, flat(250));
+    set_tile(e, 4, flat(120));  // squared error 64 x 20^2, all of it pattern
+    set_tile(e, 9, brighter);   // squared error 64 x 24^2, all of it mean
+    TileSearch ts;
+    ts.prepare(e.codebook(), 256);
+    std::uint8_t bytes[64];
+    for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(halves[i]);
+    struct Case {
+        int k;
+        int expected;
+    };
+    // 512 x 25600 against 512 x 36864 - (8 - k) x 1536^2.
+    const Case cases[] = {{8, 4}, {7, 4}, {6, 4}, {5, 9}, {4, 9}, {1, 9}};
+    for (const Case& c : cases) EXPECT_EQ(ts.nearest_weighted(bytes, c.k), c.expected) << c.k;
+    EXPECT_EQ(ts.nearest(bytes), 4);
+}
+
+TEST(KelpSearch, WeightedSearchMatchesPlainScan) {
+    // The pruned walk must give the tile of a plain scan of the weighted
+    // distance, ties to the lowest tile, for every weight and first guess;
+    // with few distinct values there are many ties.
+    std::mt19937 rng(11);
+    auto e = std::make_unique<Engine>();
+    for (int round = 0; round < 6; ++round) {
+        const int levels = round < 3 ? 4 : 256;
+        const int amount = (round % 3 == 0) ? 256 : (round % 3 == 1 ? 2 : 37);
+        std::uniform_int_distribution<int> val(0, levels - 1);
+        auto value = [&] { return levels == 4 ? std::array<int, 4>{0, 68, 108, 149}[std::size_t(val(rng))] : val(rng); };
+        for (int i = 0; i < kCodebookValues; ++i) e->codebook().data()[i] = value();
+        TileSearch ts;
+        ts.prepare(e->codebook(), amount);
+        for (int n = 0; n < 1000; ++n) {
+            std::uint8_t bytes[64];
+            Block b;
+            for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(b[i] = value());
+            if (n % 5 == 0) {
+                e->codebook().read_tile(n % amount, b);
+                for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(b[i] + (n % 3));
+            }
+            for (int i = 0; i < 64; ++i) b[i] = bytes[i];
+            long long block_sum = 0;
+            for (int v : b) block_sum += v;
+            for (int k : {1, 4, 6, 8}) {
+                long long best = 0;
+                int expected = -1;
+                for (int t = 0; t < amount; ++t) {
+                    Block tile;
+                    e->codebook().read_tile(t, tile);
+                    long long diff = -block_sum;
+                    for (int v : tile) diff += v;
+                    const long long d = 512LL * sse(tile, b) - (8 - k) * diff * diff;
+                    if (expected < 0 || d < best) {
+                        best = d;
+                        expected = t;
+                    }
+                }
+                ASSERT_EQ(ts.nearest_weighted(bytes, k), expected) << round << " " << n << " k " << k;
+                // A first guess, good or bad, changes nothing.
+                for (int hint : {expected, n % amount, amount - 1})
+                    ASSERT_EQ(ts.nearest_weighted(bytes, k, hint), expected) << round << " " << n << " hint " << hint;
+            }
+            ASSERT_EQ(ts.nearest_weighted(bytes, 8), ts.nearest(bytes));
         }
     }
 }

@@ -173,6 +173,79 @@ TEST(PlayerScreens, ScreenMemoryFollowsTheIndexMapsOfAClipCutToFit) {
     EXPECT_GE(shown, 2 * kept);
 }
 
+// Started from a SYS in the middle of a PAL frame (raster line 100), the
+// player switches its display on in the border below the display window, so
+// no frame shows part BASIC and part clip, and the first clip frame stays on
+// view for a whole period, like every later one.
+TEST(PlayerStart, ClipComesUpWholeAndTheFirstFrameGetsAWholePeriod) {
+    const struct {
+        const char* name;
+        OutputMode mode;
+        double fps;
+        int first_frame_pal_frames;  // the period's whole PAL frames
+    } cases[] = {
+        {"12.5 fps", OutputMode::Multicolour, 12.5, 4},
+        {"15 fps", OutputMode::Multicolour, 15.0, 3},
+        {"25 fps interlaced", OutputMode::Interlaced, 25.0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EncodedClip clip = test::encode_pan(kSamples + "/coffee.png", 2, 0, 0, 16, 8, c.mode);
+        const auto prg = build(clip, c.fps);
+        auto m = std::make_unique<c64::Machine>();
+        m->load_prg(prg);
+        // BASIC waiting in a loop of its own until raster line 100.
+        m->ram()[0xC000] = 0x4C, m->ram()[0xC001] = 0x00, m->ram()[0xC002] = 0xC0;  // JMP $C000
+        m->jump(0xC000);
+        const auto idle =
+            m->run(1'000'000, [](const c64::Machine& mm) { return mm.raster_line() == 100; });
+        ASSERT_EQ(idle.reason, c64::Stop::Condition);
+        m->clear_io_writes();
+        m->start_sys(*m->basic_sys_address());
+
+        // Every write of the set-up to what the VIC-II shows falls in the
+        // border below or above the display window (lines 251..311, 0..50).
+        const std::uint16_t play = *player_label("decode_start");
+        m->run(20'000'000, [&](const c64::Machine& mm) { return mm.cpu().pc == play; });
+        ASSERT_EQ(m->cpu().pc, play);
+        for (const c64::IoWrite& w : m->io_writes()) {
+            const int reg = w.addr & 0xFF3F;
+            const bool shows =
+                (w.addr & 0xFF00) == 0xD000 && (reg == 0xD011 || reg == 0xD016 || reg == 0xD018 ||
+                                                (reg >= 0xD020 && reg <= 0xD023));
+            const bool bank = (w.addr & 0xFF0F) == 0xDD00;
+            if (shows || bank) {
+                EXPECT_TRUE(w.raster >= 251 || w.raster < 51)
+                    << "$" << std::hex << w.addr << std::dec << " written in raster line "
+                    << w.raster;
+            }
+        }
+
+        // Frame by frame from there: the clip frame each PAL frame shows.
+        std::vector<int> shown;  // 0, 1 or -1 (neither), one a PAL frame
+        for (int k = 0; k < 12; ++k) {
+            const std::uint64_t f = m->frame_number();
+            const bool charset_b = (m->io_peek(0xD018) & 0x0E) == 0x0C;  // in force for this frame
+            m->run(1'000'000, [&](const c64::Machine& mm) { return mm.frame_number() != f; });
+            const c64::Frame& pic = m->last_frame();
+            int which = -1;
+            for (int frame : {0, 1})
+                if (first_difference(test::expected_screen(clip, frame, charset_b), pic) == -1)
+                    which = frame;
+            shown.push_back(which);
+        }
+        // The frame being drawn when the display came on is not counted;
+        // from the next one on, frame 0 for a period, then frame 1.
+        const auto first = std::find(shown.begin(), shown.end(), 0);
+        ASSERT_NE(first, shown.end());
+        EXPECT_LE(first - shown.begin(), 1) << "the display came on late";
+        const auto next = std::find_if(first, shown.end(), [](int w) { return w != 0; });
+        EXPECT_EQ(next - first, c.first_frame_pal_frames);
+        ASSERT_NE(next, shown.end());
+        EXPECT_EQ(*next, 1);
+    }
+}
+
 // A key ends playback: once it is released the program returns to BASIC with
 // the text screen, colours, colour RAM, memory configuration and the
 // KERNAL's timer interrupt as they were.

@@ -162,6 +162,7 @@ private slots:
     void nearestGreys();
     void streamSavesRunAsJobs();
     void workflowMatchesKelpEncode();
+    void everyStepOpensWithItsLine();
     void aboutWindow();
     void helpNeedsNoDisplay();
 
@@ -716,6 +717,34 @@ void KelpWindowTest::streamSavesRunAsJobs() {
     }
     QVERIFY(QFile::exists(dir.filePath("s.200.bmp")));
     QCOMPARE(readAll(dir.filePath("v.raw")).size(), kFrames * 1024);
+}
+
+// A quick step can end before the first poll; the status lines still hold
+// its opening line, once, each time.
+void KelpWindowTest::everyStepOpensWithItsLine() {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mkv");
+    QVERIFY(makeClip(clip, 4));
+    KelpWindow w;
+    w.show();
+    w.framesSpin()->setValue(4);
+    QSignalSpy lines(&w.controller(), &kelp::KelpController::statusChanged);
+    for (int run = 0; run < 4; ++run) {
+        lines.clear();
+        seam_->openAnswers << clip;
+        w.action("Load AVI")->trigger();
+        QVERIFY(waitIdle(w));
+        w.button("BSM/Prune")->click();  // threshold selection
+        QVERIFY(waitIdle(w));
+        QStringList shown;
+        for (const QList<QVariant>& l : lines) shown << l.at(0).toString();
+        const QString opening[] = {
+            "Loading " + clip + " from 0 to 3",
+            QStringLiteral("Performing Codebook selection with threshold value:") +
+                QString::number(w.toleranceSpin()->value())};
+        for (const QString& line : opening)
+            QVERIFY2(shown.count(line) == 1, qPrintable(shown.join(" | ")));
+    }
 }
 
 // The whole workflow through the window: load a clip, threshold selection,
