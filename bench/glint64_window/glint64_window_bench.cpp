@@ -42,7 +42,9 @@ void BM_RepaintMulticolourInterlaced(benchmark::State& s) {
 void BM_RepaintFli(benchmark::State& s) { Repaint(s, ID_MODE_FLI, true); }
 void BM_RepaintFliInterlaced(benchmark::State& s) { Repaint(s, ID_MODE_FLI_INTERLACED, true); }
 void BM_RepaintHiresCells(benchmark::State& s) { Repaint(s, ID_MODE_HIRES_CELLS, true); }
-void BM_RepaintMulticolourCells(benchmark::State& s) { Repaint(s, ID_MODE_MULTICOLOUR_CELLS, true); }
+void BM_RepaintMulticolourCells(benchmark::State& s) {
+    Repaint(s, ID_MODE_MULTICOLOUR_CELLS, true);
+}
 // FLI with perceptual matching, as the settings dialog sets it.
 void BM_RepaintFliPerceptual(benchmark::State& s) {
     CConversionChoices& choices = g_app->MainFrame()->View()->Choices();

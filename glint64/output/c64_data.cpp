@@ -95,7 +95,8 @@ void WriteC64Data(const CPictureBuffer& pb, int kind, std::vector<std::uint8_t>&
         AppendBitmap(out, [&](int x0, int y) {
             std::uint8_t bits = 0;
             for (int i = 0; i < 8; ++i)
-                bits = std::uint8_t(bits << 1 | (PixelHasColour(pb.PixelAt(x0 + i, y), d800) ? 1 : 0));
+                bits = std::uint8_t(bits << 1 |
+                                    (PixelHasColour(pb.PixelAt(x0 + i, y), d800) ? 1 : 0));
             return bits;
         });
         break;

@@ -484,7 +484,8 @@ void WindowTest::checkMarks() {
         Settle();
         QCOMPARE(w.view()->PaintCount() - before, 1);
     }
-    for (const ModeNames& m : kModeNames) QCOMPARE(w.frame->Action(m.command)->isChecked(), m.command == mode);
+    for (const ModeNames& m : kModeNames)
+        QCOMPARE(w.frame->Action(m.command)->isChecked(), m.command == mode);
     for (int id : {ID_SOURCE_TOP, ID_SOURCE_BOTTOM, ID_SOURCE_LEFT, ID_SOURCE_RIGHT})
         QCOMPARE(w.frame->Action(id)->isChecked(), id == location);
     QCOMPARE(w.frame->Action(ID_DITHERING)->isChecked(), dithering != 0);
@@ -905,9 +906,11 @@ void WindowTest::liveViewQuickSavesBest() {
         QVERIFY(BuildC64Executable(expected, w.settings, exe));
         QCOMPARE(ReadAll(program), Bytes(exe));
     }
-    QCOMPARE(ReadAll(w.dir.filePath(QStringLiteral("b%1.prg").arg(ID_MODE_HIRES_CELLS))).size(), 9194);
-    QCOMPARE(ReadAll(w.dir.filePath(QStringLiteral("b%1.prg").arg(ID_MODE_MULTICOLOUR_CELLS))).size(),
-             10219);
+    const auto saved = [&](int mode) {
+        return ReadAll(w.dir.filePath(QStringLiteral("b%1.prg").arg(mode))).size();
+    };
+    QCOMPARE(saved(ID_MODE_HIRES_CELLS), 9194);
+    QCOMPARE(saved(ID_MODE_MULTICOLOUR_CELLS), 10219);
 }
 
 void WindowTest::aboutBox() {
