@@ -1,5 +1,7 @@
 #include "common/cmdline.h"
 
+#include "common/version.h"
+
 #include <cstdio>
 
 namespace common {
@@ -27,11 +29,13 @@ bool is_switch(std::string_view arg, char letter) {
 
 bool is_help_request(std::string_view arg) { return arg == "--help"; }
 
-std::optional<int> check_usage(int argc, char** argv, int needed, void (*print_usage)()) {
+std::optional<int> check_usage(int argc, char** argv, int needed, void (*print_usage)(),
+                               const char* program) {
     if (argc >= 2 && is_help_request(argv[1])) {
         print_usage();
         return 0;
     }
+    if (argc >= 2 && is_version_request(argv[1])) return print_version(program);
     if (argc - 1 < needed) {
         print_usage();
         return 1;

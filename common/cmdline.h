@@ -28,10 +28,12 @@ bool is_switch(std::string_view arg, char letter);
 bool is_help_request(std::string_view arg);
 
 // The usage gate of a tool: "--help" as the first argument prints the usage
-// text and gives exit code 0; fewer than `needed` arguments (not counting the
-// program name) print it and give exit code 1. Returns nothing when the tool
-// should go on.
-std::optional<int> check_usage(int argc, char** argv, int needed, void (*print_usage)());
+// text and gives exit code 0, "--version" there prints `program` and the
+// kit's version and gives exit code 0; fewer than `needed` arguments (not
+// counting the program name) print the usage text and give exit code 1.
+// Returns nothing when the tool should go on.
+std::optional<int> check_usage(int argc, char** argv, int needed, void (*print_usage)(),
+                               const char* program);
 
 // Prints `message` and a line end on standard output and returns exit code 1:
 // the one-line failure report of every tool.

@@ -2,14 +2,20 @@
 // machine-code-like blocks), with the default and the optimal parse, and the
 // packed sizes of both on the same corpus as counters. BM_PackPeakHeap
 // reports the most heap memory one pack of the largest program (64 KB) holds
-// at once, as the bound squeezo and selfsqueezo keep to.
+// at once, as the bound squeezo and selfsqueezo keep to. The BM_PackX cases
+// time the second format (squeezo -x, and -x -b at its deepest search) on
+// the same 64 KB, on the worst cases and on the 64 KB memory dump of
+// samples/: packing 64 KB must take at most 2 s on one core.
 #include "tools/packer/pack_stream.h"
+#include "tools/packer/pack_x.h"
 #include "tools/packer/unpack_stream.h"
+#include "tools/packer/unpack_x.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -160,9 +166,91 @@ void BM_PackPeakHeap(benchmark::State& state, packer::Parse parse) {
     state.counters["heap_per_input_byte"] = double(peak) / double(data.size());
 }
 
+Bytes memory_dump() {
+    std::FILE* f = std::fopen(PACKER_BENCH_MEMORY_DUMP, "rb");
+    Bytes data(65536);
+    if (f) {
+        data.resize(std::fread(data.data(), 1, data.size(), f));
+        std::fclose(f);
+    }
+    return data;
+}
+
+Bytes random_64k() {
+    std::mt19937 rng(1);
+    Bytes data(65536);
+    for (auto& b : data) b = std::uint8_t(rng());
+    return data;
+}
+
+void BM_PackX(benchmark::State& state, const Bytes& (*input)(), packer::XSearch search) {
+    const Bytes& data = input();
+    std::size_t packed = 0;
+    for (auto _ : state) {
+        Bytes out;
+        packed = packer::pack_x_stream(data.data(), data.size(), out, search);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["packed_bytes"] = double(packed);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * data.size()));
+}
+
+const Bytes& mixed_input() { return corpus(); }
+const Bytes& uniform_input() {
+    static const Bytes data(65536, 0);
+    return data;
+}
+const Bytes& random_input() {
+    static const Bytes data = random_64k();
+    return data;
+}
+const Bytes& dump_input() {
+    static const Bytes data = memory_dump();
+    return data;
+}
+
+void BM_UnpackX(benchmark::State& state) {
+    const Bytes stream = packer::pack_x_stream(corpus());
+    Bytes out(packer::kMaxUnpacked);
+    for (auto _ : state) {
+        const auto r = packer::unpack_x_stream(stream.data(), stream.size(), out.data());
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * corpus().size()));
+}
+
+void BM_PackXPeakHeap(benchmark::State& state) {
+    const Bytes& data = corpus();
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap::in_use.load();
+        heap::peak = before;
+        Bytes out;
+        packer::pack_x_stream(data.data(), data.size(), out, packer::XSearch::Deep);
+        benchmark::DoNotOptimize(out.data());
+        peak = std::max(peak, heap::peak.load() - before);
+    }
+    state.counters["peak_heap_bytes"] = double(peak);
+    state.counters["heap_per_input_byte"] = double(peak) / double(data.size());
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_PackPeakHeap, default_64k, packer::Parse::Default)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackX, x_64k_mixed, mixed_input, packer::XSearch::Normal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackX, x_best_64k_mixed, mixed_input, packer::XSearch::Deep)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackX, x_best_uniform, uniform_input, packer::XSearch::Deep)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackX, x_best_random, random_input, packer::XSearch::Deep)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackX, x_best_memory_dump, dump_input, packer::XSearch::Deep)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnpackX)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PackXPeakHeap)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackPeakHeap, default_64k, packer::Parse::Default)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PackPeakHeap, best_64k, packer::Parse::Best)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pack, default_64k_mixed, packer::Parse::Default)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pack, best_64k_mixed, packer::Parse::Best)->Unit(benchmark::kMillisecond);

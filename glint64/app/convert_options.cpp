@@ -242,6 +242,11 @@ const std::vector<OptionEntry>& Options() {
              o.help = true;
              return true;
          }},
+        {"version", "", "show the version",
+         [](ConvertOptions& o, const std::string&, std::string&) {
+             o.version = true;
+             return true;
+         }},
     };
     return table;
 }
@@ -333,7 +338,7 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
         }
         if (!option->apply(out, value, error)) return false;
     }
-    if (out.help) return true;
+    if (out.help || out.version) return true;
     const C64Mode mode = ModeCodeOf(out.settings.Mode);
     const bool perceptual = MatchesPerceptually(mode, out.engine.match);
     if (!out.ditherKindGiven) {

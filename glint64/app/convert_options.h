@@ -28,6 +28,7 @@ struct ConvertOptions {
     // converting; empty: convert.
     std::string decode;
     bool help = false;
+    bool version = false;
     // Every setting of the record, starting from those of a fresh profile.
     CSettings settings;
     // Matching, palette and dither. Without --dither KIND the dither is the

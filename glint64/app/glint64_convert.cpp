@@ -14,6 +14,7 @@
 
 #include "common/file_io.h"
 #include "common/picture_io.h"
+#include "common/version.h"
 #include "glint64/app/convert_options.h"
 #include "glint64/app/picture_fit.h"
 #include "glint64/engine/conversion_pipeline.h"
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "glint64-convert: %s\nTry 'glint64-convert --help'.\n", error.c_str());
         return 1;
     }
+    if (options.version && !options.help) return common::print_version("glint64-convert");
     if (options.help) {
         std::fputs(ConvertUsage().c_str(), stdout);
         std::fputs("  --exe FILE              also write a self-displaying C64 program: the viewer\n"

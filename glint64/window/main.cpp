@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/version.h"
 #include "glint64/window/glint_app.h"
 #include "glint64/window/qt_profile.h"
 
@@ -44,10 +45,7 @@ int main(int argc, char** argv) {
             std::fputs(kHelp, stdout);
             return 0;
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("glint64 0.1 beta 3 (0.1.0.3)");
-            return 0;
-        }
+        if (std::strcmp(argv[i], "--version") == 0) return common::print_version("glint64");
     }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     if (!PlatformChosen(argc, argv) && !qEnvironmentVariableIsSet("DISPLAY") &&
@@ -69,7 +67,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glint"));
     QApplication::setOrganizationName(QStringLiteral("Glint64"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1.0.3"));
+    QApplication::setApplicationVersion(QString::fromLatin1(common::toolkit_version()));
     const QStringList rest = app.arguments().mid(1);
     if (!rest.isEmpty()) {
         std::fprintf(stderr, "glint64: unknown argument '%s'\nTry 'glint64 --help'.\n",

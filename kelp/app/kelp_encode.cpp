@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/version.h"
 #include "kelp/app/frame_sources.h"
 #include "kelp/app/output_files.h"
 #include "kelp/app/output_names.h"
@@ -101,6 +102,7 @@ const char* const kUsage =
     "                          memory instead of refusing a clip that does not fit\n"
     "  -q, --quiet             no progress display\n"
     "  -h, --help              show this text\n"
+    "      --version           show the version\n"
     "\n"
     "Files written into the output folder:\n"
     "  codebook.raw            raw codebook (2048 bytes; 4096 interlaced)\n"
@@ -184,7 +186,7 @@ const char* mode_name(kelp::OutputMode m) {
 }
 
 Options parse_options(int argc, char** argv) {
-    enum { kNoDither = 1000, kLevels, kPositive, kHires, kInterlace, kCodebook, kExe, kFps, kFit };
+    enum { kNoDither = 1000, kLevels, kPositive, kHires, kInterlace, kCodebook, kExe, kFps, kFit, kVersion };
     static const option long_options[] = {
         {"output", required_argument, nullptr, 'o'},
         {"current-frame", required_argument, nullptr, 'c'},
@@ -208,6 +210,7 @@ Options parse_options(int argc, char** argv) {
         {"fit", no_argument, nullptr, kFit},
         {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
     Options o;
@@ -240,6 +243,7 @@ Options parse_options(int argc, char** argv) {
             case kFit: o.fit = true; break;
             case 'q': o.quiet = true; break;
             case 'h': std::fputs(kUsage, stdout); std::exit(0);
+            case kVersion: std::exit(common::print_version("kelp-encode"));
             case ':': fail(std::string("option ") + argv[optind - 1] + " needs a value");
             default:
                 fail(std::string("unknown option ") + argv[optind - 1] +

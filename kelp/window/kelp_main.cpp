@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "common/version.h"
 #include "kelp/window/kelp_pictures.h"
 #include "kelp/window/kelp_window.h"
 
@@ -22,7 +23,7 @@ void describe(QCommandLineParser& parser) {
 
 void name_program() {
     QCoreApplication::setApplicationName(QStringLiteral("kelp"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("3"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(common::toolkit_version()));
 }
 
 // --help and --version print their text and end the program; they need no

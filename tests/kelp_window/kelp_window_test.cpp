@@ -21,9 +21,11 @@
 #include <QtTest>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/ui/ui_seam.h"
+#include "common/version.h"
 #include "kelp/engine/delta_coding.h"
 #include "kelp/engine/levels.h"
 #include "kelp/window/about_window.h"
@@ -947,7 +949,8 @@ void KelpWindowTest::helpNeedsNoDisplay() {
         const char* arg;
         const char* expected;
     };
-    for (const Case& c : {Case{"--help", "Usage:"}, Case{"-h", "kelp-encode"}, Case{"--version", "kelp 3"}}) {
+    const std::string version = std::string("kelp ") + common::toolkit_version();
+    for (const Case& c : {Case{"--help", "Usage:"}, Case{"-h", "kelp-encode"}, Case{"--version", version.c_str()}}) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KELP_TEST_PROGRAM), {QString::fromLatin1(c.arg)});

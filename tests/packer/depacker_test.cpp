@@ -6,6 +6,7 @@
 #include "tests/packer/test_support.h"
 #include "tools/packer/depack_fit.h"
 #include "tools/packer/pack_stream.h"
+#include "tools/packer/pack_x.h"
 #include "tools/packer/run_program.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,8 @@ struct DepackRun {
 };
 
 // Packs `data` for `load_address` with selfsqueezo and runs the result.
-DepackRun pack_and_run(const Bytes& data, std::uint16_t load_address, bool best) {
+DepackRun pack_and_run(const Bytes& data, std::uint16_t load_address, bool best,
+                       bool x_format = false) {
     DepackRun result;
     TempDir dir;
     const Bytes harness = packer_test::read_file(packer_test::harness_path());
@@ -60,6 +62,7 @@ DepackRun pack_and_run(const Bytes& data, std::uint16_t load_address, bool best)
     std::snprintf(start, sizeof start, "%x", trap);
     std::vector<std::string> argv = {packer_test::selfsqueezo_path(), "in.prg", "out.prg", start};
     if (best) argv.push_back("-b");
+    if (x_format) argv.push_back("-x");
     const auto packed = packer_test::run_tool(argv, dir.path());
     result.log = packed.out;
     if (packed.status != 0) return result;
@@ -70,10 +73,11 @@ DepackRun pack_and_run(const Bytes& data, std::uint16_t load_address, bool best)
     const Bytes body(prg.begin() + 2, prg.end());
     // The stream sits where the fit check of selfsqueezo expects it.
     const Bytes stream = packer_test::read_file(dir.file("packed.bin"));
-    const std::size_t at = packer::kDepackStreamAddress - kProgramAddress;
+    const std::size_t at =
+        (x_format ? packer::kDepackXStreamAddress : packer::kDepackStreamAddress) - kProgramAddress;
     EXPECT_TRUE(body.size() == at + stream.size() &&
                 std::equal(stream.begin(), stream.end(), body.begin() + std::ptrdiff_t(at)))
-        << "packed stream not at $08cd";
+        << "packed stream not where the fit check expects it";
     const std::uint16_t sys = sys_address(body);
     EXPECT_NE(sys, 0) << "no SYS line";
 
@@ -108,6 +112,7 @@ struct DepackCase {
     std::size_t size;
     DataKind kind;
     bool best;
+    bool x_format = false;
 };
 
 void PrintTo(const DepackCase& c, std::ostream* os) { *os << c.name; }
@@ -119,8 +124,9 @@ TEST_P(Depacker, UnpacksInSim65AndJumpsToStart) {
         GTEST_SKIP() << "sim65 or dasm not installed";
     const DepackCase& c = GetParam();
     const Bytes data = packer_test::make_data(c.kind, c.size, 7);
-    const DepackRun run = pack_and_run(data, c.load_address, c.best);
+    const DepackRun run = pack_and_run(data, c.load_address, c.best, c.x_format);
     ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.log.find("Warning"), std::string::npos) << run.log;
     ASSERT_EQ(run.memory.size(), data.size());
     EXPECT_TRUE(run.memory == data);
 }
@@ -141,7 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
         DepackCase{"ScreenSmall", 0x0400, 1000, DataKind::Text, false},
         DepackCase{"ScreenOverlap", 0x0400, 6000, DataKind::Runs, false},
         DepackCase{"NoData", 0x1000, 0, DataKind::Text, false},
-        DepackCase{"OneByte", 0x0801, 1, DataKind::Text, false}),
+        DepackCase{"OneByte", 0x0801, 1, DataKind::Text, false},
+        // The same with the second format's depacker.
+        DepackCase{"XBasic45K", 0x0801, 45000, DataKind::Mixed, false, true},
+        DepackCase{"XBasic50KBest", 0x0801, 50000, DataKind::Mixed, true, true},
+        DepackCase{"XBasic40KRandom", 0x0801, 40000, DataKind::Random, false, true},
+        DepackCase{"XBasic60KRuns", 0x0801, 60000, DataKind::Runs, false, true},
+        DepackCase{"XHighToFFFF", 0xA000, 0x6000, DataKind::Code, false, true},
+        DepackCase{"XHighUnderIo", 0xC800, 0x2000, DataKind::Text, true, true},
+        DepackCase{"XLowLoad", 0x0400, 0x8000, DataKind::Mixed, false, true},
+        DepackCase{"XScreenSmall", 0x0400, 1000, DataKind::Text, false, true},
+        DepackCase{"XScreenOverlap", 0x0400, 6000, DataKind::Runs, false, true},
+        DepackCase{"XNoData", 0x1000, 0, DataKind::Text, false, true},
+        DepackCase{"XOneByte", 0x0801, 1, DataKind::Text, false, true}),
     [](const testing::TestParamInfo<DepackCase>& info) { return info.param.name; });
 
 TEST(DepackerRealProgram, CompiledProgramPaddedTo40K) {
@@ -152,11 +170,13 @@ TEST(DepackerRealProgram, CompiledProgramPaddedTo40K) {
     // The compiled program followed by data a program carries: text and tables.
     const Bytes extra = packer_test::make_data(DataKind::Mixed, 42000 - std::min<std::size_t>(data.size(), 40000), 3);
     data.insert(data.end(), extra.begin(), extra.end());
-    for (bool best : {false, true}) {
-        SCOPED_TRACE(best);
-        const DepackRun run = pack_and_run(data, 0x0801, best);
-        ASSERT_EQ(run.status, 0) << run.log;
-        EXPECT_TRUE(run.memory == data);
+    for (bool x_format : {false, true}) {
+        for (bool best : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "best " << best << " x " << x_format);
+            const DepackRun run = pack_and_run(data, 0x0801, best, x_format);
+            ASSERT_EQ(run.status, 0) << run.log;
+            EXPECT_TRUE(run.memory == data);
+        }
     }
 }
 
@@ -206,13 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                 packer::DepackFit::ProgramTooLarge}),
     [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
 
-TEST(DepackerEdges, FitCheckMatchesTheRealDepacker) {
-    // Data that packs well but ends in 6,000 bytes that do not: the packed
-    // program is small, but the output runs up towards the moved stream. At
-    // the edge where the check stops accepting such data, the largest
-    // accepted program unpacks correctly and the next one does not.
-    if (packer_test::sim65_path().empty() || packer_test::harness_path().empty())
-        GTEST_SKIP() << "sim65 or dasm not installed";
+// Data that packs well but ends in 6,000 bytes that do not: the packed
+// program is small, but the output runs up towards the moved stream. At the
+// edge where the check stops accepting such data, the largest accepted
+// program unpacks correctly and the next one does not.
+void check_fit_edge(bool x_format) {
     const Bytes tail = packer_test::make_data(DataKind::Random, 6000, 13);
     auto data_of = [&](std::size_t n) {
         Bytes data(n - tail.size(), 0x20);
@@ -220,7 +238,13 @@ TEST(DepackerEdges, FitCheckMatchesTheRealDepacker) {
         return data;
     };
     auto fits = [&](std::size_t n) {
-        const Bytes stream = packer::pack_stream(data_of(n));
+        const Bytes data = data_of(n);
+        if (x_format) {
+            const Bytes stream = packer::pack_x_stream(data);
+            return packer::check_depack_x_fit(0x0801, n, stream.data(), stream.size()) ==
+                   packer::DepackFit::Ok;
+        }
+        const Bytes stream = packer::pack_stream(data);
         return packer::check_depack_fit(0x0801, n, stream.data(), stream.size()) ==
                packer::DepackFit::Ok;
     };
@@ -233,16 +257,28 @@ TEST(DepackerEdges, FitCheckMatchesTheRealDepacker) {
         (fits(mid) ? good : bad) = mid;
     }
     const Bytes ok_data = data_of(good);
-    const DepackRun ok_run = pack_and_run(ok_data, 0x0801, false);
+    const DepackRun ok_run = pack_and_run(ok_data, 0x0801, false, x_format);
     ASSERT_EQ(ok_run.status, 0) << ok_run.log;
     EXPECT_TRUE(ok_run.memory == ok_data);
     EXPECT_EQ(ok_run.log.find("Warning"), std::string::npos);
 
     const Bytes bad_data = data_of(bad);
-    const DepackRun bad_run = pack_and_run(bad_data, 0x0801, false);
+    const DepackRun bad_run = pack_and_run(bad_data, 0x0801, false, x_format);
     EXPECT_NE(bad_run.log.find("Warning: the data ends too close to the top of memory"),
               std::string::npos);
     EXPECT_FALSE(bad_run.status == 0 && bad_run.memory == bad_data);
+}
+
+TEST(DepackerEdges, FitCheckMatchesTheRealDepacker) {
+    if (packer_test::sim65_path().empty() || packer_test::harness_path().empty())
+        GTEST_SKIP() << "sim65 or dasm not installed";
+    check_fit_edge(false);
+}
+
+TEST(DepackerEdges, FitCheckMatchesTheRealDepackerOfTheSecondFormat) {
+    if (packer_test::sim65_path().empty() || packer_test::harness_path().empty())
+        GTEST_SKIP() << "sim65 or dasm not installed";
+    check_fit_edge(true);
 }
 
 }  // namespace

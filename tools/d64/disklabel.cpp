@@ -34,7 +34,7 @@ using common::fail;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = common::check_usage(argc, argv, 3, print_usage)) return *code;
+    if (auto code = common::check_usage(argc, argv, 3, print_usage, "disklabel")) return *code;
     const std::string new_name = argv[3];
     if (new_name.size() > d64::name_length)
         return fail("New name is longer than 16 characters.");

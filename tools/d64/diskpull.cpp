@@ -36,7 +36,7 @@ using common::fail;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = common::check_usage(argc, argv, 3, print_usage)) return *code;
+    if (auto code = common::check_usage(argc, argv, 3, print_usage, "diskpull")) return *code;
     bool skip_header = false;
     for (int i = 4; i < argc; ++i)
         if (common::is_switch(argv[i], 'h')) skip_header = true;

@@ -1,5 +1,9 @@
 #include "tools/packer/depack_fit.h"
 
+#include "tools/packer/unpack_x.h"
+
+#include <vector>
+
 namespace packer {
 
 DepackFit check_depack_fit(std::size_t load_address, std::size_t n, const std::uint8_t* stream,
@@ -32,6 +36,30 @@ DepackFit check_depack_fit(std::size_t load_address, std::size_t n, const std::u
             p += length;
         }
     }
+    return DepackFit::Ok;
+}
+
+DepackFit check_depack_x_fit(std::size_t load_address, std::size_t n, const std::uint8_t* stream,
+                             std::size_t stream_size) {
+    constexpr std::size_t kMemoryEnd = 0x10000;
+    if (load_address < kDepackLowestAddress) return DepackFit::LoadAddressTooLow;
+    if (load_address + n > kMemoryEnd) return DepackFit::PastEndOfMemory;
+    if (kDepackXStreamAddress + stream_size > kDepackProgramEnd) return DepackFit::ProgramTooLarge;
+    if (kDepackXStreamAddress + stream_size <= load_address) return DepackFit::Ok;
+
+    // The stream moves to [base, $10000). A code reads all its bits and its
+    // offset byte before it writes, and a literal run writes each byte after
+    // reading it; so it is enough that after every code the output ends at
+    // or below the next unread stream byte.
+    const std::size_t base = kMemoryEnd - stream_size;
+    std::vector<std::uint8_t> out(kMaxUnpacked);
+    std::vector<XStep> steps;
+    if (unpack_x_stream(stream, stream_size, out.data(), nullptr, &steps).error !=
+        XUnpackError::None)
+        return DepackFit::OverrunsStream;
+    for (const XStep& s : steps)
+        if (s.consumed < stream_size && load_address + s.written > base + s.consumed)
+            return DepackFit::OverrunsStream;
     return DepackFit::Ok;
 }
 

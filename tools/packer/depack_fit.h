@@ -33,6 +33,13 @@ enum class DepackFit {
 DepackFit check_depack_fit(std::size_t load_address, std::size_t n, const std::uint8_t* stream,
                            std::size_t stream_size);
 
+// The same check for the self-extracting program of the second format
+// (depack_x_sfx.s), whose stream lies at kDepackXStreamAddress: the output
+// must stay below the stream bytes not yet read after every code.
+inline constexpr std::size_t kDepackXStreamAddress = 0x09cd;
+DepackFit check_depack_x_fit(std::size_t load_address, std::size_t n, const std::uint8_t* stream,
+                             std::size_t stream_size);
+
 // One line for selfsqueezo's warning.
 const char* depack_fit_text(DepackFit fit);
 

@@ -30,11 +30,11 @@ std::string program_folder() {
 
 }  // namespace
 
-std::string find_depack_source() {
-    const std::string local = "depack.s";
+std::string find_depack_source(const std::string& name) {
+    const std::string local = name;
     if (is_file(local)) return local;
     if (const std::string folder = program_folder(); !folder.empty()) {
-        const std::string beside = folder + "/../share/c64kit/depack.s";
+        const std::string beside = folder + "/../share/c64kit/" + name;
         if (is_file(beside)) {
             // Print a plain path rather than one through "bin/..".
             if (char* real = ::realpath(beside.c_str(), nullptr)) {
@@ -45,7 +45,10 @@ std::string find_depack_source() {
             return beside;
         }
     }
-    if (is_file(TOOLKIT_DEPACK_SOURCE)) return TOOLKIT_DEPACK_SOURCE;
+    // The kit's installed folder: that of its depack.s.
+    std::string installed = TOOLKIT_DEPACK_SOURCE;
+    installed = installed.substr(0, installed.find_last_of('/') + 1) + name;
+    if (is_file(installed)) return installed;
     return local;
 }
 

@@ -10,6 +10,8 @@ namespace packer {
 // program's own installation or build tree (../share/c64kit next to the
 // program's folder), then the installed one. When none exists the plain
 // name is returned and the assembler reports the missing file.
-std::string find_depack_source();
+// `name` is the file to find: "depack.s", or "depack_x_sfx.s" for the second
+// format.
+std::string find_depack_source(const std::string& name = "depack.s");
 
 }  // namespace packer

@@ -1,8 +1,10 @@
 // selfsqueezo: packs a C64 program and has the dasm assembler build a
 // self-extracting program around it.
 //
-//   selfsqueezo <inprg> <outprg> <startadr> [/b]
+//   selfsqueezo <inprg> <outprg> <startadr> [/b] [/x]
 //
+// /x packs into the second format and assembles depack_x_sfx.s (which
+// includes depack_x.s from its own folder, handed to dasm with -I).
 // Step 1 writes the packed stream to "packed.bin" in the working directory
 // (it stays there). Step 2 runs dasm on the depacker source with the packed
 // length, the load address and the start address as symbols; the tool ends
@@ -15,6 +17,7 @@
 #include "tools/packer/depack_fit.h"
 #include "tools/packer/depack_source.h"
 #include "tools/packer/pack_stream.h"
+#include "tools/packer/pack_x.h"
 #include "tools/packer/prg_file.h"
 #include "tools/packer/run_program.h"
 
@@ -75,10 +78,13 @@ std::string hex4(std::size_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = packer::check_packer_usage(argc, argv, 3, usage)) return *code;
+    if (auto code = packer::check_packer_usage(argc, argv, 3, usage, "selfsqueezo")) return *code;
     bool best = false;
-    for (int i = 1; i < argc; ++i)
+    bool x_format = false;
+    for (int i = 1; i < argc; ++i) {
         if (common::is_switch(argv[i], 'b')) best = true;
+        if (common::is_switch(argv[i], 'x')) x_format = true;
+    }
     const std::string in_name = argv[1];
     const std::string out_name = argv[2];
 
@@ -135,15 +141,22 @@ int main(int argc, char** argv) {
     packer::DepackFit fit = packer::DepackFit::Ok;
     std::vector<std::uint8_t> packed;
     try {
-        packed_size = packer::pack_stream(input.data.data(), input.data.size(), packed,
-                                          best ? packer::Parse::Best : packer::Parse::Default,
-                                          packer::print_dot);
+        if (x_format)
+            packed_size = packer::pack_x_stream(
+                input.data.data(), input.data.size(), packed,
+                best ? packer::XSearch::Deep : packer::XSearch::Normal, packer::print_dot);
+        else
+            packed_size = packer::pack_stream(input.data.data(), input.data.size(), packed,
+                                              best ? packer::Parse::Best : packer::Parse::Default,
+                                              packer::print_dot);
         if (!packed_file.write(packed.data(), packed.size()) || !packed_file.commit()) {
             std::puts("\nCan't write packed data file!");
             return 1;
         }
-        fit = packer::check_depack_fit(input.load_address, input.data.size(), packed.data(),
-                                       packed.size());
+        fit = x_format ? packer::check_depack_x_fit(input.load_address, input.data.size(),
+                                                    packed.data(), packed.size())
+                       : packer::check_depack_fit(input.load_address, input.data.size(),
+                                                  packed.data(), packed.size());
     } catch (const std::bad_alloc&) {
         std::puts("\nOut of memory!");
         return 1;
@@ -154,16 +167,16 @@ int main(int argc, char** argv) {
     if (fit != packer::DepackFit::Ok) std::puts(packer::depack_fit_text(fit));
     std::puts("Step 2: assembling...");
 
+    const std::string source = packer::find_depack_source(x_format ? "depack_x_sfx.s" : "depack.s");
     std::vector<std::string> command = {
-        "dasm",
-        packer::find_depack_source(),
-        "-o" + out_name,
-        "-v3",
-        "-p3",
-        "-DPACKLEN=" + hex4(packed_size),
-        "-DLOADADR=" + hex4(input.load_address),
-        "-DSTARTADR=" + hex4(*start),
+        "dasm", source, "-o" + out_name, "-v3", "-p3",
     };
+    // depack_x_sfx.s includes depack_x.s, which lies beside it.
+    if (x_format && source.find('/') != std::string::npos)
+        command.push_back("-I" + source.substr(0, source.find_last_of('/')));
+    command.push_back("-DPACKLEN=" + hex4(packed_size));
+    command.push_back("-DLOADADR=" + hex4(input.load_address));
+    command.push_back("-DSTARTADR=" + hex4(*start));
     std::string line;
     for (const std::string& arg : command) {
         if (!line.empty()) line += ' ';

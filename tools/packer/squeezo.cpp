@@ -4,8 +4,10 @@
 //
 // The input is read completely before the output is written, so both may be
 // the same file. /r packs raw data (no load address in or out); /b uses the
-// optimal parse, which the same unpackers restore.
+// optimal parse, which the same unpackers restore. /x writes the second,
+// stronger format (x_format.h); with /x, /b searches deeper for matches.
 #include "tools/packer/pack_stream.h"
+#include "tools/packer/pack_x.h"
 #include "tools/packer/prg_file.h"
 
 #include "common/cmdline.h"
@@ -27,12 +29,14 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = packer::check_packer_usage(argc, argv, 2, usage)) return *code;
+    if (auto code = packer::check_packer_usage(argc, argv, 2, usage, "squeezo")) return *code;
     bool raw = false;
     bool best = false;
+    bool x_format = false;
     for (int i = 1; i < argc; ++i) {
         if (common::is_switch(argv[i], 'r')) raw = true;
         if (common::is_switch(argv[i], 'b')) best = true;
+        if (common::is_switch(argv[i], 'x')) x_format = true;
     }
     const std::string in_name = argv[1];
     const std::string out_name = argv[2];
@@ -58,9 +62,14 @@ int main(int argc, char** argv) {
             bytes.push_back(std::uint8_t(input.load_address & 0xff));
             bytes.push_back(std::uint8_t(input.load_address >> 8));
         }
-        packed_size = packer::pack_stream(input.data.data(), input.data.size(), bytes,
-                                          best ? packer::Parse::Best : packer::Parse::Default,
-                                          packer::print_dot);
+        if (x_format)
+            packed_size = packer::pack_x_stream(
+                input.data.data(), input.data.size(), bytes,
+                best ? packer::XSearch::Deep : packer::XSearch::Normal, packer::print_dot);
+        else
+            packed_size = packer::pack_stream(input.data.data(), input.data.size(), bytes,
+                                              best ? packer::Parse::Best : packer::Parse::Default,
+                                              packer::print_dot);
         if (!output.write(bytes.data(), bytes.size()) || !output.commit()) {
             std::puts("\nCan't write destination!");
             return 1;

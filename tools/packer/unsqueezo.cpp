@@ -2,12 +2,15 @@
 //
 //   unsqueezo <inprg> <outprg>
 //
-// It keeps the two-byte load address, decodes the stream and prints a trace
+// It keeps the two-byte load address, tells the two formats apart by the
+// stream's first byte (x_format.h), decodes the stream and prints a trace
 // line for every back-reference and a "." line for every 8 bytes unpacked.
 // Broken streams stop it with a one-line message; the output file is then
 // left as it was.
 #include "tools/packer/prg_file.h"
 #include "tools/packer/unpack_stream.h"
+#include "tools/packer/unpack_x.h"
+#include "tools/packer/x_format.h"
 
 #include "common/cmdline.h"
 #include "common/file_io.h"
@@ -46,7 +49,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = common::check_usage(argc, argv, 2, usage)) return *code;
+    if (auto code = common::check_usage(argc, argv, 2, usage, "unsqueezo")) return *code;
     const std::string in_name = argv[1];
     const std::string out_name = argv[2];
 
@@ -82,16 +85,28 @@ int main(int argc, char** argv) {
 
     std::puts("Fucking up...");
     TracePrinter trace;
-    const packer::UnpackResult result =
-        packer::unpack_stream(input.data.data(), input.data.size(), unpacked.data() + 2, &trace);
-    if (result.error != packer::UnpackError::None) {
-        std::puts(packer::unpack_error_text(result.error));
-        return 1;
+    std::size_t unpacked_size = 0;
+    if (packer::is_x_stream(input.data.data(), input.data.size())) {
+        const packer::XUnpackResult result = packer::unpack_x_stream(
+            input.data.data(), input.data.size(), unpacked.data() + 2, &trace);
+        if (result.error != packer::XUnpackError::None) {
+            std::puts(packer::x_unpack_error_text(result.error));
+            return 1;
+        }
+        unpacked_size = result.size;
+    } else {
+        const packer::UnpackResult result = packer::unpack_stream(
+            input.data.data(), input.data.size(), unpacked.data() + 2, &trace);
+        if (result.error != packer::UnpackError::None) {
+            std::puts(packer::unpack_error_text(result.error));
+            return 1;
+        }
+        unpacked_size = result.size;
     }
-    if (!output.write(unpacked.data(), 2 + result.size) || !output.commit()) {
+    if (!output.write(unpacked.data(), 2 + unpacked_size) || !output.commit()) {
         std::puts("Can't write destination!");
         return 1;
     }
-    std::printf("\nPacked size:%zu Original size:%zu\n", input.data.size(), result.size);
+    std::printf("\nPacked size:%zu Original size:%zu\n", input.data.size(), unpacked_size);
     return 0;
 }

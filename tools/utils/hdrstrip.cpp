@@ -26,7 +26,7 @@ using common::fail;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = common::check_usage(argc, argv, 2, print_usage)) return *code;
+    if (auto code = common::check_usage(argc, argv, 2, print_usage, "hdrstrip")) return *code;
     std::int64_t amount = 2;
     // A switch in the amount's place is ignored like any other unknown switch.
     if (argc >= 4 && !common::switch_letter(argv[3])) {

@@ -27,7 +27,7 @@ using common::fail;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto code = common::check_usage(argc, argv, 3, print_usage)) return *code;
+    if (auto code = common::check_usage(argc, argv, 3, print_usage, "shapegrab")) return *code;
     auto bank_number = utils::parse_decimal(argv[2]);
     if (!bank_number) return fail(std::string("Bank number is not a decimal number: ") + argv[2]);
     std::uint8_t colour = utils::default_sprite_colour;
