@@ -41,6 +41,26 @@ void BM_RepaintMulticolourInterlaced(benchmark::State& s) {
 }
 void BM_RepaintFli(benchmark::State& s) { Repaint(s, ID_MODE_FLI, true); }
 void BM_RepaintFliInterlaced(benchmark::State& s) { Repaint(s, ID_MODE_FLI_INTERLACED, true); }
+void BM_RepaintHiresCells(benchmark::State& s) { Repaint(s, ID_MODE_HIRES_CELLS, true); }
+void BM_RepaintMulticolourCells(benchmark::State& s) {
+    Repaint(s, ID_MODE_MULTICOLOUR_CELLS, true);
+}
+// FLI with perceptual matching, as the settings dialog sets it.
+void BM_RepaintFliPerceptual(benchmark::State& s) {
+    CConversionChoices& choices = g_app->MainFrame()->View()->Choices();
+    choices.match = MatchRule::Perceptual;
+    Repaint(s, ID_MODE_FLI, true);
+    choices.match = MatchRule::Classic;
+}
+// What a save command adds in those modes: the same grab converted again
+// with the best colour search.
+void BM_SaveConversionMulticolourCells(benchmark::State& state) {
+    CGlintView* view = g_app->MainFrame()->View();
+    g_app->Settings().Mode = ID_MODE_MULTICOLOUR_CELLS;
+    g_app->Settings().Dithering = true;
+    view->repaint();
+    for (auto _ : state) benchmark::DoNotOptimize(&view->PictureToSave());
+}
 
 void BM_GrabOnly(benchmark::State& state) {
     CDesktopGrabSource source;
@@ -72,6 +92,10 @@ BENCHMARK(BM_RepaintMulticolour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintMulticolourInterlaced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFli)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFliInterlaced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintHiresCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintMulticolourCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFliPerceptual)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveConversionMulticolourCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFliInterlaced)->Unit(benchmark::kMillisecond);
 
 }  // namespace

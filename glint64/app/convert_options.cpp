@@ -7,6 +7,7 @@
 
 #include "glint64/engine/mode_codes.h"
 #include "glint64/engine/profile.h"
+#include "glint64/output/paint_files.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ const std::vector<OptionEntry>& Options() {
              return true;
          }},
         {"format", "FORMAT",
-         "prg (Glint64's bitmap files), koala (Koala Painter, multicolour mode)\n"
-         "or art (Art Studio, hires mode) (default prg)",
+         "prg (Glint64's bitmap files), koala (Koala Painter, multicolour and\n"
+         "multicolour-cells) or art (Art Studio, hires and hires-cells) (default prg)",
          [](ConvertOptions& o, const std::string& v, std::string& e) {
              if (v == "prg") o.format = OutputFormat::Prg;
              else if (v == "koala") o.format = OutputFormat::Koala;
@@ -109,7 +110,8 @@ const std::vector<OptionEntry>& Options() {
          }},
         {"decode", "FILE",
          "turn a Koala, Art Studio or Glint64 bitmap file back into the --preview\n"
-         "picture instead of converting (Glint64 files take --mode and the colours)",
+         "picture, in the --palette, instead of converting (Glint64's hires and\n"
+         "multicolour files take --mode and the colours; the cell files carry theirs)",
          [](ConvertOptions& o, const std::string& v, std::string& e) {
              if (v.empty()) {
                  e = "--decode needs a file name";
@@ -369,12 +371,14 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
             out.second = DefaultSecondName(out.decode);
         return true;
     }
-    if (out.format == OutputFormat::Koala && mode != ModeMulticolour) {
-        error = std::string("--format koala needs --mode multicolour, not ") + ModeName(out.settings.Mode);
+    if (out.format == OutputFormat::Koala && !HasKoalaFile(mode)) {
+        error = std::string("--format koala needs --mode multicolour or multicolour-cells, not ") +
+                ModeName(out.settings.Mode);
         return false;
     }
-    if (out.format == OutputFormat::ArtStudio && mode != ModeHires) {
-        error = std::string("--format art needs --mode hires, not ") + ModeName(out.settings.Mode);
+    if (out.format == OutputFormat::ArtStudio && !HasArtStudioFile(mode)) {
+        error = std::string("--format art needs --mode hires or hires-cells, not ") +
+                ModeName(out.settings.Mode);
         return false;
     }
     if (files.size() != 2) {

@@ -178,7 +178,7 @@ int Decode(const ConvertOptions& options) {
     common::RgbImage image;
     image.width = C64Picture::Width;
     image.height = C64Picture::Height;
-    image.rgb = C64PictureRgb(picture);
+    image.rgb = C64PictureRgb(picture, options.engine.palette);
     std::printf("%s: %s picture\n", options.decode.c_str(), C64PictureKindName(picture.kind));
     Output preview{options.preview, {}, "preview"};
     if (!EncodePreview(options.preview, image, preview.bytes, error) || !WriteAll({preview}, error))
@@ -253,8 +253,9 @@ int main(int argc, char** argv) {
         }
     } else {
         const bool koala = options.format == OutputFormat::Koala;
-        std::vector<std::uint8_t> bytes = koala ? BuildKoalaFile(*picture, ColoursOf(options.settings))
-                                                : BuildArtStudioFile(*picture, ColoursOf(options.settings));
+        std::vector<std::uint8_t> bytes =
+            koala ? BuildKoalaFile(*picture, mode, ColoursOf(options.settings))
+                  : BuildArtStudioFile(*picture, mode, ColoursOf(options.settings));
         const std::string report = Describe(bytes.size(), koala ? "Koala Painter" : "Art Studio hires",
                                             koala ? KoalaLoadAddress : ArtStudioLoadAddress);
         set.push_back({options.output, std::move(bytes), report});

@@ -5,7 +5,9 @@
 int BitmapFileCount(C64Mode mode) {
     switch (mode) {
     case ModeHires:
+    case ModeHiresCells:
     case ModeMulticolour:
+    case ModeMulticolourCells:
     case ModeMulticolourInterlaced:
     case ModeFli: return 1;
     case ModeFliInterlaced: return 2;

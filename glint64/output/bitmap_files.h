@@ -6,6 +6,13 @@
 //   FLI                       1 file   $3FFE  FLI block             17,388 bytes
 //   FLI interlaced            2 files  $3FFE  FLI block             17,388 bytes
 //                                      $C000  second-field block    16,386 bytes
+//   Hires-cells               1 file   $4000  hires-cells block      9,194 bytes
+//   Multicolour-cells         1 file   $4000  multicolour-cells     10,219 bytes
+//                                             block
+//
+// The cell files load into video bank 1 as a C64 shows them: bitmap at
+// $4000, screen RAM at $6000, and for multicolour-cells the colour RAM (to be
+// copied to $D800) at $6400 and the background at $67E8 (c64_data.h).
 //
 // The settings record names its mode by command number; ModeCodeOf
 // (mode_codes.h) gives the mode for it.
@@ -16,7 +23,7 @@
 
 #include "glint64/engine/picture_buffer.h"
 
-// Number of files the mode saves: 2 for interlaced FLI, 1 for the other four
+// Number of files the mode saves: 2 for interlaced FLI, 1 for the other
 // modes, 0 for ModeNone and any other value.
 int BitmapFileCount(C64Mode mode);
 

@@ -27,6 +27,8 @@ std::vector<ViewerPatch> ViewerPatches(C64Mode mode, const ExeColours& c) {
     case ModeMulticolourInterlaced:
         return {{39, ColourNibble(c.d020)}, {44, ColourNibble(c.d021)},
                 {55, ColourPair(c.multi01, c.multi10)}, {152, ColourNibble(c.multi11)}};
+    case ModeHiresCells:
+    case ModeMulticolourCells: return {{16, ColourNibble(c.d020)}};
     default:
         return {};
     }

@@ -2,13 +2,14 @@
 // picture's mode, with the chosen colours patched into it, followed by the
 // picture's C64 byte blocks.
 //
-// The viewers are the binary resources "#5000" (hires), "#5008"
-// (multicolour), "#5009" (interlaced multicolour), "#5016" (FLI) and
-// "#5017" (interlaced FLI), each a complete PRG file loading at $0801. The
-// blocks land in C64 memory directly behind the viewer, where it expects
-// them. The hires and multicolour viewers carry their colours as operands of
-// immediate loads, patched here; the FLI viewers take theirs from the FLI
-// block and are written unchanged.
+// The viewers are the binary resources "#5000" (hires), "#5002"
+// (hires-cells), "#5008" (multicolour), "#5009" (interlaced multicolour),
+// "#5010" (multicolour-cells), "#5016" (FLI) and "#5017" (interlaced FLI),
+// each a complete PRG file loading at $0801. The blocks land in C64 memory
+// directly behind the viewer, where it expects them. The hires and
+// multicolour viewers carry their colours as operands of immediate loads,
+// patched here; the cell viewers take all but the border (patched) from their
+// block, the FLI viewers everything, and those are written unchanged.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +36,9 @@ struct ViewerChoice {
 };
 ViewerChoice ChooseViewer(C64Mode mode);
 
-// The bytes patched into the viewer of a mode for the given colours (none for
-// the FLI viewers and for ModeNone).
+// The bytes patched into the viewer of a mode for the given colours (the
+// border alone for the cell viewers, none for the FLI viewers and for
+// ModeNone).
 std::vector<ViewerPatch> ViewerPatches(C64Mode mode, const ExeColours& colours);
 
 // Appends the complete program for the mode to `out`: the viewer with its

@@ -2,11 +2,24 @@
 
 #include "glint64/output/c64_data.h"
 
-std::vector<std::uint8_t> BuildKoalaFile(const CPictureBuffer& picture, const ExeColours& c) {
+bool HasKoalaFile(C64Mode mode) { return mode == ModeMulticolour || mode == ModeMulticolourCells; }
+
+bool HasArtStudioFile(C64Mode mode) { return mode == ModeHires || mode == ModeHiresCells; }
+
+std::vector<std::uint8_t> BuildKoalaFile(const CPictureBuffer& picture, C64Mode mode,
+                                         const ExeColours& c) {
     std::vector<std::uint8_t> out;
-    if (!picture.Is320x200()) return out;
+    if (!picture.Is320x200() || !HasKoalaFile(mode)) return out;
     out.reserve(KoalaFileSize);
     AppendLoadAddress(out, KoalaLoadAddress);
+    if (mode == ModeMulticolourCells) {
+        const C64CellPicture& cells = picture.m_cells;
+        out.insert(out.end(), cells.bitmap.begin(), cells.bitmap.end());
+        out.insert(out.end(), cells.screen.begin(), cells.screen.end());
+        for (const std::uint8_t colour : cells.colour) out.push_back(ColourNibble(colour));
+        out.push_back(ColourNibble(cells.background));
+        return out;
+    }
     WriteC64Data(picture, ModeMulticolour, out);
     out.insert(out.end(), 1000, ColourPair(c.multi01, c.multi10));
     out.insert(out.end(), 1000, ColourNibble(c.multi11));
@@ -14,13 +27,20 @@ std::vector<std::uint8_t> BuildKoalaFile(const CPictureBuffer& picture, const Ex
     return out;
 }
 
-std::vector<std::uint8_t> BuildArtStudioFile(const CPictureBuffer& picture, const ExeColours& c) {
+std::vector<std::uint8_t> BuildArtStudioFile(const CPictureBuffer& picture, C64Mode mode,
+                                             const ExeColours& c) {
     std::vector<std::uint8_t> out;
-    if (!picture.Is320x200()) return out;
+    if (!picture.Is320x200() || !HasArtStudioFile(mode)) return out;
     out.reserve(ArtStudioFileSize);
     AppendLoadAddress(out, ArtStudioLoadAddress);
-    WriteC64Data(picture, ModeHires, out);
-    out.insert(out.end(), 1000, ColourPair(c.d800, c.d021));
+    if (mode == ModeHiresCells) {
+        const C64CellPicture& cells = picture.m_cells;
+        out.insert(out.end(), cells.bitmap.begin(), cells.bitmap.end());
+        out.insert(out.end(), cells.screen.begin(), cells.screen.end());
+    } else {
+        WriteC64Data(picture, ModeHires, out);
+        out.insert(out.end(), 1000, ColourPair(c.d800, c.d021));
+    }
     out.push_back(ColourNibble(c.d020));
     out.insert(out.end(), 6, 0);
     return out;

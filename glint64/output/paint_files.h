@@ -14,8 +14,10 @@
 //     $4328      1  border colour
 //     $4329      6  zero (readers ignore them)
 //
-// The conversions use one colour per bit pair (or bit) for the whole picture,
-// so screen and colour RAM are uniform.
+// From the multicolour and hires modes, which use one colour per bit pair
+// (or bit) for the whole picture, screen and colour RAM are uniform. From
+// multicolour-cells and hires-cells they hold each cell's own colours, as the
+// cell picture has them, and the Koala background is the picture's.
 #pragma once
 
 #include <cstddef>
@@ -30,12 +32,30 @@ constexpr std::size_t KoalaFileSize = 10003;
 constexpr std::uint16_t ArtStudioLoadAddress = 0x2000;
 constexpr std::size_t ArtStudioFileSize = 9009;
 
-// The Koala Painter file of a picture converted in multicolour mode, with the
-// colour numbers the conversion used (low four bits). Empty when the picture
-// is not 320 x 200.
-std::vector<std::uint8_t> BuildKoalaFile(const CPictureBuffer& picture, const ExeColours& colours);
+// The modes each file can be written from: multicolour and multicolour-cells
+// for Koala Painter, hires and hires-cells for Art Studio.
+bool HasKoalaFile(C64Mode mode);
+bool HasArtStudioFile(C64Mode mode);
 
-// The Art Studio hires file of a picture converted in hires mode. Empty when
-// the picture is not 320 x 200.
-std::vector<std::uint8_t> BuildArtStudioFile(const CPictureBuffer& picture,
+// The Koala Painter file of a picture converted in the given mode, with the
+// colour numbers the multicolour conversion used (low four bits; the cell
+// mode carries its own). Empty when the picture is not 320 x 200 or the mode
+// has no Koala file.
+std::vector<std::uint8_t> BuildKoalaFile(const CPictureBuffer& picture, C64Mode mode,
+                                         const ExeColours& colours);
+
+// The Art Studio hires file of a picture converted in the given mode; the
+// border is `colours.d020` for both modes. Empty when the picture is not
+// 320 x 200 or the mode has no Art Studio file.
+std::vector<std::uint8_t> BuildArtStudioFile(const CPictureBuffer& picture, C64Mode mode,
                                              const ExeColours& colours);
+
+// The same for pictures converted in multicolour and hires mode.
+inline std::vector<std::uint8_t> BuildKoalaFile(const CPictureBuffer& picture,
+                                                const ExeColours& colours) {
+    return BuildKoalaFile(picture, ModeMulticolour, colours);
+}
+inline std::vector<std::uint8_t> BuildArtStudioFile(const CPictureBuffer& picture,
+                                                    const ExeColours& colours) {
+    return BuildArtStudioFile(picture, ModeHires, colours);
+}

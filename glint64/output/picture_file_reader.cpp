@@ -8,6 +8,12 @@ namespace {
 
 constexpr int kPixels = C64Picture::Width * C64Picture::Height;
 
+// Sizes of the cell files: load address and the block up to $63E7 (hires)
+// or $67E8 (multicolour).
+constexpr std::size_t kHiresCellsFileSize = 2 + 0x63E8 - 0x4000;
+constexpr std::size_t kMulticolourCellsFileSize = 2 + 0x67E9 - 0x4000;
+static_assert(kHiresCellsFileSize == 9194 && kMulticolourCellsFileSize == 10219);
+
 // Offset of the bitmap byte holding pixel (x, y), C64 bitmap order.
 constexpr std::size_t BitmapOffset(int x, int y) {
     return std::size_t(((y / 8) * 40 + x / 8) * 8 + y % 8);
@@ -63,6 +69,8 @@ const char* C64PictureKindName(C64PictureKind kind) {
     case C64PictureKind::MulticolourInterlaced: return "Glint64 interlaced multicolour";
     case C64PictureKind::Fli: return "Glint64 FLI";
     case C64PictureKind::FliInterlaced: return "Glint64 interlaced FLI";
+    case C64PictureKind::HiresCells: return "Glint64 hires-cells";
+    case C64PictureKind::MulticolourCells: return "Glint64 multicolour-cells";
     }
     return "C64 picture";
 }
@@ -131,9 +139,41 @@ bool ReadC64Picture(std::span<const std::uint8_t> file, const C64PictureChoices&
                         std::uint8_t(slot[PairOf(bitmap[BitmapOffset(left, y)], left)] & 15);
                 }
             kind = C64PictureKind::MulticolourInterlaced;
+        } else if (file.size() == kHiresCellsFileSize) {
+            // Bitmap at $4000, screen RAM at $6000.
+            const std::uint8_t* screen = data + 0x2000;
+            DecodeHires(
+                data,
+                [&](int x, int y, bool set) {
+                    const std::uint8_t s = screen[CellOffset(x, y)];
+                    return set ? s >> 4 : s & 15;
+                },
+                colours.data());
+            kind = C64PictureKind::HiresCells;
+        } else if (file.size() == kMulticolourCellsFileSize) {
+            // Bitmap at $4000, screen RAM at $6000, colour RAM at $6400,
+            // background at $67E8.
+            const std::uint8_t* screen = data + 0x2000;
+            const std::uint8_t* colourRam = data + 0x2400;
+            const int background = data[0x27E8];
+            DecodeMulticolour(
+                data,
+                [&](int x, int y, int pair) {
+                    const std::size_t cell = CellOffset(x, y);
+                    switch (pair) {
+                    case 1: return screen[cell] >> 4;
+                    case 2: return screen[cell] & 15;
+                    case 3: return colourRam[cell] & 15;
+                    default: return background;
+                    }
+                },
+                colours.data());
+            kind = C64PictureKind::MulticolourCells;
         } else {
-            error = "a bitmap file loading at $4000 should have 8,002 or 16,002 bytes, this one has " +
-                    std::to_string(file.size());
+            error =
+                "a bitmap file loading at $4000 should have 8,002, 9,194, 10,219 or 16,002 bytes, "
+                "this one has " +
+                std::to_string(file.size());
             return false;
         }
         break;
@@ -183,10 +223,11 @@ bool ReadC64Picture(std::span<const std::uint8_t> file, const C64PictureChoices&
     return true;
 }
 
-std::vector<std::uint8_t> C64PictureRgb(const C64Picture& picture) {
+std::vector<std::uint8_t> C64PictureRgb(const C64Picture& picture, PaletteId palette) {
+    const std::array<COLORVALUE, 16>& colours = PaletteColours(palette);
     std::vector<std::uint8_t> rgb(picture.colours.size() * 3);
     for (std::size_t i = 0; i < picture.colours.size(); ++i) {
-        const COLORVALUE v = C64Palette[picture.colours[i] & 15];
+        const COLORVALUE v = colours[picture.colours[i] & 15];
         rgb[3 * i] = RedOf(v);
         rgb[3 * i + 1] = GreenOf(v);
         rgb[3 * i + 2] = BlueOf(v);

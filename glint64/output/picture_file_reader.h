@@ -6,7 +6,8 @@
 // A file is told by its load address and checked by its exact size, so a
 // short, long or foreign file is refused with a reason rather than read past
 // its end. Glint64's hires and multicolour files carry neither their mode nor
-// their colours; the caller supplies both.
+// their colours; the caller supplies both. Its cell files carry both (their
+// sizes tell them apart).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "glint64/engine/convert_options.h"
 #include "glint64/engine/mode_codes.h"
 #include "glint64/output/colour_numbers.h"
 
@@ -24,7 +26,9 @@ enum class C64PictureKind {
     Multicolour,            // Glint64 multicolour bitmap
     MulticolourInterlaced,  // Glint64 even- and odd-column bitmaps
     Fli,
-    FliInterlaced,          // FLI file with its second-field file
+    FliInterlaced,     // FLI file with its second-field file
+    HiresCells,        // Glint64 hires-cells file, colours included
+    MulticolourCells,  // Glint64 multicolour-cells file, colours included
 };
 
 // What a file cannot say about itself.
@@ -54,5 +58,6 @@ bool ReadC64Picture(std::span<const std::uint8_t> file, const C64PictureChoices&
 const char* C64PictureKindName(C64PictureKind kind);
 
 // The picture as 24-bit RGB (three bytes a pixel, top row first) in the
-// C64 palette.
-std::vector<std::uint8_t> C64PictureRgb(const C64Picture& picture);
+// given palette (the converter's own unless told otherwise).
+std::vector<std::uint8_t> C64PictureRgb(const C64Picture& picture,
+                                        PaletteId palette = PaletteId::Glint);

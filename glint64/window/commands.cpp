@@ -22,6 +22,8 @@ const Accelerator kAccelerators[] = {
     {Qt::Key_3, kNone, ID_MODE_MULTICOLOUR_INTERLACED},
     {Qt::Key_4, kNone, ID_MODE_FLI},
     {Qt::Key_5, kNone, ID_MODE_FLI_INTERLACED},
+    {Qt::Key_6, kNone, ID_MODE_HIRES_CELLS},
+    {Qt::Key_7, kNone, ID_MODE_MULTICOLOUR_CELLS},
     {Qt::Key_Up, kCtrl, ID_SOURCE_TOP},
     {Qt::Key_Down, kCtrl, ID_SOURCE_BOTTOM},
     {Qt::Key_Left, kCtrl, ID_SOURCE_LEFT},

@@ -2,7 +2,7 @@
 //
 // Shows a photograph in a plain window, puts the Glint64 window below it
 // copying the photograph (source location Top), and saves PNG screenshots of
-// the window in each of the five modes, of the desktop with both windows,
+// the window in each mode, of the desktop with both windows,
 // of the Options menu, of the settings dialog beside the window, and of the
 // About and Help boxes. Needs an X server
 // (Xvfb will do); the settings come from a temporary profile, never the

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <qdrawutil.h>
 
@@ -41,8 +42,9 @@ void CGlintView::OnInitialUpdate(QWidget* owner) {
             PutSettings(fields);
             if (window()) window()->update();
         },
-        owner);
+        owner, &m_choices);
     m_settings.Load(m_profile);
+    m_choices.Load(m_profile);
 }
 
 void CGlintView::PutSettings(const CSettingsFields& fields) {
@@ -56,7 +58,9 @@ bool CGlintView::OnCommand(int id) {
     case ID_MODE_MULTICOLOUR:
     case ID_MODE_MULTICOLOUR_INTERLACED:
     case ID_MODE_FLI:
-    case ID_MODE_FLI_INTERLACED: {
+    case ID_MODE_FLI_INTERLACED:
+    case ID_MODE_HIRES_CELLS:
+    case ID_MODE_MULTICOLOUR_CELLS: {
         CSettingsFields fields = m_settings.Fields();
         fields.Mode = id;
         PutSettings(fields);
@@ -91,7 +95,7 @@ bool CGlintView::OnCommand(int id) {
 }
 
 void CGlintView::OnUpdateCommandUI(int id, QAction* action) {
-    if (id >= ID_MODE_HIRES && id <= ID_MODE_FLI_INTERLACED)
+    if (ModeCodeOf(id) != ModeNone)
         action->setChecked(m_settings.Mode == id);
     else if (id >= ID_SOURCE_BOTTOM && id <= ID_SOURCE_TOP)
         action->setChecked(m_settings.Location == id);
@@ -121,7 +125,31 @@ void CGlintView::GrabAndConvert() {
         // Not from inside the paint handler: the box runs its own loop.
         QTimer::singleShot(0, this, &CGlintView::SayDesktopUnreadable);
     }
+    const C64Mode mode = ModeCodeOf(m_settings.Mode);
+    const CConvertOptions live = m_choices.OptionsFor(mode, m_settings, true);
+    m_liveWasQuick = live.fast;
+    if (m_liveWasQuick && m_picture->Is320x200()) {
+        const std::size_t bytes = std::size_t(CPictureBuffer::Pixels) * 4;
+        m_grabbed.assign(m_picture->m_pBits, m_picture->m_pBits + bytes);
+        m_grabbedSettings = m_settings.Fields();
+        m_grabbedOptions = m_choices.OptionsFor(mode, m_settings, false);
+    }
+    m_picture->SetConvertOptions(live);
     AdjustAndConvert(*m_picture, m_settings);
+}
+
+const CPictureBuffer& CGlintView::PictureToSave() {
+    if (!m_liveWasQuick || !m_picture->Is320x200() ||
+        m_grabbed.size() != std::size_t(CPictureBuffer::Pixels) * 4)
+        return *m_picture;
+    // A fresh picture each time, so that nothing carries over from an
+    // earlier save.
+    m_toSave = std::make_unique<CPictureBuffer>();
+    if (!m_toSave->Create(CPictureBuffer::Width, CPictureBuffer::Height)) return *m_picture;
+    std::copy(m_grabbed.begin(), m_grabbed.end(), m_toSave->m_pBits);
+    m_toSave->SetConvertOptions(m_grabbedOptions);
+    AdjustAndConvert(*m_toSave, CSettings(m_grabbedSettings));
+    return *m_toSave;
 }
 
 void CGlintView::paintEvent(QPaintEvent*) {
@@ -196,7 +224,8 @@ void CGlintView::OnSaveBitmaps() {
     // can hold the dialog itself. Both files of interlaced FLI come from the
     // same conversion.
     std::vector<std::vector<std::uint8_t>> contents;
-    for (int i = 0; i < files; ++i) contents.push_back(BuildBitmapFile(*m_picture, mode, i));
+    const CPictureBuffer& picture = PictureToSave();
+    for (int i = 0; i < files; ++i) contents.push_back(BuildBitmapFile(picture, mode, i));
     for (const std::vector<std::uint8_t>& bytes : contents) {
         const QString name = AskFileName();
         if (name.isEmpty()) return;
@@ -206,7 +235,7 @@ void CGlintView::OnSaveBitmaps() {
 
 void CGlintView::OnSaveExecutable() {
     std::vector<std::uint8_t> program;
-    if (!BuildC64Executable(*m_picture, m_settings, program)) {
+    if (!BuildC64Executable(PictureToSave(), m_settings, program)) {
         ui::seam().beep();
         return;
     }

@@ -12,11 +12,14 @@
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "glint64/engine/picture_buffer.h"
 #include "glint64/engine/profile.h"
 #include "glint64/engine/settings.h"
+#include "glint64/window/conversion_choices.h"
 #include "glint64/window/desktop_grab_source.h"
 
 class QAction;
@@ -57,6 +60,10 @@ public:
     const CPictureBuffer& Picture() const { return *m_picture; }
     CSettingsDlg* SettingsDialog() const { return m_settingsDlg; }
 
+    // Matching, palette, dither and background of the perceptual modes,
+    // loaded with the settings and edited by the settings dialog.
+    CConversionChoices& Choices() { return m_choices; }
+
     // One repaint's work without drawing: grab, adjust and convert.
     void GrabAndConvert();
 
@@ -64,6 +71,11 @@ public:
     // force and repaints. The view's mode, location and dithering commands
     // and the settings dialog all come through here.
     void PutSettings(const CSettingsFields& fields);
+
+    // The picture the save commands write: the last repaint's, converted
+    // again with the best colour search when the repaint used the quicker
+    // one of the live view (the same grab, settings and choices).
+    const CPictureBuffer& PictureToSave();
 
 protected:
     bool event(QEvent* e) override;
@@ -85,7 +97,16 @@ private:
     CSettings& m_settings;
     CProfile& m_profile;
     CSettingsDlg* m_settingsDlg = nullptr;  // owned by its owner window
+    CConversionChoices m_choices;
     std::unique_ptr<CPictureBuffer> m_picture;
+    // The last repaint's grab before any adjustment, with its settings and
+    // options, kept while the live view uses the quicker search; and the
+    // picture converted from it for the last save.
+    std::vector<std::uint8_t> m_grabbed;
+    CSettingsFields m_grabbedSettings;
+    CConvertOptions m_grabbedOptions;
+    bool m_liveWasQuick = false;
+    std::unique_ptr<CPictureBuffer> m_toSave;
     QImage m_shown;  // the converted picture, top row first
     CDesktopGrabSource m_desktop;
     const CGrabSource* m_source = nullptr;

@@ -27,7 +27,7 @@ CHelpDlg::CHelpDlg(QWidget* parent)
     text(QStringLiteral("Ctrl+O\t\tSettings\nCtrl+D\t\tToggle dithering\nCtrl+S\t\tSave C64 "
                         "executable\nCtrl+B\t\tSave C64 bitmap"),
          25, 113, 139, 34);
-    text(QStringLiteral("1-5\t\tToggle destination mode\n\nF1\t\tShows this form"), 25, 154, 139,
+    text(QStringLiteral("1-7\t\tToggle destination mode\n\nF1\t\tShows this form"), 25, 154, 139,
          25);
     text(QStringLiteral("Arrows\t\tMove window by 1 pixel\nShift+Arrows\tMove window by 8 "
                         "pixels\n\nCtrl+Arrows\tToggle source location"),

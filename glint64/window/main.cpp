@@ -27,7 +27,7 @@ const char kHelp[] =
     "program.\n"
     "\n"
     "Keys: arrows move the window by 1 pixel (with Shift by 8), Ctrl+arrows choose the\n"
-    "side it copies, 1-5 the mode, Ctrl+D dithering, Ctrl+O settings, Ctrl+B and Ctrl+S\n"
+    "side it copies, 1-7 the mode, Ctrl+D dithering, Ctrl+O settings, Ctrl+B and Ctrl+S\n"
     "save, F1 help. Settings are kept in the user's profile (Glint64/Glint) and written\n"
     "only by \"Save defaults\" in the settings.\n"
     "\n"

@@ -26,13 +26,16 @@ CMainFrame::CMainFrame(CSettings& settings, CProfile& profile,
     AddCommand(file, ID_APP_EXIT, QStringLiteral("E&xit"));
 
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
-    QMenu* mode = options->addMenu(QStringLiteral("Mode\t1-5"));
+    QMenu* mode = options->addMenu(QStringLiteral("Mode\t1-7"));
     AddCommand(mode, ID_MODE_HIRES, QStringLiteral("Hires\t(2 colours)"), true);
     AddCommand(mode, ID_MODE_MULTICOLOUR, QStringLiteral("Multicolour\t(4 colours)"), true);
     AddCommand(mode, ID_MODE_MULTICOLOUR_INTERLACED,
                QStringLiteral("Multicolour interlaced\t(4 colours)"), true);
     AddCommand(mode, ID_MODE_FLI, QStringLiteral("FLI\t(16 colours)"), true);
     AddCommand(mode, ID_MODE_FLI_INTERLACED, QStringLiteral("FLI interlaced\t(16 colours)"), true);
+    AddCommand(mode, ID_MODE_HIRES_CELLS, QStringLiteral("Hires cells\t(2 of 16 a cell)"), true);
+    AddCommand(mode, ID_MODE_MULTICOLOUR_CELLS,
+               QStringLiteral("Multicolour cells\t(3 of 16 a cell + 1)"), true);
     QMenu* location = options->addMenu(QStringLiteral("Source &location    \tCtrl+arrows"));
     AddCommand(location, ID_SOURCE_TOP, QStringLiteral("&Top"), true);
     AddCommand(location, ID_SOURCE_BOTTOM, QStringLiteral("&Bottom"), true);

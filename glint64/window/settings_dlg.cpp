@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHideEvent>
@@ -77,8 +78,12 @@ QString GammaText(double gamma) { return QString::number(gamma, 'g', 15); }
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(const CSettings& settings, CProfile& profile, Apply apply,
-                           QWidget* owner)
-    : QDialog(owner), m_settings(settings), m_profile(profile), m_apply(std::move(apply)) {
+                           QWidget* owner, CConversionChoices* choices)
+    : QDialog(owner),
+      m_settings(settings),
+      m_profile(profile),
+      m_apply(std::move(apply)),
+      m_choices(choices ? choices : &m_ownChoices) {
     setWindowTitle(QStringLiteral("Settings"));
     // Caption, close box and a fixed frame; no help button.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -88,6 +93,7 @@ CSettingsDlg::CSettingsDlg(const CSettings& settings, CProfile& profile, Apply a
     CreateControls();
     // The first write, before anything is shown, applies nothing.
     WriteControls();
+    WriteChoices();
 }
 
 CSettingsDlg::~CSettingsDlg() = default;
@@ -99,7 +105,7 @@ QWidget* CSettingsDlg::Control(int id) const {
 
 void CSettingsDlg::CreateControls() {
     const ui::DialogUnits du(font());
-    setFixedSize(du.size(275, 218));
+    setFixedSize(du.size(275, 262));
 
     auto place = [&](QWidget* w, int x, int y, int cx, int cy, int id = 0) {
         w->setGeometry(du.rect(x, y, cx, cy));
@@ -148,6 +154,7 @@ void CSettingsDlg::CreateControls() {
     group("Destination", 4, 118, 266, 97);
     group("Hires", 142, 124, 122, 27);
     group("Multicolor", 142, 153, 122, 58);
+    group("Colours per cell (the cell modes) and per line (perceptual FLI)", 4, 218, 266, 41);
 
     m_enableGamma = check("Enable gamma correction:", 10, 13, 93, 8, IDC_ENABLE_GAMMA);
     m_gamma = new QLineEdit(this);
@@ -193,6 +200,22 @@ void CSettingsDlg::CreateControls() {
     QWidget::setTabOrder(m_colors[1], m_optimizeBorder);
     QWidget::setTabOrder(m_optimizeBorder, m_colors[2]);
 
+    // The conversion choices, in the order of their name tables.
+    auto combo = [&](std::initializer_list<const char*> items, int x, int y, int cx, int id) {
+        auto* c = new QComboBox(this);
+        for (const char* item : items) c->addItem(QString::fromUtf8(item));
+        place(c, x, y, cx, 12, id);
+        connect(c, &QComboBox::currentIndexChanged, this, &CSettingsDlg::OnChoiceChanged);
+        return c;
+    };
+    m_match = combo({"Classic", "Perceptual"}, 48, 228, 64, IDC_MATCH);
+    m_palette = combo({"Glint", "Pepto", "Colodore"}, 160, 228, 64, IDC_PALETTE);
+    m_ditherKind = combo({"Best for the mode", "Classic", "Floyd-Steinberg", "Atkinson",
+                          "Bayer 4 x 4", "Bayer 8 x 8", "Blue noise"},
+                         48, 243, 76, IDC_DITHER_KIND);
+    m_fixedBackground = check("Fixed background ($D021)", 132, 245, 100, 8, IDC_FIXED_BACKGROUND);
+    connect(m_fixedBackground, &QCheckBox::clicked, this, &CSettingsDlg::OnChoiceChanged);
+
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     place(ok, 221, 20, 50, 14, IDOK_BUTTON);
     ok->setDefault(true);
@@ -217,6 +240,9 @@ void CSettingsDlg::CreateControls() {
     label("-", Qt::AlignHCenter, 81, 69, 8, 8)->setEnabled(false);
     etchedLine(110, 72, 1, 4);
     label("+", Qt::AlignLeft, 199, 69, 8, 8)->setEnabled(false);
+    label("FLI match", Qt::AlignRight, 8, 230, 37, 8);
+    label("Palette", Qt::AlignRight, 120, 230, 37, 8);
+    label("Dither", Qt::AlignRight, 8, 245, 37, 8);
 
     m_contrast->setRange(SettingsRange::ContrastMin, SettingsRange::ContrastMax);
     m_brightness->setRange(SettingsRange::BrightnessMin, SettingsRange::BrightnessMax);
@@ -419,8 +445,28 @@ void CSettingsDlg::OnGammaChanged() {
     ApplyToSettings();
 }
 
+void CSettingsDlg::WriteChoices() {
+    const bool writing = m_writing;
+    m_writing = true;
+    m_match->setCurrentIndex(int(m_choices->match));
+    m_palette->setCurrentIndex(int(m_choices->palette));
+    m_ditherKind->setCurrentIndex(m_choices->dither + 1);  // BestDither is the first item
+    m_fixedBackground->setChecked(m_choices->fixedBackground);
+    m_writing = writing;
+}
+
+void CSettingsDlg::OnChoiceChanged() {
+    if (m_writing) return;
+    m_choices->match = MatchRule(m_match->currentIndex());
+    m_choices->palette = PaletteId(m_palette->currentIndex());
+    m_choices->dither = m_ditherKind->currentIndex() - 1;
+    m_choices->fixedBackground = m_fixedBackground->isChecked();
+    // The record is unchanged; the live picture follows the new choices.
+    Hand(m_settings.Fields());
+}
+
 void CSettingsDlg::OnSaveDefaults() {
-    if (!m_settings.Save(m_profile)) {
+    if (!m_settings.Save(m_profile) || !m_choices->Save(m_profile)) {
         ui::seam().message(this, QMessageBox::Warning, QStringLiteral("Glint"),
                            QStringLiteral("The defaults could not be saved."));
         return;
@@ -440,6 +486,8 @@ void CSettingsDlg::accept() {
 }
 
 void CSettingsDlg::reject() {
+    *m_choices = m_choicesBackup;
+    WriteChoices();
     // The edited copy is dropped: the record goes back to what it was when
     // the dialog was shown.
     Hand(m_original.value_or(m_settings.Fields()));
@@ -466,7 +514,11 @@ void CSettingsDlg::hideEvent(QHideEvent* event) {
 }
 
 void CSettingsDlg::OnShowWindow(bool show) {
-    if (show) m_original = m_settings.Fields();
+    if (show) {
+        m_original = m_settings.Fields();
+        m_choicesBackup = *m_choices;
+    }
+    WriteChoices();
     const CSettings& s = m_settings;
     m_data.gamma = s.Gamma;
     m_data.enableGamma = s.EnableGamma ? 1 : 0;

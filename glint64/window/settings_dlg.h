@@ -6,6 +6,10 @@
 // copy back a last time. Showing it keeps a copy of the record as it was;
 // Cancel, Escape and the close box hand that copy back instead. "Save
 // defaults" writes the record in force to the profile and closes as OK.
+//
+// A group at the bottom edits the conversion choices of the modes that pick
+// colours perceptually (matching, palette, dither, fixed background): at
+// once, put back by Cancel, written by "Save defaults".
 #pragma once
 
 #include <QDialog>
@@ -16,10 +20,12 @@
 
 #include "glint64/engine/profile.h"
 #include "glint64/engine/settings.h"
+#include "glint64/window/conversion_choices.h"
 
 class CColorBtn;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -52,6 +58,10 @@ public:
         IDC_SATURATION_MAX = 1034,
         IDC_CONTRAST_CAPTION = 1035,
         IDC_BRIGHTNESS_CAPTION = 1036,
+        IDC_MATCH = 1040,
+        IDC_PALETTE = 1041,
+        IDC_DITHER_KIND = 1042,
+        IDC_FIXED_BACKGROUND = 1043,
         IDOK_BUTTON = 1,
         IDCANCEL_BUTTON = 2,
     };
@@ -77,8 +87,10 @@ public:
 
     // `settings` is the record in force, which the dialog reads, `profile`
     // receives "Save defaults", `apply` is the owner's step that puts a
-    // record in force. Created hidden.
-    CSettingsDlg(const CSettings& settings, CProfile& profile, Apply apply, QWidget* owner);
+    // record in force, `choices` are the conversion choices the live view
+    // reads (null: the dialog keeps its own). Created hidden.
+    CSettingsDlg(const CSettings& settings, CProfile& profile, Apply apply, QWidget* owner,
+                 CConversionChoices* choices = nullptr);
     ~CSettingsDlg() override;
 
     // The Settings command: keeps a copy of the record, fills the controls
@@ -91,6 +103,7 @@ public:
     void ApplyToSettings();
 
     const DialogData& Data() const { return m_data; }
+    const CConversionChoices& Choices() const { return *m_choices; }
     // The control with the given number (tests, screenshots).
     QWidget* Control(int id) const;
 
@@ -124,6 +137,10 @@ private:
     void OnReadAndApply();
     void OnGammaChanged();
     void OnSaveDefaults();
+    // A conversion choice changed: into the choices, and repaint.
+    void OnChoiceChanged();
+    // Choices -> their controls.
+    void WriteChoices();
 
     void SetValueLabel(QLabel* label, int value);
     // The record in force with the dialog data in it: what the view's own
@@ -137,6 +154,9 @@ private:
     DialogData m_data;
     // The record as it was when the dialog was shown, for Cancel.
     std::optional<CSettingsFields> m_original;
+    CConversionChoices m_ownChoices;
+    CConversionChoices* m_choices;
+    CConversionChoices m_choicesBackup;  // taken when the dialog is shown
     // Set while the controls are written, so that the change signals this
     // causes do not read half-written controls back.
     bool m_writing = false;
@@ -155,6 +175,10 @@ private:
     QSlider* m_saturation = nullptr;
     QCheckBox* m_invert = nullptr;
     QCheckBox* m_optimizeBorder = nullptr;
+    QComboBox* m_match = nullptr;
+    QComboBox* m_palette = nullptr;
+    QComboBox* m_ditherKind = nullptr;
+    QCheckBox* m_fixedBackground = nullptr;
     std::array<CColorBtn*, 6> m_colors{};
     std::map<int, QWidget*> m_controls;
 };

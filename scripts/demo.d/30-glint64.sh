@@ -22,7 +22,10 @@ echo "-- fli with saturation 150, gamma 1.3 and a black border, the picture stre
 echo "-- files for C64 paint programs: Koala Painter (multicolour) and Art Studio (hires), read back with --decode"
 "$bin/glint64-convert" --mode multicolour --format koala "$samples/coffee.png" "$out/coffee.kla" | sed 's/^/   /'
 "$bin/glint64-convert" --mode hires --format art "$samples/coffee.png" "$out/coffee.art" | sed 's/^/   /'
-for f in coffee.kla coffee.art; do
+echo "-- the same from the modes that choose colours per cell, each cell's colours in the file"
+"$bin/glint64-convert" --mode multicolour-cells --format koala "$samples/coffee.png" "$out/coffee-cells.kla" | sed 's/^/   /'
+"$bin/glint64-convert" --mode hires-cells --format art "$samples/coffee.png" "$out/coffee-cells.art" | sed 's/^/   /'
+for f in coffee.kla coffee.art coffee-cells.kla coffee-cells.art; do
     "$bin/glint64-convert" --decode "$out/$f" --preview "$out/$f.png" | sed 's/^/   /'
 done
 

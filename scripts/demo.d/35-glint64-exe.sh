@@ -1,5 +1,5 @@
 # demo: Self-displaying C64 programs
-# Converts the cat photograph into each of the five C64 modes and writes, for
+# Converts the cat photograph into each of the seven C64 modes and writes, for
 # each, a program that shows the picture on a C64: LOAD "...",8 and RUN.
 set -eu
 bin=$C64KIT_BIN
@@ -7,7 +7,7 @@ samples=$C64KIT_ROOT/samples
 out=$C64KIT_OUT/glint64-exe
 mkdir -p "$out"
 
-for mode in hires multicolour multicolour-interlaced fli fli-interlaced; do
+for mode in hires multicolour multicolour-interlaced fli fli-interlaced hires-cells multicolour-cells; do
     echo "-- $mode"
     "$bin/glint64-convert" --mode "$mode" --border black --background black \
         --picture white --multi01 dark-grey --multi10 grey --multi11 light-grey \

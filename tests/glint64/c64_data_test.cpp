@@ -4,6 +4,7 @@
 
 #include "glint64/output/bitmap_files.h"
 #include "glint64/output/c64_data.h"
+#include "glint64/output/paint_files.h"
 #include "tests/glint64/test_pictures.h"
 
 namespace {
@@ -100,6 +101,8 @@ TEST(Glint64C64Data, FilesHaveTheDocumentedSizesAndOffsets) {
         {ModeMulticolourInterlaced, 1, {16002, 0}, {{0x00, 0x40}}},
         {ModeFli, 1, {17388, 0}, {{0xFE, 0x3F}}},
         {ModeFliInterlaced, 2, {17388, 16386}, {{0xFE, 0x3F}, {0x00, 0xC0}}},
+        {ModeHiresCells, 1, {9194, 0}, {{0x00, 0x40}}},
+        {ModeMulticolourCells, 1, {10219, 0}, {{0x00, 0x40}}},
         {ModeNone, 0, {0, 0}, {}},
     };
     for (const auto& c : cases) {
@@ -153,6 +156,63 @@ TEST(Glint64C64Data, FilesHaveTheDocumentedSizesAndOffsets) {
     CPictureBuffer small;
     small.Create(10, 10);
     EXPECT_EQ(BuildBitmapFile(small, ModeHires, 0), (std::vector<std::uint8_t>{0x00, 0x40}));
+}
+
+// The cell files and the paint-program files made from a cell picture, filled
+// by hand: every part where the layout says, colour numbers cut to their low
+// four bits where a C64 reads only those.
+TEST(Glint64C64Data, CellPictureFilesPlaceEveryPart) {
+    using Bytes = std::vector<std::uint8_t>;
+    auto pb = PhotoPicture();
+    C64CellPicture& cells = pb->m_cells;
+    for (std::size_t i = 0; i < cells.bitmap.size(); ++i)
+        cells.bitmap[i] = std::uint8_t(i * 13 + 1);
+    for (std::size_t i = 0; i < cells.screen.size(); ++i) cells.screen[i] = std::uint8_t(i * 7 + 3);
+    for (std::size_t i = 0; i < cells.colour.size(); ++i)
+        cells.colour[i] = std::uint8_t(0xA0 | i % 16);
+    cells.background = 0x3E;
+    const Bytes bitmap(cells.bitmap.begin(), cells.bitmap.end());
+    const Bytes screen(cells.screen.begin(), cells.screen.end());
+    Bytes colour;
+    for (std::size_t i = 0; i < 1000; ++i) colour.push_back(std::uint8_t(i % 16));
+    auto part = [](const Bytes& b, std::size_t at, std::size_t n) {
+        return Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
+    };
+
+    // Glint64's files: bank 1 from $4000, file offset = address - $4000 + 2.
+    const Bytes hires = BuildBitmapFile(*pb, ModeHiresCells, 0);
+    ASSERT_EQ(hires.size(), 9194u);
+    EXPECT_EQ(part(hires, 2, 8000), bitmap);
+    EXPECT_EQ(part(hires, 8002, 192), Bytes(192, 0));
+    EXPECT_EQ(part(hires, 0x2002, 1000), screen);
+    const Bytes multi = BuildBitmapFile(*pb, ModeMulticolourCells, 0);
+    ASSERT_EQ(multi.size(), 10219u);
+    EXPECT_EQ(part(multi, 0, 9194), hires);
+    EXPECT_EQ(part(multi, 0x23EA, 24), Bytes(24, 0));
+    EXPECT_EQ(part(multi, 0x2402, 1000), colour);
+    EXPECT_EQ(multi[0x27EA], 0x0E);
+
+    // Koala Painter and Art Studio: the cells' own colours; Art Studio's
+    // border is the settings' border.
+    const ExeColours slots{5, 1, 2, 3, 4, 6};
+    const Bytes koala = BuildKoalaFile(*pb, ModeMulticolourCells, slots);
+    ASSERT_EQ(koala.size(), 10003u);
+    EXPECT_EQ(part(koala, 0, 2), (Bytes{0x00, 0x60}));
+    EXPECT_EQ(part(koala, 2, 8000), bitmap);
+    EXPECT_EQ(part(koala, 8002, 1000), screen);
+    EXPECT_EQ(part(koala, 9002, 1000), colour);
+    EXPECT_EQ(koala[10002], 0x0E);
+    const Bytes art = BuildArtStudioFile(*pb, ModeHiresCells, slots);
+    ASSERT_EQ(art.size(), 9009u);
+    EXPECT_EQ(part(art, 0, 2), (Bytes{0x00, 0x20}));
+    EXPECT_EQ(part(art, 2, 8000), bitmap);
+    EXPECT_EQ(part(art, 8002, 1000), screen);
+    EXPECT_EQ(part(art, 9002, 7), (Bytes{5, 0, 0, 0, 0, 0, 0}));
+
+    // Neither paint file exists for the other modes.
+    EXPECT_TRUE(BuildKoalaFile(*pb, ModeHiresCells, slots).empty());
+    EXPECT_TRUE(BuildKoalaFile(*pb, ModeFli, slots).empty());
+    EXPECT_TRUE(BuildArtStudioFile(*pb, ModeMulticolourCells, slots).empty());
 }
 
 }  // namespace

@@ -110,18 +110,27 @@ TEST(Glint64PictureReader, EveryKindDecodesToTheConvertedPicture) {
         {ModeFli, C64PictureKind::Fli, [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeFli, 0); }},
         {ModeFliInterlaced, C64PictureKind::FliInterlaced,
          [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeFliInterlaced, 0); }},
+        {ModeHiresCells, C64PictureKind::HiresCells,
+         [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeHiresCells, 0); }},
+        {ModeMulticolourCells, C64PictureKind::MulticolourCells,
+         [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeMulticolourCells, 0); }},
+        {ModeMulticolourCells, C64PictureKind::Koala,
+         [](const CPictureBuffer& p) { return BuildKoalaFile(p, ModeMulticolourCells, kColours); }},
+        {ModeHiresCells, C64PictureKind::ArtStudio,
+         [](const CPictureBuffer& p) { return BuildArtStudioFile(p, ModeHiresCells, kColours); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(C64PictureKindName(c.kind));
+        SCOPED_TRACE(::testing::Message() << C64PictureKindName(c.kind) << " from mode " << c.mode);
         const auto pb = ConvertedPhoto(c.mode);
         const Bytes file = c.build(*pb);
         const Bytes second = c.mode == ModeFliInterlaced ? BuildBitmapFile(*pb, ModeFliInterlaced, 1) : Bytes{};
         C64PictureChoices choices;
         choices.bitmapMode = c.mode;
-        // The paint-program files carry their own colours: give the reader wrong ones.
-        choices.colours = c.kind == C64PictureKind::Koala || c.kind == C64PictureKind::ArtStudio
-                              ? ExeColours{9, 9, 9, 9, 9, 9}
-                              : kColours;
+        // The paint-program files and the cell files carry their own
+        // colours: give the reader wrong ones.
+        const bool ownColours = c.kind == C64PictureKind::Koala || c.kind == C64PictureKind::ArtStudio ||
+                                c.mode == ModeHiresCells || c.mode == ModeMulticolourCells;
+        choices.colours = ownColours ? ExeColours{9, 9, 9, 9, 9, 9} : kColours;
         choices.secondField = second;
         C64Picture decoded;
         std::string error;
@@ -138,6 +147,8 @@ TEST(Glint64PictureReader, DamagedFilesAreRefusedWithAReason) {
     const Bytes art = BuildArtStudioFile(*mc, kColours);
     const Bytes fliFile = BuildBitmapFile(*fli, ModeFliInterlaced, 0);
     const Bytes secondField = BuildBitmapFile(*fli, ModeFliInterlaced, 1);
+    const Bytes hiresCells = BuildBitmapFile(*ConvertedPhoto(ModeHiresCells), ModeHiresCells, 0);
+    const Bytes multiCells = BuildBitmapFile(*ConvertedPhoto(ModeMulticolourCells), ModeMulticolourCells, 0);
     auto cut = [](const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + n); };
     auto grown = [](Bytes b) { b.push_back(0); return b; };
     auto moved = [](Bytes b, std::uint8_t high) { b[1] = high; return b; };
@@ -156,7 +167,9 @@ TEST(Glint64PictureReader, DamagedFilesAreRefusedWithAReason) {
         {"Art Studio cut short", cut(art, 9000), {}, ModeHires, "9009"},
         {"Art Studio too long", grown(art), {}, ModeHires, "extra bytes"},
         {"Koala at another address", moved(koala, 0x70), {}, ModeHires, "$7000"},
-        {"bitmap of odd size", moved(cut(koala, 9000), 0x40), {}, ModeHires, "8,002 or 16,002"},
+        {"bitmap of odd size", moved(cut(koala, 9000), 0x40), {}, ModeHires, "8,002, 9,194, 10,219 or 16,002"},
+        {"hires-cells cut short", cut(hiresCells, 9193), {}, ModeHires, "this one has 9193"},
+        {"multicolour-cells too long", grown(multiCells), {}, ModeHires, "this one has 10220"},
         {"bitmap without a mode", moved(cut(koala, 8002), 0x40), {}, ModeFli, "hires or multicolour"},
         {"FLI cut short", cut(fliFile, 17000), {}, ModeHires, "17388"},
         {"second field alone", secondField, {}, ModeHires, "second field"},
@@ -189,15 +202,27 @@ common::RgbImage ReadPng(const std::string& path) {
 }
 
 TEST_F(Glint64PaintFormats, FilesDecodeToTheConvertersPreview) {
+    // The preview is drawn in the chosen palette; decoding with the same
+    // palette must give it back.
     struct Case {
         const char* mode;
         const char* format;
         std::size_t size;
-    } cases[] = {{"multicolour", "koala", 10003}, {"hires", "art", 9009}};
+        const char* palette;
+        PaletteId paletteId;
+    } cases[] = {
+        {"multicolour", "koala", 10003, "glint", PaletteId::Glint},
+        {"hires", "art", 9009, "glint", PaletteId::Glint},
+        {"multicolour-cells", "koala", 10003, "glint", PaletteId::Glint},
+        {"hires-cells", "art", 9009, "pepto", PaletteId::Pepto},
+        {"multicolour-cells", "prg", 10219, "colodore", PaletteId::Colodore},
+        {"hires-cells", "prg", 9194, "glint", PaletteId::Glint},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.format);
-        const auto r = RunConvert({"--mode", c.mode, "--format", c.format, "--border", "blue", "--multi01", "red",
-                                   "--preview", Path("preview.png"), GLINT64_TEST_PHOTO, Path("pic.prg")});
+        SCOPED_TRACE(::testing::Message() << c.mode << " " << c.format << " " << c.palette);
+        const auto r = RunConvert({"--mode", c.mode, "--format", c.format, "--palette", c.palette, "--border",
+                                   "blue", "--multi01", "red", "--preview", Path("preview.png"),
+                                   GLINT64_TEST_PHOTO, Path("pic.prg")});
         ASSERT_EQ(r.exit_code, 0) << r.out;
         Bytes file;
         ASSERT_TRUE(common::read_whole_file(Path("pic.prg"), file));
@@ -208,10 +233,11 @@ TEST_F(Glint64PaintFormats, FilesDecodeToTheConvertersPreview) {
         C64Picture decoded;
         std::string error;
         ASSERT_TRUE(ReadC64Picture(file, C64PictureChoices{}, decoded, error)) << error;
-        EXPECT_EQ(C64PictureRgb(decoded), preview.rgb);
+        EXPECT_EQ(C64PictureRgb(decoded, c.paletteId), preview.rgb);
 
         // And the program's own --decode.
-        const auto d = RunConvert({"--decode", Path("pic.prg"), "--preview", Path("decoded.png")});
+        const auto d =
+            RunConvert({"--decode", Path("pic.prg"), "--palette", c.palette, "--preview", Path("decoded.png")});
         ASSERT_EQ(d.exit_code, 0) << d.out;
         EXPECT_EQ(ReadPng(Path("decoded.png")).rgb, preview.rgb);
     }
@@ -232,6 +258,22 @@ TEST_F(Glint64PaintFormats, GlintFilesDecodeWithTheirModeAndColours) {
                                 "--preview", Path("mcd.png")});
     ASSERT_EQ(md.exit_code, 0) << md.out;
     EXPECT_EQ(ReadPng(Path("mcd.png")).rgb, ReadPng(Path("mc.png")).rgb);
+}
+
+// The modes that sort pixels into the colour slots draw them in the chosen
+// palette; their bitmap files must still hold the bits of those slots.
+TEST_F(Glint64PaintFormats, SlotModesKeepTheirBitsInEveryPalette) {
+    for (const char* mode : {"hires", "multicolour", "multicolour-interlaced"})
+        for (const char* palette : {"pepto", "colodore"}) {
+            SCOPED_TRACE(::testing::Message() << mode << " " << palette);
+            const auto r = RunConvert({"--mode", mode, "--palette", palette, "--multi10", "cyan",
+                                       "--preview", Path("p.png"), GLINT64_TEST_PHOTO, Path("pic.prg")});
+            ASSERT_EQ(r.exit_code, 0) << r.out;
+            const auto d = RunConvert({"--mode", mode, "--palette", palette, "--multi10", "cyan",
+                                       "--decode", Path("pic.prg"), "--preview", Path("d.png")});
+            ASSERT_EQ(d.exit_code, 0) << d.out;
+            EXPECT_EQ(ReadPng(Path("d.png")).rgb, ReadPng(Path("p.png")).rgb);
+        }
 }
 
 // A fault of the second field of interlaced FLI names the second file, not the first.

@@ -2,6 +2,7 @@
 // labels, enabling, the gamma checks, Cancel, OK and "Save defaults".
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -103,6 +104,10 @@ private slots:
         QTest::newRow("optimize") << int(Id::IDC_OPTIMIZE_BORDER) << QRect(15, 177, 115, 17)
                                   << "optimize border colour in FLI and IFLI for better picture "
                                      "quality";
+        QTest::newRow("match") << int(Id::IDC_MATCH) << QRect(48, 228, 64, 12) << "";
+        QTest::newRow("dither") << int(Id::IDC_DITHER_KIND) << QRect(48, 243, 76, 12) << "";
+        QTest::newRow("fixed background") << int(Id::IDC_FIXED_BACKGROUND)
+                                          << QRect(132, 245, 100, 8) << "Fixed background ($D021)";
         QTest::newRow("OK") << int(Id::IDOK_BUTTON) << QRect(221, 20, 50, 14) << "OK";
         QTest::newRow("Save defaults")
             << int(Id::IDC_SAVE_DEFAULTS) << QRect(221, 57, 50, 15) << "Save defaults";
@@ -113,7 +118,7 @@ private slots:
         QFETCH(QString, text);
         Harness h;
         const ui::DialogUnits du(h.dlg->font());
-        QCOMPARE(h.dlg->size(), du.size(275, 218));
+        QCOMPARE(h.dlg->size(), du.size(275, 262));
         QWidget* w = h.dlg->Control(id);
         QVERIFY(w);
         const QRect expected = du.rect(units.x(), units.y(), units.width(), units.height());
@@ -139,8 +144,9 @@ private slots:
             Id::IDC_SATURATION_PERCENT, Id::IDC_SATURATION, Id::IDC_SATURATION_MAX,
             Id::IDC_INVERT,        Id::IDC_COLOR_D020,      Id::IDC_COLOR_D021,
             Id::IDC_OPTIMIZE_BORDER, Id::IDC_COLOR_D800,    Id::IDC_COLOR_MULTI01,
-            Id::IDC_COLOR_MULTI10, Id::IDC_COLOR_MULTI11,   Id::IDOK_BUTTON,
-            Id::IDCANCEL_BUTTON,   Id::IDC_SAVE_DEFAULTS};
+            Id::IDC_COLOR_MULTI10, Id::IDC_COLOR_MULTI11,   Id::IDC_MATCH,
+            Id::IDC_PALETTE,       Id::IDC_DITHER_KIND,     Id::IDC_FIXED_BACKGROUND,
+            Id::IDOK_BUTTON,       Id::IDCANCEL_BUTTON,     Id::IDC_SAVE_DEFAULTS};
         QList<int> visited;
         QWidget* w = h.dlg->Control(Id::IDC_ENABLE_GAMMA);
         for (int i = 0; i < 64 && visited.size() < order.size(); ++i, w = w->nextInFocusChain())
@@ -407,10 +413,59 @@ private slots:
                                                 "Saturation",    "EnableSaturation",
                                                 "MaxSaturation", "OptimizeBorderFLI",
                                                 "Location",      "Dithering",
-                                                "Mode"};
+                                                "Mode",          "Match",
+                                                "Palette",       "DitherKind",
+                                                "FixedBackground"};
         QCOMPARE(h.profile.m_writes, order);
         QCOMPARE(h.profile.GetProfileInt("Settings", "Saturation", 0), 150);
         QCOMPARE(h.settings.Saturation, 150);
+    }
+
+    // The conversion choices: each control changes its choice and repaints;
+    // Cancel puts back what the dialog was shown with, "Save defaults"
+    // writes them.
+    void conversionChoices() {
+        Harness h;
+        CConversionChoices shown;
+        shown.dither = int(DitherKind::Bayer8);
+        CSettingsDlg dlg(
+            h.settings, h.profile,
+            [&h](const CSettingsFields& fields) {
+                h.settings.SetFields(fields);
+                ++h.applies;
+            },
+            &h.owner, &shown);
+        dlg.ShowAndActivate();
+        auto combo = [&](int id) { return qobject_cast<QComboBox*>(dlg.Control(id)); };
+        QCOMPARE(combo(Id::IDC_MATCH)->currentText(), QStringLiteral("Classic"));
+        QCOMPARE(combo(Id::IDC_DITHER_KIND)->currentText(), QStringLiteral("Bayer 8 x 8"));
+        QCOMPARE(combo(Id::IDC_DITHER_KIND)->itemText(0), QStringLiteral("Best for the mode"));
+        int before = h.applies;
+        combo(Id::IDC_MATCH)->setCurrentIndex(1);
+        combo(Id::IDC_PALETTE)->setCurrentIndex(2);
+        combo(Id::IDC_DITHER_KIND)->setCurrentIndex(0);
+        qobject_cast<QAbstractButton*>(dlg.Control(Id::IDC_FIXED_BACKGROUND))->click();
+        QCOMPARE(h.applies, before + 4);
+        QCOMPARE(shown.match, MatchRule::Perceptual);
+        QCOMPARE(shown.palette, PaletteId::Colodore);
+        QCOMPARE(shown.dither, CConversionChoices::BestDither);
+        QVERIFY(shown.fixedBackground);
+
+        qobject_cast<QAbstractButton*>(dlg.Control(Id::IDCANCEL_BUTTON))->click();
+        QCOMPARE(shown.match, MatchRule::Classic);
+        QCOMPARE(shown.palette, PaletteId::Glint);
+        QCOMPARE(shown.dither, int(DitherKind::Bayer8));
+        QVERIFY(!shown.fixedBackground);
+        QCOMPARE(combo(Id::IDC_PALETTE)->currentIndex(), 0);
+
+        dlg.ShowAndActivate();
+        combo(Id::IDC_PALETTE)->setCurrentIndex(1);
+        qobject_cast<QAbstractButton*>(dlg.Control(Id::IDC_SAVE_DEFAULTS))->click();
+        QCOMPARE(h.profile.GetProfileInt("Settings", "Palette", -1), int(PaletteId::Pepto));
+        QCOMPARE(h.profile.GetProfileInt("Settings", "DitherKind", -9), int(DitherKind::Bayer8));
+        CConversionChoices loaded;
+        loaded.Load(h.profile);
+        QCOMPARE(loaded, shown);
     }
 
     // A profile that cannot be written is reported and the dialog stays.

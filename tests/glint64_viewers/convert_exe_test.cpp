@@ -40,16 +40,33 @@ protected:
 };
 
 TEST_F(ConvertExe, ProgramIsTheViewerFollowedByTheBitmapFiles) {
-    const ProgramRun r = RunConvert({"--mode", "fli-interlaced", "--exe", Path("view.prg"),
-                                     TOOLKIT_SAMPLES_DIR "/chelsea.png", Path("pic.prg")});
-    ASSERT_EQ(r.exit_code, 0) << r.out;
-    const Bytes program = Read("view.prg"), first = Read("pic.prg"), second = Read("pic-2.prg");
-    const auto viewer = glint64::FindBinaryResource("#5017");
-    ASSERT_EQ(program.size(), 34238u);
-    Bytes expected(viewer.begin(), viewer.end());
-    expected.insert(expected.end(), first.begin() + 2, first.end());
-    expected.insert(expected.end(), second.begin() + 2, second.end());
-    EXPECT_TRUE(program == expected);
+    // With the default border (black, 0) the patched byte is the assembled one.
+    struct Case {
+        const char* mode;
+        const char* viewer;
+        std::size_t size;
+    } cases[] = {
+        {"fli-interlaced", "#5017", 34238},
+        {"hires-cells", "#5002", 9411},
+        {"multicolour-cells", "#5010", 10505},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ProgramRun r = RunConvert({"--mode", c.mode, "--exe", Path("view.prg"),
+                                         TOOLKIT_SAMPLES_DIR "/chelsea.png", Path("pic.prg")});
+        ASSERT_EQ(r.exit_code, 0) << r.out;
+        const Bytes program = Read("view.prg"), first = Read("pic.prg");
+        const auto viewer = glint64::FindBinaryResource(c.viewer);
+        ASSERT_EQ(program.size(), c.size);
+        Bytes expected(viewer.begin(), viewer.end());
+        expected.insert(expected.end(), first.begin() + 2, first.end());
+        if (fs::exists(Path("pic-2.prg"))) {
+            const Bytes second = Read("pic-2.prg");
+            expected.insert(expected.end(), second.begin() + 2, second.end());
+            fs::remove(Path("pic-2.prg"));
+        }
+        EXPECT_TRUE(program == expected);
+    }
 }
 
 TEST_F(ConvertExe, PatchesTheChosenColours) {

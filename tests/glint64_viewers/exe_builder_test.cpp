@@ -39,6 +39,8 @@ const ViewerLayout kViewers[] = {
     {ID_MODE_MULTICOLOUR_INTERLACED, "#5009", 305, 0x080C, 2002, " 2072", 0x0818, 0x0930, false, true, 16305},
     {ID_MODE_FLI, "#5016", 423, 0x080B, 0, "2064", 0x0810, 0x09A6, false, false, 17809},
     {ID_MODE_FLI_INTERLACED, "#5017", 468, 0x080B, 0, "2064", 0x0810, 0x09D3, false, false, 34238},
+    {ID_MODE_HIRES_CELLS, "#5002", 219, 0x080B, 10, "2061", 0x080D, 0x08DA, false, false, 9411},
+    {ID_MODE_MULTICOLOUR_CELLS, "#5010", 288, 0x080B, 10, "2061", 0x080D, 0x091F, false, false, 10505},
 };
 
 std::uint16_t Word(std::span<const std::uint8_t> b, std::size_t at) {
@@ -137,6 +139,9 @@ TEST(ExeBuilder, PatchValuesForColourSettings) {
         {ModeMulticolour, {6, 0, 1, 11, 12, 15}, {{39, 6}, {44, 0}, {51, 0xBC}, {65, 0x0F}}},
         {ModeMulticolourInterlaced, {6, 14, 1, 11, 12, 15},
          {{39, 6}, {44, 14}, {55, 0xBC}, {152, 0x0F}}},
+        // The cell viewers take every colour but the border from their block.
+        {ModeHiresCells, {6, 14, 1, 11, 12, 15}, {{16, 6}}},
+        {ModeMulticolourCells, {17, 14, 1, 11, 12, 15}, {{16, 1}}},
         {ModeFli, {6, 14, 1, 11, 12, 15}, {}},
         {ModeFliInterlaced, {6, 14, 1, 11, 12, 15}, {}},
         {ModeNone, {6, 14, 1, 11, 12, 15}, {}},
@@ -212,7 +217,7 @@ TEST(ExeBuilder, UnknownModeWritesNothing) {
     ASSERT_TRUE(picture.Create(320, 200));
     Bytes program{1, 2, 3};
     EXPECT_FALSE(BuildC64Executable(picture, ModeNone, ExeColours{}, program));
-    EXPECT_FALSE(BuildC64Executable(picture, C64Mode(2), ExeColours{}, program));
+    EXPECT_FALSE(BuildC64Executable(picture, C64Mode(3), ExeColours{}, program));
     // A settings record names its mode by command number; a mode code stored
     // there is no mode.
     for (int stored : {32801, int(ModeHires)}) {

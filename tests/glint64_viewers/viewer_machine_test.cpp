@@ -32,8 +32,9 @@ constexpr std::uint64_t kFrameCycles = c64::kCyclesPerFrame;
 const ExeColours kColours{6, 0, 1, 11, 12, 15};  // d020, d021, d800, %01, %10, %11
 
 // The cat photograph, cut to 320 x 200 and converted like the live view
-// does (with dithering, so that every slot and many FLI colours occur).
-std::unique_ptr<CPictureBuffer> ConvertedPhoto(C64Mode mode) {
+// does (with dithering, so that every slot and many FLI colours occur), in
+// the given palette with the mode's own dither.
+std::unique_ptr<CPictureBuffer> ConvertedPhoto(C64Mode mode, PaletteId palette = PaletteId::Glint) {
     common::RgbImage photo;
     std::string error;
     EXPECT_TRUE(common::read_picture(TOOLKIT_SAMPLES_DIR "/chelsea.png", photo, &error)) << error;
@@ -47,13 +48,23 @@ std::unique_ptr<CPictureBuffer> ConvertedPhoto(C64Mode mode) {
     picture->m_clrMulti01 = C64Palette[kColours.multi01];
     picture->m_clrMulti10 = C64Palette[kColours.multi10];
     picture->m_clrMulti11 = C64Palette[kColours.multi11];
+    CConvertOptions options;
+    options.palette = palette;
+    options.dither = DefaultDitherFor(mode, options.match);
+    picture->SetConvertOptions(options);
     picture->Convert(mode, true, false, true);
     return picture;
 }
 
+// The colour number of a pixel of the picture, in the palette it was drawn
+// in; -1 for a colour that is none of it.
 int ColourAt(const CPictureBuffer& picture, int x, int y) {
     const std::uint8_t* p = picture.PixelAt(x, y);
-    return ColourNumberOf(static_cast<COLORVALUE>(p[2] | (p[1] << 8) | (p[0] << 16)));
+    const auto value = static_cast<COLORVALUE>(p[2] | (p[1] << 8) | (p[0] << 16));
+    const auto& colours = PaletteColours(picture.ConvertOptions().palette);
+    for (int n = 0; n < 16; ++n)
+        if (colours[std::size_t(n)] == value) return n;
+    return -1;
 }
 
 // Pixels of the frame that differ from the picture, for the columns `pick`
@@ -274,6 +285,122 @@ TEST(ViewerOnC64, InterlacedMulticolourAlternatesBothBitmaps) {
     EXPECT_EQ(r.pc, c64::kBasicReturn);
     EXPECT_FALSE(m->cpu().p & c64::kFlagI);
     EXPECT_EQ(ScreenText(*m), ExpectedText());
+}
+
+// ---- hires-cells and multicolour-cells ------------------------------------------
+
+// The registers the cell viewers change, as the test sets them before the
+// start: sprites on and X scroll 1, so that a viewer relying on BASIC's
+// values would show the picture wrong.
+struct VicState {
+    std::uint8_t d011, d015, d016, d018, d020, d021, bank;
+};
+VicState VicStateOf(const c64::Machine& m) {
+    return {std::uint8_t(m.io_peek(0xD011) & 0x7F), m.io_peek(0xD015), m.io_peek(0xD016),
+            m.io_peek(0xD018), std::uint8_t(m.io_peek(0xD020) & 15),
+            std::uint8_t(m.io_peek(0xD021) & 15), std::uint8_t(m.cia2().state.pra & 3)};
+}
+bool operator==(const VicState& a, const VicState& b) {
+    return a.d011 == b.d011 && a.d015 == b.d015 && a.d016 == b.d016 && a.d018 == b.d018 &&
+           a.d020 == b.d020 && a.d021 == b.d021 && a.bank == b.bank;
+}
+
+// A text screen and colour RAM that BASIC could have left: the viewers must
+// give both back unchanged.
+void FillTextScreen(c64::Machine& m) {
+    for (int i = 0; i < 1000; ++i) {
+        m.ram()[0x0400 + i] = static_cast<std::uint8_t>(i * 7);
+        m.colour_ram()[i] = static_cast<std::uint8_t>((i / 3) % 16);
+    }
+}
+
+// Sprite 0 on and X scroll 1 (the test C64 draws no sprites, so the viewer
+// must be seen to switch them off), with a text screen in place.
+std::unique_ptr<c64::Machine> StartOverBusyScreen(const Bytes& program) {
+    auto m = std::make_unique<c64::Machine>();
+    EXPECT_EQ(m->load_prg(program), 0x0801);
+    FillTextScreen(*m);
+    m->poke(0xD015, 0x01);
+    m->poke(0xD016, 0xC9);
+    m->poke(0xD020, 3);
+    const auto sys = m->basic_sys_address();
+    EXPECT_EQ(sys.value_or(0), 2061);
+    m->start_sys(sys.value_or(0));
+    return m;
+}
+
+const C64Mode kCellModes[] = {ModeHiresCells, ModeMulticolourCells};
+
+TEST(ViewerOnC64, CellViewersShowThePictureAndGiveTheScreenBack) {
+    struct Case {
+        C64Mode mode;
+        PaletteId palette;  // of the preview; the C64 shows colour numbers
+    } cases[] = {{ModeHiresCells, PaletteId::Glint},
+                 {ModeMulticolourCells, PaletteId::Glint},
+                 {ModeHiresCells, PaletteId::Colodore},
+                 {ModeMulticolourCells, PaletteId::Pepto}};
+    for (const auto& [mode, palette] : cases) {
+        SCOPED_TRACE(::testing::Message() << NamesOf(mode)->name << " palette " << int(palette));
+        const auto picture = ConvertedPhoto(mode, palette);
+        auto m = StartOverBusyScreen(Program(*picture, CommandOf(mode)));
+        const VicState before = VicStateOf(*m);
+        const Bytes text(m->ram().begin() + 0x0400, m->ram().begin() + 0x07E8);
+        const Bytes colours(m->colour_ram().begin(), m->colour_ram().begin() + 1000);
+
+        ASSERT_EQ(m->run(kStartBudget, BitmapModeOn).reason, c64::Stop::Condition);
+        m->run_frames(3);
+        std::string where;
+        EXPECT_EQ(Mismatches(m->last_frame(), *picture, where), 0) << where;
+        EXPECT_EQ(m->last_frame().border[100], kColours.d020);
+        EXPECT_EQ(m->vic_bank(), 0x4000);
+        EXPECT_EQ(m->io_peek(0xD015), 0);
+        if (mode == ModeMulticolourCells) {
+            EXPECT_EQ(m->io_peek(0xD021) & 15, picture->m_cells.background & 15);
+        }
+
+        // A key held does not end it; its release does, straight back to
+        // BASIC without calling the KERNAL.
+        m->set_key(c64::kKeySpace, true);
+        EXPECT_EQ(m->run(2 * kFrameCycles).reason, c64::Stop::CycleLimit);
+        where.clear();
+        EXPECT_EQ(Mismatches(m->last_frame(), *picture, where), 0) << where;
+        m->set_key(c64::kKeySpace, false);
+        const auto r = m->run(kFrameCycles);
+        ASSERT_EQ(r.reason, c64::Stop::RomCall);
+        EXPECT_EQ(r.pc, c64::kBasicReturn);
+        EXPECT_FALSE(m->cpu().p & c64::kFlagI);
+        EXPECT_TRUE(VicStateOf(*m) == before);
+        EXPECT_EQ(Bytes(m->ram().begin() + 0x0400, m->ram().begin() + 0x07E8), text);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(m->colour_ram()[i] & 15, colours[i]) << "colour RAM " << i;
+    }
+}
+
+// SYS 2061 a second time shows the picture again, and every key of the line
+// ends it, but no other key.
+TEST(ViewerOnC64, CellViewersStartAgainAndTakeEveryKeyOfTheLine) {
+    for (const C64Mode mode : kCellModes) {
+        SCOPED_TRACE(NamesOf(mode)->name);
+        const auto picture = ConvertedPhoto(mode);
+        auto m = Start(Program(*picture, CommandOf(mode)));
+        for (const c64::Key key : c64::kColumn7Keys) {
+            SCOPED_TRACE(int(key.row));
+            std::fill(m->ram().begin() + 0x4000, m->ram().begin() + 0x6800, 0);  // no stale picture
+            ASSERT_EQ(m->run(kStartBudget, BitmapModeOn).reason, c64::Stop::Condition);
+            m->run_frames(2);
+            std::string where;
+            EXPECT_EQ(Mismatches(m->last_frame(), *picture, where), 0) << where;
+            m->set_key(c64::kKeyReturn, true);
+            m->set_key(c64::kKeyA, true);
+            EXPECT_EQ(m->run(2 * kFrameCycles).reason, c64::Stop::CycleLimit);
+            m->release_all_keys();
+            m->set_key(key, true);
+            m->run(kFrameCycles);
+            m->set_key(key, false);
+            ASSERT_EQ(m->run(kFrameCycles).pc, c64::kBasicReturn);
+            m->start_sys(2061);
+        }
+    }
 }
 
 // ---- FLI and interlaced FLI ----------------------------------------------------

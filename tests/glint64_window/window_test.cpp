@@ -16,8 +16,10 @@
 
 #include "common/ui/dialog_units.h"
 #include "glint64/output/bitmap_files.h"
+#include "glint64/engine/conversion_pipeline.h"
 #include "glint64/output/exe_builder.h"
 #include "glint64/window/about_dlg.h"
+#include "glint64/window/conversion_choices.h"
 #include "glint64/window/commands.h"
 #include "glint64/window/glint_app.h"
 #include "glint64/window/glint_view.h"
@@ -132,6 +134,8 @@ private slots:
     void saveKeepsThePictureOfTheCommand();
     void saveExecutable();
     void saveErrors();
+    void conversionChoicesInTheProfile();
+    void liveViewQuickSavesBest();
     void aboutBox();
     void helpBox();
 };
@@ -146,7 +150,10 @@ void WindowTest::keyTable_data() {
     QTest::newRow("5") << int(Qt::Key_5) << none << ID_MODE_FLI_INTERLACED;
     QTest::newRow("keypad 1") << int(Qt::Key_1) << pad << 0;
     QTest::newRow("keypad 5") << int(Qt::Key_5) << pad << 0;
-    QTest::newRow("6") << int(Qt::Key_6) << none << 0;
+    QTest::newRow("6") << int(Qt::Key_6) << none << ID_MODE_HIRES_CELLS;
+    QTest::newRow("7") << int(Qt::Key_7) << none << ID_MODE_MULTICOLOUR_CELLS;
+    QTest::newRow("keypad 7") << int(Qt::Key_7) << pad << 0;
+    QTest::newRow("8") << int(Qt::Key_8) << none << 0;
     QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << 0;
     QTest::newRow("Ctrl+B") << int(Qt::Key_B) << ctrl << ID_SAVE_BITMAPS;
     QTest::newRow("B") << int(Qt::Key_B) << none << 0;
@@ -305,8 +312,9 @@ void WindowTest::menuTexts() {
     QCOMPARE(MenuTexts(TopMenu(*w.frame, 0)),
              (QStringList{"Save C64 &bitmap(s)\tCtrl+B", "&Save C64 executable    \tCtrl+S", "-", "E&xit"}));
     QCOMPARE(MenuTexts(TopMenu(*w.frame, 1)),
-             (QStringList{"Mode\t1-5 {Hires\t(2 colours), Multicolour\t(4 colours), Multicolour "
-                          "interlaced\t(4 colours), FLI\t(16 colours), FLI interlaced\t(16 colours)}",
+             (QStringList{"Mode\t1-7 {Hires\t(2 colours), Multicolour\t(4 colours), Multicolour "
+                          "interlaced\t(4 colours), FLI\t(16 colours), FLI interlaced\t(16 colours), "
+                          "Hires cells\t(2 of 16 a cell), Multicolour cells\t(3 of 16 a cell + 1)}",
                           "Source &location    \tCtrl+arrows {&Top, &Bottom, &Left, &Right}",
                           "&Dithering\tCtrl+D", "-", "&Settings\tCtrl+O"}));
     QCOMPARE(MenuTexts(TopMenu(*w.frame, 2)),
@@ -328,6 +336,8 @@ void WindowTest::keysRunTheirCommands() {
         {Qt::Key_3, {}, ID_MODE_MULTICOLOUR_INTERLACED, ID_SOURCE_TOP},
         {Qt::Key_4, {}, ID_MODE_FLI, ID_SOURCE_TOP},
         {Qt::Key_5, {}, ID_MODE_FLI_INTERLACED, ID_SOURCE_TOP},
+        {Qt::Key_6, {}, ID_MODE_HIRES_CELLS, ID_SOURCE_TOP},
+        {Qt::Key_7, {}, ID_MODE_MULTICOLOUR_CELLS, ID_SOURCE_TOP},
         {Qt::Key_1, {}, ID_MODE_HIRES, ID_SOURCE_TOP},
         {Qt::Key_1, {}, ID_MODE_HIRES, ID_SOURCE_TOP},  // again: same value, still one repaint
         {Qt::Key_Down, Qt::ControlModifier, ID_MODE_HIRES, ID_SOURCE_BOTTOM},
@@ -366,12 +376,12 @@ void WindowTest::keysRunTheirCommands() {
 void WindowTest::keysThatDoNothing() {
     Window w;
     const QPoint pos = w.frame->pos();
-    for (int key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5}) {
+    for (int key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_7}) {
         QCOMPARE(w.Press(key, Qt::KeypadModifier), 0);
         QCOMPARE(w.settings.Mode, ID_MODE_HIRES);
     }
     QCOMPARE(w.Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier), 0);
-    QCOMPARE(w.Press(Qt::Key_6), 0);
+    QCOMPARE(w.Press(Qt::Key_8), 0);
     QCOMPARE(w.frame->pos(), pos);
     QCOMPARE(w.settings.Location, ID_SOURCE_TOP);
 }
@@ -448,6 +458,9 @@ void WindowTest::checkMarks_data() {
     QTest::newRow("hires, top") << ID_MODE_HIRES << ID_SOURCE_TOP << 1;
     QTest::newRow("fli interlaced, right, no dithering") << ID_MODE_FLI_INTERLACED << ID_SOURCE_RIGHT << 0;
     QTest::newRow("multicolour, bottom") << ID_MODE_MULTICOLOUR << ID_SOURCE_BOTTOM << 1;
+    QTest::newRow("hires cells, right") << ID_MODE_HIRES_CELLS << ID_SOURCE_RIGHT << 1;
+    QTest::newRow("multicolour cells, top") << ID_MODE_MULTICOLOUR_CELLS << ID_SOURCE_TOP << 0;
+    QTest::newRow("the unused number between the modes") << 32801 << ID_SOURCE_TOP << 1;
     QTest::newRow("unknown mode 0 and location") << 0 << 12345 << 1;
     QTest::newRow("negative numbers") << -32796 << -1 << 0;
 }
@@ -470,9 +483,8 @@ void WindowTest::checkMarks() {
         Settle();
         QCOMPARE(w.view()->PaintCount() - before, 1);
     }
-    for (int id : {ID_MODE_HIRES, ID_MODE_MULTICOLOUR, ID_MODE_MULTICOLOUR_INTERLACED, ID_MODE_FLI,
-                   ID_MODE_FLI_INTERLACED})
-        QCOMPARE(w.frame->Action(id)->isChecked(), id == mode);
+    for (const ModeNames& m : kModeNames)
+        QCOMPARE(w.frame->Action(m.command)->isChecked(), m.command == mode);
     for (int id : {ID_SOURCE_TOP, ID_SOURCE_BOTTOM, ID_SOURCE_LEFT, ID_SOURCE_RIGHT})
         QCOMPARE(w.frame->Action(id)->isChecked(), id == location);
     QCOMPARE(w.frame->Action(ID_DITHERING)->isChecked(), dithering != 0);
@@ -626,7 +638,8 @@ void WindowTest::damagedProfileValues() {
     QCOMPARE(w.settings.d021, 9);
     QCOMPARE(w.settings.d800, 15);
     QCOMPARE(w.settings.MULTI01, 15);
-    for (int key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5}) QCOMPARE(w.Press(key), 1);
+    for (int key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_7})
+        QCOMPARE(w.Press(key), 1);
     QVERIFY(w.view()->Picture().Is320x200());
     // The dialog shows the values as they were read.
     w.Press(Qt::Key_O, Qt::ControlModifier);
@@ -804,6 +817,99 @@ void WindowTest::saveErrors() {
     w.frame->OnCommand(ID_SAVE_EXECUTABLE);
     QCOMPARE(seam.saveTitles.size(), 0);
     QCOMPARE(seam.beeps, 2);
+}
+
+// The four conversion choices live beside the 19 values of the settings
+// record: missing ones give the original behaviour, values that are none of
+// the choices are ignored one by one, and "Save defaults" keeps them.
+void WindowTest::conversionChoicesInTheProfile() {
+    {
+        Window fresh;
+        QCOMPARE(fresh.view()->Choices(), CConversionChoices{});
+        const CConvertOptions live = fresh.view()->Picture().ConvertOptions();
+        QVERIFY(live == CConvertOptions{});  // hires as it always was
+    }
+    {
+        Window bad([](QSettings& s) {
+            s.setValue("Settings/Match", 2);
+            s.setValue("Settings/Palette", -1);
+            s.setValue("Settings/DitherKind", int(DitherKind::None));
+            s.setValue("Settings/FixedBackground", 7);
+        });
+        QCOMPARE(bad.view()->Choices(), CConversionChoices{});
+        QCOMPARE(bad.settings.Mode, ID_MODE_HIRES);
+    }
+    Window w([](QSettings& s) {
+        s.setValue("Settings/Match", 1);
+        s.setValue("Settings/Palette", "pepto");  // not a number: the default
+        s.setValue("Settings/DitherKind", int(DitherKind::Atkinson));
+        s.setValue("Settings/FixedBackground", 1);
+        s.setValue("Settings/d021", 6);
+        s.setValue("Settings/Mode", ID_MODE_MULTICOLOUR_CELLS);
+    });
+    const CConversionChoices& c = w.view()->Choices();
+    QCOMPARE(c.match, MatchRule::Perceptual);
+    QCOMPARE(c.palette, PaletteId::Glint);
+    QCOMPARE(c.dither, int(DitherKind::Atkinson));
+    QVERIFY(c.fixedBackground);
+    // The live picture is converted with them: the fixed background is $D021.
+    QCOMPARE(w.view()->Picture().ConvertOptions().dither, DitherKind::Atkinson);
+    QCOMPARE(w.view()->Picture().ConvertOptions().background, 6);
+    QCOMPARE(int(w.view()->Picture().m_cells.background), 6);
+
+    // "Save defaults" writes all 23 values.
+    w.view()->Choices().palette = PaletteId::Colodore;
+    w.Press(Qt::Key_O, Qt::ControlModifier);
+    auto* save = qobject_cast<QAbstractButton*>(
+        w.view()->SettingsDialog()->Control(CSettingsDlg::IDC_SAVE_DEFAULTS));
+    save->click();
+    QSettings raw(w.iniFile(), QSettings::IniFormat);
+    QCOMPARE(raw.value("Settings/Match").toInt(), 1);
+    QCOMPARE(raw.value("Settings/Palette").toInt(), int(PaletteId::Colodore));
+    QCOMPARE(raw.value("Settings/DitherKind").toInt(), int(DitherKind::Atkinson));
+    QCOMPARE(raw.value("Settings/FixedBackground").toInt(), 1);
+    QCOMPARE(raw.value("Settings/Mode").toInt(), ID_MODE_MULTICOLOUR_CELLS);
+    raw.beginGroup(QStringLiteral("Settings"));
+    QCOMPARE(raw.childKeys().size(), 23);
+}
+
+// The perceptual modes repaint with the quicker search; the save commands
+// write the same grab converted with the best one, and the other modes
+// write exactly what the view shows.
+void WindowTest::liveViewQuickSavesBest() {
+    Window w;
+    TestSeam seam;
+    for (int mode : {ID_MODE_HIRES_CELLS, ID_MODE_MULTICOLOUR_CELLS, ID_MODE_FLI}) {
+        w.frame->OnCommand(mode);
+        Settle();
+        const C64Mode code = ModeCodeOf(mode);
+        const bool perceptual = MatchesPerceptually(code, w.view()->Choices().match);
+        QCOMPARE(w.view()->Picture().ConvertOptions().fast, perceptual);
+
+        // The same region grabbed and converted as the save should.
+        CPictureBuffer best;
+        best.Create(CPictureBuffer::Width, CPictureBuffer::Height);
+        const QPoint at = w.view()->LastGrabOrigin();
+        best.Grab(w.source, at.x(), at.y(), CPictureBuffer::Width, CPictureBuffer::Height);
+        best.SetConvertOptions(w.view()->Choices().OptionsFor(code, w.settings, false));
+        AdjustAndConvert(best, w.settings);
+        const CPictureBuffer& expected = perceptual ? best : w.view()->Picture();
+
+        const QString bitmap = w.dir.filePath(QStringLiteral("b%1.prg").arg(mode));
+        const QString program = w.dir.filePath(QStringLiteral("e%1.prg").arg(mode));
+        seam.answers << bitmap << program;
+        w.frame->OnCommand(ID_SAVE_BITMAPS);
+        w.frame->OnCommand(ID_SAVE_EXECUTABLE);
+        QCOMPARE(ReadAll(bitmap), Bytes(BuildBitmapFile(expected, code, 0)));
+        std::vector<std::uint8_t> exe;
+        QVERIFY(BuildC64Executable(expected, w.settings, exe));
+        QCOMPARE(ReadAll(program), Bytes(exe));
+    }
+    const auto saved = [&](int mode) {
+        return ReadAll(w.dir.filePath(QStringLiteral("b%1.prg").arg(mode))).size();
+    };
+    QCOMPARE(saved(ID_MODE_HIRES_CELLS), 9194);
+    QCOMPARE(saved(ID_MODE_MULTICOLOUR_CELLS), 10219);
 }
 
 void WindowTest::aboutBox() {
