@@ -101,7 +101,7 @@ void remove_temporaries_and_reraise(int sig) {
     remove_registered();
     // The default action (termination) follows once the signal is no longer
     // blocked: at the handler's return, or when the commit ends.
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(sig, &dfl, nullptr);
@@ -128,15 +128,15 @@ extern "C" void on_cleanup_signal(int sig) {
 void install_cleanup_handler() {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction xfsz{};
+        struct sigaction xfsz {};
         if (::sigaction(SIGXFSZ, nullptr, &xfsz) == 0 && !(xfsz.sa_flags & SA_SIGINFO) &&
             xfsz.sa_handler == SIG_DFL)
             ::signal(SIGXFSZ, SIG_IGN);
         for (int sig : cleanup_signals) {
-            struct sigaction old{};
+            struct sigaction old {};
             if (::sigaction(sig, nullptr, &old) != 0) continue;
             if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
-            struct sigaction sa{};
+            struct sigaction sa {};
             sa.sa_handler = on_cleanup_signal;
             sigemptyset(&sa.sa_mask);
             for (int other : cleanup_signals) sigaddset(&sa.sa_mask, other);
@@ -253,7 +253,7 @@ std::string folder_of(const std::string& path) {
 bool resolve_target(const std::string& path, std::string& out, int& err) {
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             out = current;
             return true;
@@ -297,7 +297,7 @@ bool read_bounded(const std::string& path, std::size_t limit, std::vector<std::u
         set_error(error, errno);
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         set_error(error, EISDIR);
@@ -430,7 +430,7 @@ bool OutputFile::open(const std::string& path, std::string* error) {
 
     // stat() follows every link, the kernel's own ones under /proc/self/fd
     // included (/dev/stdout naming a pipe), which no readlink() walk can.
-    struct stat st{};
+    struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         set_error(error, EISDIR);
@@ -459,9 +459,8 @@ bool OutputFile::open(const std::string& path, std::string* error) {
     // file system. A very long name is shortened so the temporary's name still
     // fits the file system's limit.
     const std::string dir = folder_of(target_);
-    std::string base = target_.substr(target_.find_last_of('/') == std::string::npos
-                                          ? 0
-                                          : target_.find_last_of('/') + 1);
+    std::string base = target_.substr(
+        target_.find_last_of('/') == std::string::npos ? 0 : target_.find_last_of('/') + 1);
     if (base.size() > 200) base.resize(200);
     std::string tmpl = (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".tmpXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -564,7 +563,7 @@ bool OutputFile::commit(std::string* error) {
 }
 
 bool is_stream_target(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
 }
 
@@ -582,7 +581,7 @@ bool OutputSet::check_writable(const std::string& path, std::string* error) {
         set_error(error, ENOENT);
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             set_error(error, EISDIR);
@@ -604,7 +603,7 @@ bool OutputSet::check_writable(const std::string& path, std::string* error) {
         return false;
     }
     const std::string dir = folder_of(target);
-    struct stat dst{};
+    struct stat dst {};
     if (::stat(dir.c_str(), &dst) != 0) {
         set_error(error, errno);
         return false;

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <limits>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 namespace common {
@@ -83,9 +83,10 @@ std::uint64_t png_idat_bytes(const std::uint8_t* data, std::size_t size) {
 }
 
 // Whether the file holds enough compressed data for the declared picture.
-bool png_data_can_hold(const std::uint8_t* data, std::size_t size, std::uint64_t w,
-                       std::uint64_t h, int channels, int depth) {
-    const std::uint64_t row_bytes = 1 + (w * std::uint64_t(channels) * std::uint64_t(depth) + 7) / 8;
+bool png_data_can_hold(const std::uint8_t* data, std::size_t size, std::uint64_t w, std::uint64_t h,
+                       int channels, int depth) {
+    const std::uint64_t row_bytes =
+        1 + (w * std::uint64_t(channels) * std::uint64_t(depth) + 7) / 8;
     return png_idat_bytes(data, size) * kDeflateBestRatio >= row_bytes * h;
 }
 
@@ -102,8 +103,8 @@ void png_read_fn(png_structp png, png_bytep out, png_size_t length) {
 bool read_png(const std::uint8_t* data, std::size_t size, RgbImage& out, std::string* error) {
     PngSource src{data, size, 0};
     PngErrorState state{};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, png_error_fn,
-                                             png_warning_fn);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, png_error_fn, png_warning_fn);
     if (!png) return fail(error, "PNG: out of memory");
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -187,11 +188,12 @@ void png_write_fn(png_structp png, png_bytep data, png_size_t length) {
 
 void png_flush_fn(png_structp) {}
 
-bool encode_png_unchecked(const RgbImage& image, std::vector<std::uint8_t>& bytes, std::string* error) {
+bool encode_png_unchecked(const RgbImage& image, std::vector<std::uint8_t>& bytes,
+                          std::string* error) {
     PngErrorState state{};
     PngSink sink{&bytes};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, png_error_fn,
-                                              png_warning_fn);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, png_error_fn, png_warning_fn);
     if (!png) return fail(error, "PNG: out of memory");
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -271,8 +273,10 @@ bool jpeg_data_can_hold(const jpeg_decompress_struct& cinfo, std::size_t size) {
     std::uint64_t blocks = 0;
     for (int i = 0; i < cinfo.num_components; ++i) {
         const auto& c = cinfo.comp_info[i];
-        const std::uint64_t cw = (std::uint64_t(cinfo.image_width) * c.h_samp_factor + max_h - 1) / max_h;
-        const std::uint64_t ch = (std::uint64_t(cinfo.image_height) * c.v_samp_factor + max_v - 1) / max_v;
+        const std::uint64_t cw =
+            (std::uint64_t(cinfo.image_width) * c.h_samp_factor + max_h - 1) / max_h;
+        const std::uint64_t ch =
+            (std::uint64_t(cinfo.image_height) * c.v_samp_factor + max_v - 1) / max_v;
         blocks += ((cw + 7) / 8) * ((ch + 7) / 8);
     }
     return std::uint64_t(size) * 8 >= blocks;
@@ -315,7 +319,8 @@ bool read_jpeg(const std::uint8_t* data, std::size_t size, RgbImage& out, std::s
     }
     if (!jpeg_data_can_hold(cinfo, size)) {
         jpeg_destroy_decompress(&cinfo);
-        return fail(error, "JPEG: file is truncated or damaged: too little picture data for its size");
+        return fail(error,
+                    "JPEG: file is truncated or damaged: too little picture data for its size");
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -400,7 +405,8 @@ bool read_bmp(const std::uint8_t* data, std::size_t size, RgbImage& out, std::st
         if (colours_used == 0) colours_used = 256;
         if (colours_used > 256) return fail(error, "BMP: damaged palette");
         const std::size_t start = 14 + std::size_t(header_size);
-        if (start + std::size_t(colours_used) * 4 > size) return fail(error, "BMP: file is truncated");
+        if (start + std::size_t(colours_used) * 4 > size)
+            return fail(error, "BMP: file is truncated");
         for (std::uint32_t i = 0; i < colours_used; ++i) {
             const std::uint8_t* p = data + start + i * 4;
             palette[i][0] = p[2];

@@ -41,7 +41,8 @@ bool write_bmp24(const std::string& path, const RgbImage& image, std::string* er
 
 // A PNG file in memory, for writers that place it themselves (for example in
 // a set of files written all or nothing). False with a reason on failure.
-bool encode_png(const RgbImage& image, std::vector<std::uint8_t>& out, std::string* error = nullptr);
+bool encode_png(const RgbImage& image, std::vector<std::uint8_t>& out,
+                std::string* error = nullptr);
 
 // A 24-bit uncompressed BMP file (bottom-up rows padded to 4 bytes) in memory.
 std::vector<std::uint8_t> encode_bmp24(const RgbImage& image);

@@ -5,8 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-int io_open(const char *name)
-{
+int io_open(const char* name) {
     if (!name) return -1;
     int handle;
     do {
@@ -15,8 +14,7 @@ int io_open(const char *name)
     return handle < 0 ? -1 : handle;
 }
 
-long io_lseek(int handle, long offset, int whence)
-{
+long io_lseek(int handle, long offset, int whence) {
     int how;
     switch (whence) {
     case 0: how = SEEK_SET; break;
@@ -29,13 +27,12 @@ long io_lseek(int handle, long offset, int whence)
     return (long)pos;
 }
 
-size_t io_read(int handle, void *buffer, size_t length)
-{
+size_t io_read(int handle, void* buffer, size_t length) {
     /* read() may deliver less than asked for; keep reading until the file
        ends, so a short count always means the data is not there. */
     size_t done = 0;
     while (done < length) {
-        ssize_t got = read(handle, (char *)buffer + done, length - done);
+        ssize_t got = read(handle, (char*)buffer + done, length - done);
         if (got < 0) {
             if (errno == EINTR) continue;
             break;
@@ -46,7 +43,6 @@ size_t io_read(int handle, void *buffer, size_t length)
     return done;
 }
 
-void io_close(int handle)
-{
+void io_close(int handle) {
     if (handle >= 0) close(handle);
 }

@@ -10,7 +10,7 @@ extern "C" {
 #endif
 
 /* Opens a file for reading in binary mode. Returns a handle, or -1. */
-int io_open(const char *name);
+int io_open(const char* name);
 
 /* Moves the read position: whence 0 = from the start, 1 = from the current
    position, 2 = from the end. Returns the new position, or -1. */
@@ -18,7 +18,7 @@ long io_lseek(int handle, long offset, int whence);
 
 /* Reads up to length bytes into buffer. Returns the number of bytes read,
    which is below length only at the end of the file or on an error. */
-size_t io_read(int handle, void *buffer, size_t length);
+size_t io_read(int handle, void* buffer, size_t length);
 
 /* Closes a handle from io_open. */
 void io_close(int handle);

@@ -2,10 +2,9 @@
    keeps for them as one status word. */
 #include "zul/zul_joy.h"
 
-SDL_Joystick *joy[ZUL_JOYSTICKS];
+SDL_Joystick* joy[ZUL_JOYSTICKS];
 
-int joy_detect(unsigned number)
-{
+int joy_detect(unsigned number) {
     if (number >= ZUL_JOYSTICKS) return 0;
     if (SDL_NumJoysticks() <= 0) return 0;
     if (joy[number]) {
@@ -16,8 +15,7 @@ int joy_detect(unsigned number)
     return joy[number] != NULL;
 }
 
-int joy_getstatus(unsigned number, int threshold)
-{
+int joy_getstatus(unsigned number, int threshold) {
     if (number >= ZUL_JOYSTICKS || !joy[number]) return 0;
     /* Widen first: -threshold of the smallest int does not fit an int. */
     long long limit = threshold;

@@ -23,7 +23,7 @@ extern "C" {
 #define JOY_FIRE2 32
 
 /* The SDL handle of each joystick number, null when not open. */
-extern SDL_Joystick *joy[ZUL_JOYSTICKS];
+extern SDL_Joystick* joy[ZUL_JOYSTICKS];
 
 /* Opens (or reopens) joystick `number`. Returns 1 if it is open afterwards,
    else 0 (also for numbers above 15 and when the system has no joystick). */

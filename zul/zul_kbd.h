@@ -32,7 +32,7 @@ int kbd_getvirtualkey(void);
 
 /* The key's name in capitals ("ESC", "F1", "A", "CRS. UP"), or "?" for a
    key without one. The text is constant and owned by the module. */
-const char *kbd_getkeyname(int key);
+const char* kbd_getkeyname(int key);
 
 #ifdef __cplusplus
 }

@@ -15,10 +15,10 @@ void mou_uninit(void);
 
 /* The mouse position; while a graphics mode is set, scaled from the window
    to the virtual screen. */
-void mou_getpos(unsigned *x, unsigned *y);
+void mou_getpos(unsigned* x, unsigned* y);
 
 /* The movement since the previous call. */
-void mou_getmove(int *dx, int *dy);
+void mou_getmove(int* dx, int* dy);
 
 /* The buttons held, MOUSEB_ bits. */
 int mou_getbuttons(void);

@@ -5,9 +5,7 @@
 #include "zul/zul_io.h"
 #include "zul/zul_smp.h"
 
-SampleRec *snd_loadrawsample(const char *name, unsigned repeat, unsigned end,
-                             unsigned char mode)
-{
+SampleRec* snd_loadrawsample(const char* name, unsigned repeat, unsigned end, unsigned char mode) {
     zul_error = ZUL_ERR_OPEN;
     int handle = io_open(name);
     if (handle == -1) return NULL;
@@ -19,7 +17,7 @@ SampleRec *snd_loadrawsample(const char *name, unsigned repeat, unsigned end,
     }
     size_t length = (size_t)size;
 
-    SampleRec *sample = snd_allocsample(length);
+    SampleRec* sample = snd_allocsample(length);
     if (!sample) {
         io_close(handle);
         return NULL;

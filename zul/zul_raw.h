@@ -14,8 +14,7 @@ extern "C" {
    SMP_PLAY added. Returns the sample with zul_error = ZUL_OK, or null with
    zul_error = ZUL_ERR_OPEN (missing file, size unknown), ZUL_ERR_READ (file
    read short) or ZUL_ERR_MEMORY. */
-SampleRec *snd_loadrawsample(const char *name, unsigned repeat, unsigned end,
-                             unsigned char mode);
+SampleRec* snd_loadrawsample(const char* name, unsigned repeat, unsigned end, unsigned char mode);
 
 #ifdef __cplusplus
 }

@@ -16,19 +16,19 @@ extern "C" {
 /* A new sample with a data block of `length` bytes at `start`; `repeat` and
    `end` are null and `mode` 0 until the caller fills them. Returns null with
    zul_error = ZUL_ERR_MEMORY when memory runs out. */
-SampleRec *snd_allocsample(size_t length);
+SampleRec* snd_allocsample(size_t length);
 
 /* Silences every channel playing the sample, then frees its data and the
    record. Null is ignored. */
-void snd_freesample(SampleRec *sample);
+void snd_freesample(SampleRec* sample);
 
 /* Starts the sample on a channel from its start, at `frequency` sample points
    per second, with volume and panning 0-255 (only the low 8 bits count). */
-void snd_playsample(SampleRec *sample, unsigned channel, unsigned frequency,
-                    unsigned volume, unsigned panning);
+void snd_playsample(SampleRec* sample, unsigned channel, unsigned frequency, unsigned volume,
+                    unsigned panning);
 
 /* The correction step run on every sample a loader has filled. */
-void snd_ipcorrect(SampleRec *sample);
+void snd_ipcorrect(SampleRec* sample);
 
 /* Silences a channel. */
 void snd_stopsample(unsigned channel);

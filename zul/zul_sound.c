@@ -7,7 +7,7 @@
 #include "zul/zul_error.h"
 
 unsigned snd_channels;
-ChannelRec *snd_channel;
+ChannelRec* snd_channel;
 int snd_sndinitted;
 
 static unsigned mix_rate = 44100;
@@ -15,20 +15,18 @@ static int audio_open;
 
 enum { CHUNK_FRAMES = 256 };
 
-static void audio_callback(void *userdata, Uint8 *stream, int len)
-{
+static void audio_callback(void* userdata, Uint8* stream, int len) {
     (void)userdata;
-    snd_mixbuffer((int16_t *)stream, (unsigned)len / 4);
+    snd_mixbuffer((int16_t*)stream, (unsigned)len / 4);
 }
 
-int snd_init(unsigned mixrate, unsigned channels, unsigned buffer_frames)
-{
+int snd_init(unsigned mixrate, unsigned channels, unsigned buffer_frames) {
     snd_uninit();
     if (mixrate < 1000 || mixrate > 192000 || channels == 0 || channels > 256) {
         zul_error = ZUL_ERR_DEVICE;
         return 0;
     }
-    ChannelRec *array = (ChannelRec *)calloc(channels, sizeof(ChannelRec));
+    ChannelRec* array = (ChannelRec*)calloc(channels, sizeof(ChannelRec));
     if (!array) {
         zul_error = ZUL_ERR_MEMORY;
         return 0;
@@ -74,8 +72,7 @@ int snd_init(unsigned mixrate, unsigned channels, unsigned buffer_frames)
     return 1;
 }
 
-void snd_uninit(void)
-{
+void snd_uninit(void) {
     snd_sndinitted = 0;
     if (audio_open) {
         /* Closing waits for a running callback, so the channels are no
@@ -84,20 +81,16 @@ void snd_uninit(void)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audio_open = 0;
     }
-    ChannelRec *array = snd_channel;
+    ChannelRec* array = snd_channel;
     snd_channels = 0;
     snd_channel = NULL;
     free(array);
 }
 
-static int clamp16(int32_t v)
-{
-    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
-}
+static int clamp16(int32_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; }
 
 /* Adds `frames` frames of one channel to acc (left, right pairs). */
-static void mix_channel(ChannelRec *chn, int32_t *acc, unsigned frames)
-{
+static void mix_channel(ChannelRec* chn, int32_t* acc, unsigned frames) {
     /* The program may restart the channel while it is read here: it clears
        `mode` first and sets it last. Reading `mode` again before the
        pointers a second time shows whether all of them belong to one
@@ -162,26 +155,25 @@ static void mix_channel(ChannelRec *chn, int32_t *acc, unsigned frames)
 
     /* Write back only if the program did not restart the channel
        meanwhile. */
-    signed char *expected = position;
-    signed char *now = end - (ptrdiff_t)left_points;
-    if (__atomic_compare_exchange_n(&chn->position, &expected, now, 0,
-                                    __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    signed char* expected = position;
+    signed char* now = end - (ptrdiff_t)left_points;
+    if (__atomic_compare_exchange_n(&chn->position, &expected, now, 0, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE)) {
         ZUL_CHANNEL_PUT(chn->fraction, fraction);
         if (finished) {
             uint32_t expected_mode = mode;
-            __atomic_compare_exchange_n(&chn->mode, &expected_mode, 0u, 0,
-                                        __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+            __atomic_compare_exchange_n(&chn->mode, &expected_mode, 0u, 0, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE);
         }
     }
 }
 
-void snd_mixbuffer(int16_t *buffer, unsigned frames)
-{
+void snd_mixbuffer(int16_t* buffer, unsigned frames) {
     int32_t acc[2 * CHUNK_FRAMES];
     while (frames > 0) {
         unsigned n = frames < CHUNK_FRAMES ? frames : CHUNK_FRAMES;
         SDL_memset(acc, 0, sizeof acc);
-        ChannelRec *channels = snd_channel;
+        ChannelRec* channels = snd_channel;
         unsigned count = channels ? snd_channels : 0;
         for (unsigned c = 0; c < count; c++) mix_channel(&channels[c], acc, n);
         for (unsigned i = 0; i < 2 * n; i++) buffer[i] = (int16_t)clamp16(acc[i]);

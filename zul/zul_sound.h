@@ -20,9 +20,9 @@ extern "C" {
 #define SMP_LOOP 2u /* at `end`, playback continues at `repeat` */
 
 typedef struct SampleRec {
-    signed char *start;  /* the data block, owned by the record */
-    signed char *repeat; /* where a looping sample continues at `end` */
-    signed char *end;    /* one past the last byte played */
+    signed char* start;  /* the data block, owned by the record */
+    signed char* repeat; /* where a looping sample continues at `end` */
+    signed char* end;    /* one past the last byte played */
     unsigned char mode;  /* SMP_PLAY, SMP_LOOP; other bits are the caller's */
 } SampleRec;
 
@@ -31,10 +31,10 @@ typedef struct SampleRec {
    channel) and last (starting it), so the mixer never plays a half-written
    record. */
 typedef struct ChannelRec {
-    signed char *position;  /* current playing position in the sample data */
-    signed char *repeat;    /* repeat position, copied from the sample */
-    signed char *end;       /* end position, copied from the sample */
-    SampleRec *sample;      /* the sample being played, or null */
+    signed char* position;  /* current playing position in the sample data */
+    signed char* repeat;    /* repeat position, copied from the sample */
+    signed char* end;       /* end position, copied from the sample */
+    SampleRec* sample;      /* the sample being played, or null */
     uint32_t frequency;     /* sample points per second */
     uint32_t fraction;      /* fraction of the position, in 1/65536 */
     uint32_t volume;        /* 0-255 */
@@ -45,7 +45,7 @@ typedef struct ChannelRec {
 
 /* Number of channels, and the first of them; valid while snd_channels > 0. */
 extern unsigned snd_channels;
-extern ChannelRec *snd_channel;
+extern ChannelRec* snd_channel;
 /* Nonzero while sound output runs. */
 extern int snd_sndinitted;
 
@@ -66,7 +66,7 @@ void snd_uninit(void);
    memory while no device runs (on channels it sets up in snd_channel and
    snd_channels), with the rate given to snd_init or, if sound never ran,
    44100 Hz. */
-void snd_mixbuffer(int16_t *buffer, unsigned frames);
+void snd_mixbuffer(int16_t* buffer, unsigned frames);
 
 /* Stores and loads of channel fields shared with the mixer. Stores keep
    program order (each is a release), so a reader that sees a later field

@@ -19,8 +19,7 @@ int win_quitted;
 int16_t joyx[ZUL_JOYSTICKS], joyy[ZUL_JOYSTICKS];
 uint32_t joybuttons[ZUL_JOYSTICKS];
 
-static void clear_input(void)
-{
+static void clear_input(void) {
     memset(win_keytable, 0, sizeof win_keytable);
     win_asciikey = 0;
     win_virtualkey = 0;
@@ -33,8 +32,7 @@ static void clear_input(void)
     memset(joybuttons, 0, sizeof joybuttons);
 }
 
-int win_init(void)
-{
+int win_init(void) {
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         zul_error = ZUL_ERR_DEVICE;
         return 0;
@@ -47,8 +45,7 @@ int win_init(void)
     return 1;
 }
 
-void win_uninit(void)
-{
+void win_uninit(void) {
     gfx_uninit();
     for (int j = 0; j < ZUL_JOYSTICKS; j++) {
         if (joy[j]) {
@@ -60,8 +57,7 @@ void win_uninit(void)
     clear_input();
 }
 
-static int mouse_button_bit(int sdl_button)
-{
+static int mouse_button_bit(int sdl_button) {
     switch (sdl_button) {
     case SDL_BUTTON_LEFT: return MOUSEB_LEFT;
     case SDL_BUTTON_RIGHT: return MOUSEB_RIGHT;
@@ -70,8 +66,7 @@ static int mouse_button_bit(int sdl_button)
     }
 }
 
-static void handle_event(const SDL_Event *event)
-{
+static void handle_event(const SDL_Event* event) {
     switch (event->type) {
     case SDL_KEYDOWN: {
         int sym = (int)event->key.keysym.sym;
@@ -99,23 +94,19 @@ static void handle_event(const SDL_Event *event)
         win_mouseypos = event->button.y;
         win_mousebuttons &= ~mouse_button_bit(event->button.button);
         break;
-    case SDL_QUIT:
-        win_quitted = 1;
-        break;
-    default:
-        break;
+    case SDL_QUIT: win_quitted = 1; break;
+    default: break;
     }
 }
 
 /* Reads every open joystick into joyx, joyy and joybuttons. */
-static void read_joysticks(void)
-{
+static void read_joysticks(void) {
     int any = 0;
     for (int j = 0; j < ZUL_JOYSTICKS; j++) any |= joy[j] != NULL;
     if (!any) return;
     SDL_JoystickUpdate();
     for (int j = 0; j < ZUL_JOYSTICKS; j++) {
-        SDL_Joystick *stick = joy[j];
+        SDL_Joystick* stick = joy[j];
         if (!stick) {
             joyx[j] = joyy[j] = 0;
             joybuttons[j] = 0;
@@ -132,8 +123,7 @@ static void read_joysticks(void)
     }
 }
 
-void win_checkmessages(void)
-{
+void win_checkmessages(void) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(&event);
     read_joysticks();

@@ -9,8 +9,8 @@
 extern "C" {
 #endif
 
-#define ZUL_KEYS 512       /* key numbers are SDL 1.2 key symbols, 0-511 */
-#define ZUL_JOYSTICKS 16   /* joystick numbers 0-15 */
+#define ZUL_KEYS 512     /* key numbers are SDL 1.2 key symbols, 0-511 */
+#define ZUL_JOYSTICKS 16 /* joystick numbers 0-15 */
 
 /* Mouse button bits of win_mousebuttons. */
 #define MOUSEB_LEFT 1

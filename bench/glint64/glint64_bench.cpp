@@ -59,7 +59,8 @@ void BM_Convert(benchmark::State& state) {
 }
 BENCHMARK(BM_Convert)
     ->ArgNames({"mode", "dither"})
-    ->ArgsProduct({{ModeHires, ModeMulticolour, ModeMulticolourInterlaced, ModeFli, ModeFliInterlaced},
+    ->ArgsProduct({{ModeHires, ModeMulticolour, ModeMulticolourInterlaced, ModeFli,
+                    ModeFliInterlaced},
                    {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
@@ -142,7 +143,8 @@ void BM_SaturationNewPicture(benchmark::State& state) {
     int pass = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(p.picture->m_pBits, (pass++ & 1) ? mirrored.data() : p.grabbed.data(), mirrored.size());
+        std::memcpy(p.picture->m_pBits, (pass++ & 1) ? mirrored.data() : p.grabbed.data(),
+                    mirrored.size());
         state.ResumeTiming();
         p.picture->ApplySaturation(percent, maximum);
         benchmark::ClobberMemory();

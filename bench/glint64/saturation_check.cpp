@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
     bool differs = false;
     for (int a = 1; a < argc; ++a) {
         const bool maximum = std::strncmp(argv[a], "max", 3) == 0;
-        const int percent = !maximum ? std::atoi(argv[a]) : argv[a][3] ? std::atoi(argv[a] + 3) : 100;
+        const int percent = !maximum     ? std::atoi(argv[a])
+                            : argv[a][3] ? std::atoi(argv[a] + 3)
+                                         : 100;
         for (std::uint32_t c = 0; c < n; ++c) {
             bits[c * 4] = std::uint8_t(c), bits[c * 4 + 1] = std::uint8_t(c >> 8);
             bits[c * 4 + 2] = std::uint8_t(c >> 16), bits[c * 4 + 3] = 0x5A;
@@ -92,10 +94,11 @@ int main(int argc, char** argv) {
         std::size_t wrong = 0;
         for (std::size_t c = 0; c < n; ++c)
             if (std::memcmp(bits + c * 4, expected + c * 4, 4) != 0 && wrong++ < 5)
-                std::printf("  colour %06zx: %02x%02x%02x, walk %02x%02x%02x\n", c, bits[c * 4 + 2], bits[c * 4 + 1],
-                            bits[c * 4], expected[c * 4 + 2], expected[c * 4 + 1], expected[c * 4]);
-        std::printf("%s: %zu of %zu colours differ (%zu walks end at a factor that does not fit)\n", argv[a],
-                    wrong, n, g_unfit);
+                std::printf("  colour %06zx: %02x%02x%02x, walk %02x%02x%02x\n", c, bits[c * 4 + 2],
+                            bits[c * 4 + 1], bits[c * 4], expected[c * 4 + 2], expected[c * 4 + 1],
+                            expected[c * 4]);
+        std::printf("%s: %zu of %zu colours differ (%zu walks end at a factor that does not fit)\n",
+                    argv[a], wrong, n, g_unfit);
         g_unfit = 0;
         std::fflush(stdout);
         differs = differs || wrong != 0;

@@ -12,10 +12,12 @@ void make_clip(Engine& e, int first, int count) {
     for (int f = 0; f < count; ++f) {
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
-                const double v = 128 + 70 * std::sin((x + 2.0 * f) / 17.0) * std::cos((y - 1.0 * f) / 23.0) +
-                                 40 * std::sin((x * 0.7 + y * 1.3) / 31.0 + f * 0.05);
+                const double v =
+                    128 + 70 * std::sin((x + 2.0 * f) / 17.0) * std::cos((y - 1.0 * f) / 23.0) +
+                    40 * std::sin((x * 0.7 + y * 1.3) / 31.0 + f * 0.05);
                 const int noise = static_cast<int>(rng() % 9) - 4;
-                frame[y * kFrameWidth + x] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise, 0, 255));
+                frame[y * kFrameWidth + x] =
+                    static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise, 0, 255));
             }
         e.store_frame(first + f, frame.data());
     }
@@ -30,11 +32,13 @@ void seed_codebook(Engine& e, int first, int count) {
 }
 
 std::vector<std::int32_t> clip_tiles(Engine& e, int n) {
-    std::vector<std::int32_t> tiles(static_cast<std::size_t>(std::max(n, kTiles + 1)) * kBlockPixels + 1, 0);
+    std::vector<std::int32_t> tiles(
+        static_cast<std::size_t>(std::max(n, kTiles + 1)) * kBlockPixels + 1, 0);
     Block b;
     for (int s = 0; s < n; ++s) {
         e.frames().read_block(s / kBlocks, s % kBlocks, b);
-        std::copy(b.begin(), b.end(), tiles.begin() + static_cast<std::ptrdiff_t>(s) * kBlockPixels);
+        std::copy(b.begin(), b.end(),
+                  tiles.begin() + static_cast<std::ptrdiff_t>(s) * kBlockPixels);
     }
     return tiles;
 }

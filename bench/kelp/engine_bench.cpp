@@ -22,7 +22,10 @@ void BM_ExhaustiveSelection8000(benchmark::State& state) {
     for (auto _ : state) e->select_exhaustive(s);
     state.counters["distinct"] = e->job().unique.load();
 }
-BENCHMARK(BM_ExhaustiveSelection8000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ExhaustiveSelection8000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 template <bool Literal>
 void BM_Merge1500(benchmark::State& state) {
@@ -47,8 +50,17 @@ void BM_Merge1500(benchmark::State& state) {
         if (fast != work) state.SkipWithError("the two merges differ");
     }
 }
-BENCHMARK(BM_Merge1500<false>)->Name("BM_Merge1500_NearestPartner")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_Merge1500<true>)->Name("BM_Merge1500_PairList")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Merge1500<false>)
+    ->Name("BM_Merge1500_NearestPartner")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_Merge1500<true>)
+    ->Name("BM_Merge1500_PairList")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_CentroidPass255x256(benchmark::State& state) {
     auto e = std::make_unique<Engine>();
@@ -64,7 +76,10 @@ void BM_CentroidPass255x256(benchmark::State& state) {
         e->centroid_merge(s);
     }
 }
-BENCHMARK(BM_CentroidPass255x256)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CentroidPass255x256)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace kelp::bench

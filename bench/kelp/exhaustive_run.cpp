@@ -16,10 +16,13 @@ int main() {
     const auto t0 = std::chrono::steady_clock::now();
     if (!e->start_exhaustive_selection(s)) return 1;
     const kelp::JobOutcome out = e->wait(s, {}, 100);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const auto* r = out.get<kelp::ExhaustiveSelectionResult>();
     if (!r) return 1;
-    std::printf("%s\n%.2f s\n", r->overflow ? "overflow" : ("Amount of Blocks left:" + std::to_string(r->remaining)).c_str(),
+    std::printf("%s\n%.2f s\n",
+                r->overflow ? "overflow"
+                            : ("Amount of Blocks left:" + std::to_string(r->remaining)).c_str(),
                 seconds);
     return 0;
 }

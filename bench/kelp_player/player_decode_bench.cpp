@@ -34,7 +34,8 @@ struct Clip {
 };
 
 void measure(benchmark::State& state, const Clip& c) {
-    const auto clip = test::encode_pan(c.picture, c.frames, c.x0, c.y0, c.dx, c.dy, c.mode, c.merge_iterations);
+    const auto clip =
+        test::encode_pan(c.picture, c.frames, c.x0, c.y0, c.dx, c.dy, c.mode, c.merge_iterations);
     ClipOptions o;
     o.mode = c.mode;
     const auto maps = clip.maps();
@@ -49,8 +50,9 @@ void measure(benchmark::State& state, const Clip& c) {
         cycles = pb.decode_cycles;
     }
     const double worst = static_cast<double>(*std::max_element(cycles.begin(), cycles.end()));
-    const double mean = static_cast<double>(std::accumulate(cycles.begin(), cycles.end(), std::uint64_t{0})) /
-                        static_cast<double>(cycles.size());
+    const double mean =
+        static_cast<double>(std::accumulate(cycles.begin(), cycles.end(), std::uint64_t{0})) /
+        static_cast<double>(cycles.size());
     state.counters["frames"] = static_cast<double>(p.frames);
     state.counters["stream_bytes"] = p.stream_bytes;
     state.counters["worst_lines"] = worst / c64::kCyclesPerLine;
@@ -65,7 +67,8 @@ void measure_scattered(benchmark::State& state) {
     std::vector<std::vector<std::uint8_t>> maps(frames, std::vector<std::uint8_t>(kBlocks, 0));
     for (int k = 0; k < frames; ++k)
         for (int b = 0; b < kBlocks; b += 4) maps[k][b] = static_cast<std::uint8_t>(k + 1);
-    const ClipProgram p = build_clip_program(std::vector<std::uint8_t>(2048, 0), test::map_pointers(maps), {});
+    const ClipProgram p =
+        build_clip_program(std::vector<std::uint8_t>(2048, 0), test::map_pointers(maps), {});
     std::vector<std::uint64_t> cycles;
     for (auto _ : state) cycles = test::play(p.prg, 4 * (2 * frames + 2)).decode_cycles;
     state.counters["frames"] = frames;
@@ -79,7 +82,8 @@ int register_clips() {
     std::vector<Clip> clips;
     // The demo clip of ./run.sh: 24 frames at 12 fps of a 50-pixel-a-second
     // pan over the cat, at y = 40, encoded with kelp-encode's defaults.
-    clips.push_back({"demo_clip", samples + "/chelsea.png", 24, 0, 40, 50.0 / 12.0, 0, OutputMode::Multicolour, 16});
+    clips.push_back({"demo_clip", samples + "/chelsea.png", 24, 0, 40, 50.0 / 12.0, 0,
+                     OutputMode::Multicolour, 16});
     std::vector<std::filesystem::path> pictures;
     for (const auto& e : std::filesystem::directory_iterator(samples)) {
         const auto ext = e.path().extension().string();

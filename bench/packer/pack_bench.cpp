@@ -58,8 +58,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes mixed_data(std::size_t size, unsigned seed) {
     std::mt19937 rng(seed);
-    static const char* const words[] = {"the ", "packer ", "reads ", "a ", "program ", "and ",
-                                        "writes ", "groups ", "of ", "eight ", "items. ", "READY.\r"};
+    static const char* const words[] = {"the ",     "packer ", "reads ",  "a ",
+                                        "program ", "and ",    "writes ", "groups ",
+                                        "of ",      "eight ",  "items. ", "READY.\r"};
     static const std::uint8_t code[][6] = {{0xa9, 0x00, 0x8d, 0x20, 0xd0, 0x60},
                                            {0xa2, 0x00, 0xbd, 0x00, 0x10, 0xe8},
                                            {0xb1, 0xfb, 0x91, 0xfd, 0xc8, 0xd0},
@@ -68,30 +69,30 @@ Bytes mixed_data(std::size_t size, unsigned seed) {
     while (out.size() < size) {
         const std::size_t block = 256 + rng() % 2048;
         switch (rng() % 4) {
-            case 0:
-                for (std::size_t i = 0; i < block; ++i) out.push_back(std::uint8_t(rng()));
-                break;
-            case 1:
-                for (std::size_t i = 0; i < block;) {
-                    const std::size_t len = 1 + rng() % 300;
-                    out.insert(out.end(), len, std::uint8_t(rng() % 4 * 0x41));
-                    i += len;
-                }
-                break;
-            case 2:
-                for (std::size_t i = 0; i < block; ++i) {
-                    const std::string w = words[rng() % std::size(words)];
-                    out.insert(out.end(), w.begin(), w.end());
-                    i += w.size();
-                }
-                break;
-            default:
-                for (std::size_t i = 0; i < block; i += 6) {
-                    const std::uint8_t* c = code[rng() % std::size(code)];
-                    out.insert(out.end(), c, c + 6);
-                    if (rng() % 3 == 0) out[out.size() - 5] = std::uint8_t(rng());
-                }
-                break;
+        case 0:
+            for (std::size_t i = 0; i < block; ++i) out.push_back(std::uint8_t(rng()));
+            break;
+        case 1:
+            for (std::size_t i = 0; i < block;) {
+                const std::size_t len = 1 + rng() % 300;
+                out.insert(out.end(), len, std::uint8_t(rng() % 4 * 0x41));
+                i += len;
+            }
+            break;
+        case 2:
+            for (std::size_t i = 0; i < block; ++i) {
+                const std::string w = words[rng() % std::size(words)];
+                out.insert(out.end(), w.begin(), w.end());
+                i += w.size();
+            }
+            break;
+        default:
+            for (std::size_t i = 0; i < block; i += 6) {
+                const std::uint8_t* c = code[rng() % std::size(code)];
+                out.insert(out.end(), c, c + 6);
+                if (rng() % 3 == 0) out[out.size() - 5] = std::uint8_t(rng());
+            }
+            break;
         }
     }
     out.resize(size);
@@ -252,7 +253,8 @@ BENCHMARK(BM_PackXPeakHeap)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PackPeakHeap, default_64k, packer::Parse::Default)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PackPeakHeap, best_64k, packer::Parse::Best)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Pack, default_64k_mixed, packer::Parse::Default)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pack, default_64k_mixed, packer::Parse::Default)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pack, best_64k_mixed, packer::Parse::Best)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Unpack)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PackUniform, default, packer::Parse::Default)->Unit(benchmark::kMillisecond);

@@ -8,13 +8,13 @@
 
 #include "zul/zul.h"
 
-static void BM_MixOneSecond(benchmark::State &state) {
+static void BM_MixOneSecond(benchmark::State& state) {
     const unsigned count = unsigned(state.range(0));
     std::vector<signed char> data(22050);
     for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<signed char>((i * 37) & 0xff);
     std::vector<ChannelRec> channels(count);
     for (unsigned c = 0; c < count; c++) {
-        ChannelRec &ch = channels[c];
+        ChannelRec& ch = channels[c];
         ch.position = data.data();
         ch.repeat = data.data();
         ch.end = data.data() + data.size();

@@ -12,8 +12,9 @@
 namespace {
 
 constexpr const char* kColourNames[16] = {
-    "black", "white", "red", "cyan", "purple", "green", "blue", "yellow",
-    "orange", "brown", "light-red", "dark-grey", "grey", "light-green", "light-blue", "light-grey",
+    "black", "white",       "red",        "cyan",       "purple",    "green",
+    "blue",  "yellow",      "orange",     "brown",      "light-red", "dark-grey",
+    "grey",  "light-green", "light-blue", "light-grey",
 };
 
 bool ParseInt(const std::string& text, int low, int high, int& value) {
@@ -86,9 +87,12 @@ const std::vector<OptionEntry>& Options() {
          "fit (keep the aspect ratio, black borders), crop (top-left 320x200)\n"
          "or stretch (fill 320x200) (default fit)",
          [](ConvertOptions& o, const std::string& v, std::string& e) {
-             if (v == "fit") o.resize = FitMode::Fit;
-             else if (v == "crop") o.resize = FitMode::Crop;
-             else if (v == "stretch") o.resize = FitMode::Stretch;
+             if (v == "fit")
+                 o.resize = FitMode::Fit;
+             else if (v == "crop")
+                 o.resize = FitMode::Crop;
+             else if (v == "stretch")
+                 o.resize = FitMode::Stretch;
              else {
                  e = "--resize takes fit, crop or stretch, not '" + v + "'";
                  return false;
@@ -99,9 +103,12 @@ const std::vector<OptionEntry>& Options() {
          "prg (Glint64's bitmap files), koala (Koala Painter, multicolour and\n"
          "multicolour-cells) or art (Art Studio, hires and hires-cells) (default prg)",
          [](ConvertOptions& o, const std::string& v, std::string& e) {
-             if (v == "prg") o.format = OutputFormat::Prg;
-             else if (v == "koala") o.format = OutputFormat::Koala;
-             else if (v == "art") o.format = OutputFormat::ArtStudio;
+             if (v == "prg")
+                 o.format = OutputFormat::Prg;
+             else if (v == "koala")
+                 o.format = OutputFormat::Koala;
+             else if (v == "art")
+                 o.format = OutputFormat::ArtStudio;
              else {
                  e = "--format takes prg, koala or art, not '" + v + "'";
                  return false;
@@ -199,7 +206,9 @@ const std::vector<OptionEntry>& Options() {
              return true;
          }},
         {"border", "COLOUR", "border colour, $D020 (default 0, black)",
-         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.d020, v, e); }},
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             return SetColour(o.settings.d020, v, e);
+         }},
         {"background", "COLOUR",
          "background, $D021 (default 11, dark-grey); multicolour-cells: the fixed\n"
          "background of the whole picture (default: the converter chooses)",
@@ -208,14 +217,23 @@ const std::vector<OptionEntry>& Options() {
              return SetColour(o.settings.d021, v, e);
          }},
         {"picture", "COLOUR", "hires picture colour, $D800 (default 15, light-grey)",
-         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.d800, v, e); }},
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             return SetColour(o.settings.d800, v, e);
+         }},
         {"multi01", "COLOUR", "multicolour bit pair %01 (default 11, dark-grey)",
-         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.MULTI01, v, e); }},
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             return SetColour(o.settings.MULTI01, v, e);
+         }},
         {"multi10", "COLOUR", "multicolour bit pair %10 (default 12, grey)",
-         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.MULTI10, v, e); }},
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             return SetColour(o.settings.MULTI10, v, e);
+         }},
         {"multi11", "COLOUR", "multicolour bit pair %11 (default 15, light-grey)",
-         [](ConvertOptions& o, const std::string& v, std::string& e) { return SetColour(o.settings.MULTI11, v, e); }},
-        {"saturation", "PERCENT", "saturation 0 to 400 (default off; 100 leaves colours as they are)",
+         [](ConvertOptions& o, const std::string& v, std::string& e) {
+             return SetColour(o.settings.MULTI11, v, e);
+         }},
+        {"saturation", "PERCENT",
+         "saturation 0 to 400 (default off; 100 leaves colours as they are)",
          [](ConvertOptions& o, const std::string& v, std::string& e) {
              o.settings.EnableSaturation = true;
              o.settings.MaxSaturation = 0;
@@ -357,7 +375,8 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
                 " (the other modes dither classic or none)";
         return false;
     }
-    if (mode == ModeMulticolourCells && out.backgroundGiven) out.engine.background = out.settings.d021 & 15;
+    if (mode == ModeMulticolourCells && out.backgroundGiven)
+        out.engine.background = out.settings.d021 & 15;
     if (!out.decode.empty()) {
         if (!files.empty()) {
             error = "--decode takes no other file names (write the picture with --preview)";
@@ -382,14 +401,13 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
         return false;
     }
     if (files.size() != 2) {
-        error = files.size() < 2 ? "give an input picture and an output file"
-                                 : "too many file names";
+        error =
+            files.size() < 2 ? "give an input picture and an output file" : "too many file names";
         return false;
     }
     out.input = files[0];
     out.output = files[1];
-    if (out.second.empty() && mode == ModeFliInterlaced)
-        out.second = DefaultSecondName(out.output);
+    if (out.second.empty() && mode == ModeFliInterlaced) out.second = DefaultSecondName(out.output);
     return true;
 }
 
@@ -406,8 +424,10 @@ std::string ConvertUsage() {
     for (const auto& o : Options()) {
         std::string head = std::string("  --") + o.name;
         if (o.value[0]) head += std::string(" ") + o.value;
-        if (head.size() < 26) head.resize(26, ' ');
-        else head += "\n" + std::string(26, ' ');
+        if (head.size() < 26)
+            head.resize(26, ' ');
+        else
+            head += "\n" + std::string(26, ' ');
         std::string help = o.help;
         for (std::size_t p = 0; (p = help.find('\n', p)) != std::string::npos; p += 27)
             help.insert(p + 1, std::string(26, ' '));

@@ -39,7 +39,8 @@ bool EndsWith(const std::string& s, const char* tail) {
     const std::string t = tail;
     if (s.size() < t.size()) return false;
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - t.size() + i])) != t[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - t.size() + i])) != t[i])
+            return false;
     return true;
 }
 
@@ -129,7 +130,8 @@ bool WriteAll(const std::vector<Output>& outputs, std::string& error) {
             return false;
         }
     if (!set.commit(&error)) return false;
-    for (const Output& o : outputs) std::printf("wrote %s (%s)\n", o.path.c_str(), o.report.c_str());
+    for (const Output& o : outputs)
+        std::printf("wrote %s (%s)\n", o.path.c_str(), o.report.c_str());
     return true;
 }
 
@@ -144,10 +146,12 @@ std::string Describe(std::size_t size, const char* what, unsigned loadAddress) {
 // no further.
 constexpr std::size_t kLargestPictureFile = 17388;
 
-bool ReadPictureFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool ReadPictureFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                     std::string& error) {
     bool tooLong = false;
     if (common::read_file_limited(path, kLargestPictureFile, bytes, tooLong, &error)) return true;
-    error = path + ": " + (tooLong ? "too long for a C64 picture file (more than 17,388 bytes)" : error);
+    error = path + ": " +
+            (tooLong ? "too long for a C64 picture file (more than 17,388 bytes)" : error);
     return false;
 }
 
@@ -200,9 +204,10 @@ int main(int argc, char** argv) {
     if (options.version && !options.help) return common::print_version("glint64-convert");
     if (options.help) {
         std::fputs(ConvertUsage().c_str(), stdout);
-        std::fputs("  --exe FILE              also write a self-displaying C64 program: the viewer\n"
-                   "                          of the mode with the picture behind it (LOAD and RUN)\n",
-                   stdout);
+        std::fputs(
+            "  --exe FILE              also write a self-displaying C64 program: the viewer\n"
+            "                          of the mode with the picture behind it (LOAD and RUN)\n",
+            stdout);
         return 0;
     }
     if (!options.decode.empty()) {
@@ -256,20 +261,23 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> bytes =
             koala ? BuildKoalaFile(*picture, mode, ColoursOf(options.settings))
                   : BuildArtStudioFile(*picture, mode, ColoursOf(options.settings));
-        const std::string report = Describe(bytes.size(), koala ? "Koala Painter" : "Art Studio hires",
-                                            koala ? KoalaLoadAddress : ArtStudioLoadAddress);
+        const std::string report =
+            Describe(bytes.size(), koala ? "Koala Painter" : "Art Studio hires",
+                     koala ? KoalaLoadAddress : ArtStudioLoadAddress);
         set.push_back({options.output, std::move(bytes), report});
     }
     if (!exe.empty()) {
         Output program{exe, {}, ""};
         if (!BuildC64Executable(*picture, options.settings, program.bytes))
             return Fail(exe + ": no viewer program for this mode");
-        program.report = std::to_string(program.bytes.size()) + " bytes, self-displaying: LOAD and RUN";
+        program.report =
+            std::to_string(program.bytes.size()) + " bytes, self-displaying: LOAD and RUN";
         set.push_back(std::move(program));
     }
     if (!options.preview.empty()) {
         Output preview{options.preview, {}, "preview"};
-        if (!EncodePreview(options.preview, PreviewOf(*picture), preview.bytes, error)) return Fail(error);
+        if (!EncodePreview(options.preview, PreviewOf(*picture), preview.bytes, error))
+            return Fail(error);
         set.push_back(std::move(preview));
     }
     if (!WriteAll(set, error)) return Fail(error);

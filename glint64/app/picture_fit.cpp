@@ -25,9 +25,9 @@ bool ScaleOnce(const common::RgbImage& src, int width, int height, common::RgbIm
     out.width = width;
     out.height = height;
     out.rgb.assign(std::size_t(width) * height * 3, 0);
-    SwsContext* ctx = sws_getContext(src.width, src.height, AV_PIX_FMT_RGB24, width, height,
-                                     AV_PIX_FMT_RGB24, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr,
-                                     nullptr, nullptr);
+    SwsContext* ctx =
+        sws_getContext(src.width, src.height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_RGB24,
+                       SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!ctx) {
         if (error) *error = "cannot set up the picture scaler";
         return false;
@@ -40,7 +40,8 @@ bool ScaleOnce(const common::RgbImage& src, int width, int height, common::RgbIm
     bool ok = in && res;
     if (ok) {
         for (int y = 0; y < src.height; ++y)
-            std::memcpy(in + std::size_t(y) * srcStride, src.pixel(0, y), std::size_t(src.width) * 3);
+            std::memcpy(in + std::size_t(y) * srcStride, src.pixel(0, y),
+                        std::size_t(src.width) * 3);
         const std::uint8_t* srcPlanes[4] = {in, nullptr, nullptr, nullptr};
         const int srcStrides[4] = {srcStride, 0, 0, 0};
         std::uint8_t* dstPlanes[4] = {res, nullptr, nullptr, nullptr};
@@ -48,7 +49,8 @@ bool ScaleOnce(const common::RgbImage& src, int width, int height, common::RgbIm
         ok = sws_scale(ctx, srcPlanes, srcStrides, 0, src.height, dstPlanes, dstStrides) == height;
         if (ok)
             for (int y = 0; y < height; ++y)
-                std::memcpy(out.pixel(0, y), res + std::size_t(y) * dstStride, std::size_t(width) * 3);
+                std::memcpy(out.pixel(0, y), res + std::size_t(y) * dstStride,
+                            std::size_t(width) * 3);
     }
     av_free(in);
     av_free(res);
@@ -115,9 +117,7 @@ bool FitPicture(const common::RgbImage& source, FitMode mode, int width, int hei
     canvas.height = height;
     canvas.rgb.assign(std::size_t(width) * height * 3, 0);
     switch (mode) {
-    case FitMode::Crop:
-        Blit(source, canvas, 0, 0);
-        break;
+    case FitMode::Crop: Blit(source, canvas, 0, 0); break;
     case FitMode::Stretch:
         if (!Scale(source, width, height, canvas, error)) return false;
         break;

@@ -58,7 +58,8 @@ inline bool Scale(int B, int G, int R, int s, double m, Pixel& out) {
     const std::int64_t d = (s - b - g - r) / 3;
     const std::int64_t ob = b + d, og = g + d, orr = r + d;
     if (std::uint64_t(ob) > 255 || std::uint64_t(og) > 255 || std::uint64_t(orr) > 255) {
-        out = {int(std::clamp<std::int64_t>(ob, -1, 256)), int(std::clamp<std::int64_t>(og, -1, 256)),
+        out = {int(std::clamp<std::int64_t>(ob, -1, 256)),
+               int(std::clamp<std::int64_t>(og, -1, 256)),
                int(std::clamp<std::int64_t>(orr, -1, 256))};
         return false;
     }
@@ -113,8 +114,10 @@ double SafeFactor(int B, int G, int R, int s) {
     const double mean = s / 3.0;
     for (int c : {B, G, R}) {
         const double a = c - mean;
-        if (a > 0) limit = std::min(limit, 1.0 + (254.6 - c) / a);
-        else if (a < 0) limit = std::min(limit, 1.0 + (c - 1.4) / -a);
+        if (a > 0)
+            limit = std::min(limit, 1.0 + (254.6 - c) / a);
+        else if (a < 0)
+            limit = std::min(limit, 1.0 + (c - 1.4) / -a);
     }
     return std::max(limit, 1.0);
 }
@@ -206,7 +209,9 @@ struct ColourResults {
     std::uint64_t* slots;
     std::uint64_t generation;  // 1 .. 0xFFFF
 
-    static std::uint32_t SlotOf(std::uint32_t colour) { return (colour * 0x9E3779B1u) >> (32 - kBits); }
+    static std::uint32_t SlotOf(std::uint32_t colour) {
+        return (colour * 0x9E3779B1u) >> (32 - kBits);
+    }
     // The slot for the colour: generation and colour in bits 24 and up, the
     // result in bits 0..23.
     std::uint64_t SlotFor(std::uint32_t colour) const { return slots[SlotOf(colour)]; }
@@ -226,13 +231,13 @@ constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;  // no colour has byte 3 set he
 // Vectors of kLanes doubles, 64-bit masks, 32-bit numbers and pixels.
 template <int kLanes>
 struct Vectors;
-#define SATURATION_VECTORS(lanes)                                              \
-    template <>                                                                \
-    struct Vectors<lanes> {                                                    \
-        typedef double D __attribute__((vector_size(8 * lanes)));             \
-        typedef std::int64_t L __attribute__((vector_size(8 * lanes)));       \
-        typedef std::int32_t I __attribute__((vector_size(4 * lanes)));       \
-        typedef std::uint32_t U __attribute__((vector_size(4 * lanes)));      \
+#define SATURATION_VECTORS(lanes)                                        \
+    template <>                                                          \
+    struct Vectors<lanes> {                                              \
+        typedef double D __attribute__((vector_size(8 * lanes)));        \
+        typedef std::int64_t L __attribute__((vector_size(8 * lanes)));  \
+        typedef std::int32_t I __attribute__((vector_size(4 * lanes)));  \
+        typedef std::uint32_t U __attribute__((vector_size(4 * lanes))); \
     };
 SATURATION_VECTORS(2)
 SATURATION_VECTORS(4)
@@ -247,10 +252,10 @@ SATURATION_VECTORS(8)
 // need a longer walk than the vector search follows are left as they are and
 // their indices stored in `pending`; returns how many there are.
 template <int kLanes>
-[[gnu::always_inline]] inline std::size_t SaturateLanes(std::uint8_t* q, std::size_t count, double factor,
-                                                        bool maximum, const StepSums& sums,
-                                                        std::uint32_t* knownColour, std::uint32_t* knownResult,
-                                                        const ColourResults& byColour, std::uint32_t* pending) {
+[[gnu::always_inline]] inline std::size_t SaturateLanes(
+    std::uint8_t* q, std::size_t count, double factor, bool maximum, const StepSums& sums,
+    std::uint32_t* knownColour, std::uint32_t* knownResult, const ColourResults& byColour,
+    std::uint32_t* pending) {
     using VecD = typename Vectors<kLanes>::D;
     using VecL = typename Vectors<kLanes>::L;
     using VecI = typename Vectors<kLanes>::I;
@@ -286,7 +291,8 @@ template <int kLanes>
     // Coarse factor k (0..last, a whole number) of the walk, from the
     // description of the power-of-two range it lies in.
     auto coarseFactor = [&](VecD k) {
-        VecD start = VecD{} + sums.start[0], base = VecD{} + sums.base[0], inc = VecD{} + sums.inc[0];
+        VecD start = VecD{} + sums.start[0], base = VecD{} + sums.base[0],
+             inc = VecD{} + sums.inc[0];
         for (int r = 1; r < kRanges; ++r) {
             const VecL in = k >= double(sums.start[r]);
             start = in ? sums.start[r] : start;
@@ -443,7 +449,8 @@ template <int kLanes>
             const VecD m1 = coarseFactor(c1), m2 = m1 + coarse, m3 = m2 + coarse;
             const VecL fail1 = fails(g, m1);
             const VecL fail2 = fails(g, m2) & (c1 < ke);
-            const VecD mk = fail1 ? m1 : (fail2 ? m2 : (ke == c1 ? m1 : (ke == c1 + 1.0 ? m2 : m3)));
+            const VecD mk =
+                fail1 ? m1 : (fail2 ? m2 : (ke == c1 ? m1 : (ke == c1 + 1.0 ? m2 : m3)));
             const VecL coarseDone = fail1 | fail2 | (kf + 3.0 >= ke);
 
             // Fine: the walk itself, from m0 = (factor kstar) - coarse,
@@ -481,7 +488,8 @@ template <int kLanes>
             scale(g.mFinal, g.Bd, g.Gd, g.Rd, g.s, sb, sg, sr);
             // Stored as bytes the way the walk's results are.
             const VecI zero = {}, full = zero + 255;
-            const VecU result = VecU(minI(maxI(sb, zero), full)) | VecU(minI(maxI(sg, zero), full)) << 8 |
+            const VecU result = VecU(minI(maxI(sb, zero), full)) |
+                                VecU(minI(maxI(sg, zero), full)) << 8 |
                                 VecU(minI(maxI(sr, zero), full)) << 16;
             const VecL resolved = g.open & g.done;
             for (int l = 0; l < kLanes; ++l) {
@@ -501,27 +509,30 @@ template <int kLanes>
     return pendingCount;
 }
 
-typedef std::size_t (*LanesPass)(std::uint8_t*, std::size_t, double, bool, const StepSums&, std::uint32_t*,
-                                 std::uint32_t*, const ColourResults&, std::uint32_t*);
+typedef std::size_t (*LanesPass)(std::uint8_t*, std::size_t, double, bool, const StepSums&,
+                                 std::uint32_t*, std::uint32_t*, const ColourResults&,
+                                 std::uint32_t*);
 
-std::size_t SaturateTwo(std::uint8_t* q, std::size_t count, double factor, bool maximum, const StepSums& sums,
-                        std::uint32_t* colour, std::uint32_t* result, const ColourResults& byColour,
-                        std::uint32_t* pending) {
+std::size_t SaturateTwo(std::uint8_t* q, std::size_t count, double factor, bool maximum,
+                        const StepSums& sums, std::uint32_t* colour, std::uint32_t* result,
+                        const ColourResults& byColour, std::uint32_t* pending) {
     return SaturateLanes<2>(q, count, factor, maximum, sums, colour, result, byColour, pending);
 }
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(GLINT64_PORTABLE_ONLY)
-[[gnu::target("avx2")]] std::size_t SaturateFour(std::uint8_t* q, std::size_t count, double factor, bool maximum,
-                                                 const StepSums& sums, std::uint32_t* colour,
-                                                 std::uint32_t* result, const ColourResults& byColour,
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && \
+    !defined(GLINT64_PORTABLE_ONLY)
+[[gnu::target("avx2")]] std::size_t SaturateFour(std::uint8_t* q, std::size_t count, double factor,
+                                                 bool maximum, const StepSums& sums,
+                                                 std::uint32_t* colour, std::uint32_t* result,
+                                                 const ColourResults& byColour,
                                                  std::uint32_t* pending) {
     return SaturateLanes<4>(q, count, factor, maximum, sums, colour, result, byColour, pending);
 }
 
-[[gnu::target("arch=x86-64-v4")]] std::size_t SaturateEight(std::uint8_t* q, std::size_t count, double factor,
-                                                            bool maximum, const StepSums& sums,
-                                                            std::uint32_t* colour, std::uint32_t* result,
-                                                            const ColourResults& byColour, std::uint32_t* pending) {
+[[gnu::target("arch=x86-64-v4")]] std::size_t SaturateEight(
+    std::uint8_t* q, std::size_t count, double factor, bool maximum, const StepSums& sums,
+    std::uint32_t* colour, std::uint32_t* result, const ColourResults& byColour,
+    std::uint32_t* pending) {
     return SaturateLanes<8>(q, count, factor, maximum, sums, colour, result, byColour, pending);
 }
 #endif
@@ -529,7 +540,8 @@ std::size_t SaturateTwo(std::uint8_t* q, std::size_t count, double factor, bool 
 // The widest vector pass this processor runs (chosen once; any x86-64 has
 // two doubles to a register).
 LanesPass ChooseLanesPass() {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(GLINT64_PORTABLE_ONLY)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && \
+    !defined(GLINT64_PORTABLE_ONLY)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("x86-64-v4")) return SaturateEight;
     if (__builtin_cpu_supports("avx2")) return SaturateFour;
@@ -594,7 +606,8 @@ void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
             m_saturationColour.assign(n, kNoColour);
             m_saturationResult.assign(n, 0);
         }
-        if (m_saturationByColour.empty()) m_saturationByColour.assign(std::size_t(1) << ColourResults::kBits, 0);
+        if (m_saturationByColour.empty())
+            m_saturationByColour.assign(std::size_t(1) << ColourResults::kBits, 0);
         if (walk != m_saturationWalk) {
             if (++m_saturationGeneration > 0xFFFF) {
                 std::fill(m_saturationByColour.begin(), m_saturationByColour.end(), 0);
@@ -611,15 +624,19 @@ void CPictureBuffer::ApplySaturation(int percent, bool maximum) {
             std::uint8_t* q = m_pBits + i * 4;
             std::uint32_t* colour = m_saturationColour.data() + i;
             std::uint32_t* result = m_saturationResult.data() + i;
-            const std::size_t left = lanesPass(q, count, factor, maximum, sums, colour, result, byColour, pending);
+            const std::size_t left =
+                lanesPass(q, count, factor, maximum, sums, colour, result, byColour, pending);
             for (std::size_t k = 0; k < left; ++k) {
                 std::uint8_t* p = q + std::size_t(pending[k]) * 4;
-                colour[pending[k]] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+                colour[pending[k]] =
+                    std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
                 SaturateOne(p, factor, maximum, coarse, fine);
-                result[pending[k]] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+                result[pending[k]] =
+                    std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
                 byColour.Keep(colour[pending[k]], result[pending[k]]);
             }
         }
     }
-    for (std::uint8_t* q = m_pBits + i * 4; i < n; ++i, q += 4) SaturateOne(q, factor, maximum, coarse, fine);
+    for (std::uint8_t* q = m_pBits + i * 4; i < n; ++i, q += 4)
+        SaturateOne(q, factor, maximum, coarse, fine);
 }

@@ -11,7 +11,8 @@ namespace {
 struct RightShareTable {
     std::int16_t values[2 * kSpan];
     RightShareTable() {
-        for (std::int32_t e = -kSpan; e < kSpan; ++e) values[e + kSpan] = std::int16_t(Share(e, kShareRight));
+        for (std::int32_t e = -kSpan; e < kSpan; ++e)
+            values[e + kSpan] = std::int16_t(Share(e, kShareRight));
     }
 };
 }  // namespace
@@ -31,7 +32,8 @@ struct LevelShareTable {
         const std::int64_t step = n == 85 ? 192 : 384;
         for (std::int64_t i = 0; i < kLevelTableBytes / 2; ++i) {
             const std::int64_t sum = i * 64 - kLevelSumBias;
-            selectors[i] = LevelSelector(int(sum >= step) + int(sum >= 2 * step) + int(sum >= 3 * step));
+            selectors[i] =
+                LevelSelector(int(sum >= step) + int(sum >= 2 * step) + int(sum >= 3 * step));
         }
         std::uint64_t* const entries = values.data() + kLevelTableBytes / 8;
         for (std::int32_t v = -kSpan; v < kSpan; ++v) {
@@ -90,13 +92,18 @@ ALWAYS_INLINE std::int32_t SingleShare(std::int32_t error, float factor) {
     return std::int32_t(std::fmaf(float(error), factor, error < 0 ? -kBias : kBias));
 }
 
-ALWAYS_INLINE std::uint32_t UnsignedMagnitude(std::int32_t v) { return v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v); }
+ALWAYS_INLINE std::uint32_t UnsignedMagnitude(std::int32_t v) {
+    return v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
+}
 
-ALWAYS_INLINE std::int32_t Byte(std::uint32_t v, int shift) { return std::int32_t((v >> shift) & 0xff); }
+ALWAYS_INLINE std::int32_t Byte(std::uint32_t v, int shift) {
+    return std::int32_t((v >> shift) & 0xff);
+}
 
 template <int width>
-ALWAYS_INLINE std::int32_t PrepareLoop(const std::uint32_t* __restrict pixels, const Channels& in, int from, int to,
-                                       Channels& w, std::int32_t* __restrict sum, std::int32_t bias) {
+ALWAYS_INLINE std::int32_t PrepareLoop(const std::uint32_t* __restrict pixels, const Channels& in,
+                                       int from, int to, Channels& w, std::int32_t* __restrict sum,
+                                       std::int32_t bias) {
     std::uint32_t largest = 0;
     for (int k = from; k < to; ++k) {
         std::int32_t b, g, r;
@@ -117,8 +124,9 @@ ALWAYS_INLINE std::int32_t PrepareLoop(const std::uint32_t* __restrict pixels, c
     return std::int32_t(std::min<std::uint32_t>(largest, 0x7fffffff));
 }
 
-ALWAYS_INLINE std::int32_t PrepareBody(const std::uint32_t* pixels, int width, const Channels& in, int from, int to,
-                                       Channels& w, std::int32_t* sum, std::int32_t bias) {
+ALWAYS_INLINE std::int32_t PrepareBody(const std::uint32_t* pixels, int width, const Channels& in,
+                                       int from, int to, Channels& w, std::int32_t* sum,
+                                       std::int32_t bias) {
     return width == 1 ? PrepareLoop<1>(pixels, in, from, to, w, sum, bias)
                       : PrepareLoop<2>(pixels, in, from, to, w, sum, bias);
 }
@@ -127,8 +135,9 @@ ALWAYS_INLINE std::int32_t PrepareBody(const std::uint32_t* pixels, int width, c
 // the sums in `level`.
 template <int shift, int width>
 ALWAYS_INLINE void FinishLoop(const Channels& in, const Channels& w, const Channels& carry,
-                              const std::int32_t* __restrict level, int from, int to, std::int32_t nominal,
-                              Channels& err, std::int32_t* __restrict entriesB, std::int32_t* __restrict entriesG,
+                              const std::int32_t* __restrict level, int from, int to,
+                              std::int32_t nominal, Channels& err,
+                              std::int32_t* __restrict entriesB, std::int32_t* __restrict entriesG,
                               std::int32_t* __restrict entriesR, const std::uint32_t colours[4],
                               std::uint32_t* __restrict pixels, std::int32_t keepRight) {
     const std::uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
@@ -163,28 +172,31 @@ ALWAYS_INLINE void FinishLoop(const Channels& in, const Channels& w, const Chann
     }
 }
 
-ALWAYS_INLINE void FinishBody(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level,
-                              int shift, int from, int to, std::int32_t nominal, Channels& err,
-                              std::int32_t* entriesB, std::int32_t* entriesG, std::int32_t* entriesR, int width,
-                              const std::uint32_t colours[4], std::uint32_t* pixels, bool keepRight) {
+ALWAYS_INLINE void FinishBody(const Channels& in, const Channels& w, const Channels& carry,
+                              const std::int32_t* level, int shift, int from, int to,
+                              std::int32_t nominal, Channels& err, std::int32_t* entriesB,
+                              std::int32_t* entriesG, std::int32_t* entriesR, int width,
+                              const std::uint32_t colours[4], std::uint32_t* pixels,
+                              bool keepRight) {
     const std::int32_t keep = keepRight ? -1 : 0;
     if (shift < 0)
-        FinishLoop<-1, 1>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, colours, pixels,
-                          keep);
+        FinishLoop<-1, 1>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR,
+                          colours, pixels, keep);
     else if (shift == 0 && width == 1)
-        FinishLoop<0, 1>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, colours, pixels,
-                         keep);
+        FinishLoop<0, 1>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR,
+                         colours, pixels, keep);
     else if (width == 1)
-        FinishLoop<4, 1>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, colours, pixels,
-                         keep);
+        FinishLoop<4, 1>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR,
+                         colours, pixels, keep);
     else
-        FinishLoop<4, 2>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR, colours, pixels,
-                         keep);
+        FinishLoop<4, 2>(in, w, carry, level, from, to, nominal, err, entriesB, entriesG, entriesR,
+                         colours, pixels, keep);
 }
 
 template <int width>
-ALWAYS_INLINE void PlainLoop(std::uint32_t* __restrict pixels, int n, const std::uint32_t colours[4],
-                             std::int32_t t1, std::int32_t t2, std::int32_t t3) {
+ALWAYS_INLINE void PlainLoop(std::uint32_t* __restrict pixels, int n,
+                             const std::uint32_t colours[4], std::int32_t t1, std::int32_t t2,
+                             std::int32_t t3) {
     const std::uint32_t c0 = colours[0], c1 = colours[1], c2 = colours[2], c3 = colours[3];
     for (int k = 0; k < n; ++k) {
         const std::uint32_t v = pixels[width * k];
@@ -193,15 +205,17 @@ ALWAYS_INLINE void PlainLoop(std::uint32_t* __restrict pixels, int n, const std:
             const std::uint32_t u = pixels[2 * k + 1];
             sum += Byte(u, 0) + Byte(u, 8) + Byte(u, 16);
         }
-        const std::int32_t l = std::int32_t(sum >= t1) + std::int32_t(sum >= t2) + std::int32_t(sum >= t3);
+        const std::int32_t l =
+            std::int32_t(sum >= t1) + std::int32_t(sum >= t2) + std::int32_t(sum >= t3);
         const std::uint32_t c = l == 0 ? c0 : l == 1 ? c1 : l == 2 ? c2 : c3;
         pixels[width * k] = (v & 0xff000000u) | c;
         if constexpr (width == 2) pixels[2 * k + 1] = (pixels[2 * k + 1] & 0xff000000u) | c;
     }
 }
 
-ALWAYS_INLINE void PlainBody(std::uint32_t* pixels, int n, int width, const std::uint32_t colours[4],
-                             std::int32_t t1, std::int32_t t2, std::int32_t t3) {
+ALWAYS_INLINE void PlainBody(std::uint32_t* pixels, int n, int width,
+                             const std::uint32_t colours[4], std::int32_t t1, std::int32_t t2,
+                             std::int32_t t3) {
     if (width == 1)
         PlainLoop<1>(pixels, n, colours, t1, t2, t3);
     else
@@ -210,8 +224,10 @@ ALWAYS_INLINE void PlainBody(std::uint32_t* pixels, int n, int width, const std:
 
 template <bool single>
 ALWAYS_INLINE std::int32_t ShareOf(std::int32_t error, int weight) {
-    if constexpr (single) return SingleShare(error, float(weight) / 163.0f);
-    else return Share(error, weight);
+    if constexpr (single)
+        return SingleShare(error, float(weight) / 163.0f);
+    else
+        return Share(error, weight);
 }
 
 template <bool single>
@@ -238,16 +254,18 @@ ALWAYS_INLINE void UpSharesBody(const Channels& errors, int n, int from, int to,
     UpSharesChannel<single>(errors.r, n, from, to, above.r);
 }
 
-BRIGHTNESS_V3 std::int32_t PrepareV3(const std::uint32_t* pixels, int width, const Channels& in, int from, int to,
-                                     Channels& w, std::int32_t* sum, std::int32_t bias) {
+BRIGHTNESS_V3 std::int32_t PrepareV3(const std::uint32_t* pixels, int width, const Channels& in,
+                                     int from, int to, Channels& w, std::int32_t* sum,
+                                     std::int32_t bias) {
     return PrepareBody(pixels, width, in, from, to, w, sum, bias);
 }
-BRIGHTNESS_V3 void FinishV3(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level,
-                            int shift, int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB,
+BRIGHTNESS_V3 void FinishV3(const Channels& in, const Channels& w, const Channels& carry,
+                            const std::int32_t* level, int shift, int from, int to,
+                            std::int32_t nominal, Channels& err, std::int32_t* entriesB,
                             std::int32_t* entriesG, std::int32_t* entriesR, int width,
                             const std::uint32_t colours[4], std::uint32_t* pixels, bool keepRight) {
-    FinishBody(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours,
-               pixels, keepRight);
+    FinishBody(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR,
+               width, colours, pixels, keepRight);
 }
 BRIGHTNESS_V3 void PlainV3(std::uint32_t* pixels, int n, int width, const std::uint32_t colours[4],
                            std::int32_t t1, std::int32_t t2, std::int32_t t3) {
@@ -259,25 +277,26 @@ BRIGHTNESS_V3 void UpSharesV3(const Channels& errors, int n, int from, int to, C
 
 }  // namespace
 
-std::int32_t PrepareUnits(const std::uint32_t* pixels, int width, const Channels& in, int from, int to, Channels& w,
-                          std::int32_t* sum, std::int32_t bias) {
+std::int32_t PrepareUnits(const std::uint32_t* pixels, int width, const Channels& in, int from,
+                          int to, Channels& w, std::int32_t* sum, std::int32_t bias) {
     if (HasV3()) return PrepareV3(pixels, width, in, from, to, w, sum, bias);
     return PrepareBody(pixels, width, in, from, to, w, sum, bias);
 }
 
-void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int shift,
-                 int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
-                 std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels,
-                 bool keepRight) {
+void FinishUnits(const Channels& in, const Channels& w, const Channels& carry,
+                 const std::int32_t* level, int shift, int from, int to, std::int32_t nominal,
+                 Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
+                 std::int32_t* entriesR, int width, const std::uint32_t colours[4],
+                 std::uint32_t* pixels, bool keepRight) {
     if (HasV3())
-        return FinishV3(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width,
-                        colours, pixels, keepRight);
-    FinishBody(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR, width, colours,
-               pixels, keepRight);
+        return FinishV3(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG,
+                        entriesR, width, colours, pixels, keepRight);
+    FinishBody(in, w, carry, level, shift, from, to, nominal, err, entriesB, entriesG, entriesR,
+               width, colours, pixels, keepRight);
 }
 
-void PlainLevels(std::uint32_t* pixels, int n, int width, const std::uint32_t colours[4], std::int32_t t1,
-                 std::int32_t t2, std::int32_t t3) {
+void PlainLevels(std::uint32_t* pixels, int n, int width, const std::uint32_t colours[4],
+                 std::int32_t t1, std::int32_t t2, std::int32_t t3) {
     if (HasV3()) return PlainV3(pixels, n, width, colours, t1, t2, t3);
     PlainBody(pixels, n, width, colours, t1, t2, t3);
 }
@@ -287,6 +306,8 @@ void UpShares(const Channels& errors, int n, int from, int to, Channels& above, 
     UpSharesBody<false>(errors, n, from, to, above);
 }
 
-std::int32_t ShareBySingle(std::int32_t error, int weight) { return SingleShare(error, float(weight) / 163.0f); }
+std::int32_t ShareBySingle(std::int32_t error, int weight) {
+    return SingleShare(error, float(weight) / 163.0f);
+}
 
 }  // namespace brightness

@@ -96,7 +96,8 @@ inline std::int64_t LargestCarry(std::int64_t b, std::int64_t g, std::int64_t r)
 // max(carried, 0.75 * (largest + nominal)), so every error the chain looks up
 // stays within `reach` of the window's middle. `margin` (in 1/1024) widens
 // the bound for an entry that grows during the chain.
-inline bool TableFits(std::int64_t largest, std::int64_t carried, std::int64_t nominal, std::int64_t margin = 0) {
+inline bool TableFits(std::int64_t largest, std::int64_t carried, std::int64_t nominal,
+                      std::int64_t margin = 0) {
     const std::int64_t carry = std::max<std::int64_t>(carried, (largest + nominal) * 3 / 4 + 1);
     const std::int64_t reach = largest + carry + nominal;
     return reach + reach * margin / 1024 + 1 < kSpan;
@@ -109,8 +110,8 @@ inline bool TableFits(std::int64_t largest, std::int64_t carried, std::int64_t n
 // Before the chain: each unit's own part per channel, its bytes plus its
 // received entries, and the sum of the three plus `bias`. Returns the
 // largest magnitude of the parts.
-std::int32_t PrepareUnits(const std::uint32_t* pixels, int width, const Channels& in, int from, int to, Channels& w,
-                          std::int32_t* sum, std::int32_t bias);
+std::int32_t PrepareUnits(const std::uint32_t* pixels, int width, const Channels& in, int from,
+                          int to, Channels& w, std::int32_t* sum, std::int32_t bias);
 
 // After the chain: the error of each unit (its own part plus the carried
 // share, less the nominal value of its level; `level` holds the levels
@@ -121,16 +122,17 @@ std::int32_t PrepareUnits(const std::uint32_t* pixels, int width, const Channels
 // each pixel's unused byte. Levels shifted by 0 come with width 1 only; a
 // shift of -1 means hires, with the pixels' sums in place of the levels
 // (lit where the sum plus the three carried shares reaches 385).
-void FinishUnits(const Channels& in, const Channels& w, const Channels& carry, const std::int32_t* level, int shift,
-                 int from, int to, std::int32_t nominal, Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
-                 std::int32_t* entriesR, int width, const std::uint32_t colours[4], std::uint32_t* pixels,
-                 bool keepRight);
+void FinishUnits(const Channels& in, const Channels& w, const Channels& carry,
+                 const std::int32_t* level, int shift, int from, int to, std::int32_t nominal,
+                 Channels& err, std::int32_t* entriesB, std::int32_t* entriesG,
+                 std::int32_t* entriesR, int width, const std::uint32_t colours[4],
+                 std::uint32_t* pixels, bool keepRight);
 
 // Without dithering: each of the n units (`width` pixels, 1 or 2) gets the
 // colour of the number of thresholds t1, t2, t3 that the sum of its bytes
 // reaches, keeping each pixel's unused byte.
-void PlainLevels(std::uint32_t* pixels, int n, int width, const std::uint32_t colours[4], std::int32_t t1,
-                 std::int32_t t2, std::int32_t t3);
+void PlainLevels(std::uint32_t* pixels, int n, int width, const std::uint32_t colours[4],
+                 std::int32_t t1, std::int32_t t2, std::int32_t t3);
 
 // The up shares that the n units of a row pass to the units [from, to) of
 // the row above: unit k receives 31/163 of the error of unit k + 1, 49/163

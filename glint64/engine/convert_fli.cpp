@@ -39,7 +39,8 @@ inline int Pos(int x, int y) { return (H - 1 - y) * W + x; }
 // (one per unit): each step clears the lowest colour, and no table or
 // population-count instruction is needed.
 inline int CountColours(unsigned set) {
-    const unsigned second = set & (set - 1), third = second & (second - 1), fourth = third & (third - 1);
+    const unsigned second = set & (set - 1), third = second & (second - 1),
+                   fourth = third & (third - 1);
     return int(set != 0) + int(second != 0) + int(third != 0) + int(fourth != 0);
 }
 
@@ -79,7 +80,8 @@ public:
 private:
     typedef std::int16_t Lanes __attribute__((vector_size(16)));
     static constexpr Lanes kLowBits = {1, 2, 4, 8, 16, 32, 64, 128};
-    static constexpr Lanes kHighBits = {0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, std::int16_t(-0x8000)};
+    static constexpr Lanes kHighBits = {0x100,  0x200,  0x400,  0x800,
+                                        0x1000, 0x2000, 0x4000, std::int16_t(-0x8000)};
     Lanes m_low = {}, m_high = {};
 };
 
@@ -125,7 +127,8 @@ void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int backg
             // background nor cell colour, the %01 colour the most voted of
             // those left over. Votes are counted as the sets of colours with
             // at least one, two, three and four of them.
-            const unsigned u0 = 1u << unit[0], u1 = 1u << unit[2], u2 = 1u << unit[4], u3 = 1u << unit[6];
+            const unsigned u0 = 1u << unit[0], u1 = 1u << unit[2], u2 = 1u << unit[4],
+                           u3 = 1u << unit[6];
             const unsigned voters = ~(backgroundBit | 1u << cell);
             unsigned one = 0, two = 0, three = 0, four = 0;
             auto vote = [&](unsigned u) {
@@ -152,7 +155,8 @@ void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int backg
                 const int candidates[4] = {background, cell, c10, c01};
                 for (int j = 0; j < 4; ++j)
                     if (!(1u << unit[2 * j] & shown)) {
-                        const std::uint8_t colour = std::uint8_t(NearestCandidate(unit[2 * j], candidates, 4));
+                        const std::uint8_t colour =
+                            std::uint8_t(NearestCandidate(unit[2 * j], candidates, 4));
                         unit[2 * j] = colour;
                         if (wide) unit[2 * j + 1] = colour;
                     }
@@ -164,8 +168,8 @@ void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int backg
             pair[c01] = 1;
             pair[cell] = 3;
             pair[background] = 0;
-            pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] =
-                std::uint8_t(pair[unit[0]] << 6 | pair[unit[2]] << 4 | pair[unit[4]] << 2 | pair[unit[6]]);
+            pb.m_fliBitmap[field][(R * 40 + C) * 8 + L] = std::uint8_t(
+                pair[unit[0]] << 6 | pair[unit[2]] << 4 | pair[unit[4]] << 2 | pair[unit[6]]);
             pb.m_fliScreen[field][L][R * 40 + C] = std::uint8_t(16 * (c01 % 16) + c10 % 16);
         }
     }
@@ -178,8 +182,10 @@ void FinishField(CPictureBuffer& pb, int field, int offset, bool wide, int backg
 void FillBorder(CPictureBuffer& pb, int background) {
     for (int y = 0; y < H; ++y) {
         std::uint8_t* row = pb.m_index + Pos(0, y);
-        if (y >= kFilledFrom) std::memset(row, background, W);
-        else std::memset(row, background, 8 * kFirstColumn);
+        if (y >= kFilledFrom)
+            std::memset(row, background, W);
+        else
+            std::memset(row, background, 8 * kFirstColumn);
     }
 }
 
@@ -198,7 +204,8 @@ void Analyse(CPictureBuffer& pb, int fields, bool optimiseBorder) {
     for (int field = 0; field < fields; ++field)
         for (int y = 0; y < H; ++y)
             for (int C = kFirstColumn; C < 40; ++C)
-                colours[field][y][C - kFirstColumn] = std::uint16_t(UnitColours(pb.m_index, C, y, field));
+                colours[field][y][C - kFirstColumn] =
+                    std::uint16_t(UnitColours(pb.m_index, C, y, field));
     // Background vote: two votes to each colour of a line with four colours,
     // one to each colour of a line with three; over both fields in
     // interlaced FLI. Without the border option the border colour is used.
@@ -227,7 +234,8 @@ void Analyse(CPictureBuffer& pb, int fields, bool optimiseBorder) {
         for (int y = 0; y < H; ++y)
             for (int C = 0; C < 40 - kFirstColumn; ++C) {
                 if (y >= kFilledFrom) colours[field][y][C] = std::uint16_t(1u << background);
-                pb.m_distinct[field][y][C] = std::uint8_t(CountColours(colours[field][y][C] & others));
+                pb.m_distinct[field][y][C] =
+                    std::uint8_t(CountColours(colours[field][y][C] & others));
             }
     // Colour-RAM vote per cell: every field line with three or four colours
     // besides the background gives one vote to each of them.
@@ -237,20 +245,23 @@ void Analyse(CPictureBuffer& pb, int fields, bool optimiseBorder) {
             for (int L = 0; L < 8; ++L)
                 for (int field = 0; field < fields; ++field) {
                     const int y = 8 * R + L;
-                    votes.Add(pb.m_distinct[field][y][C - kFirstColumn] >= 3 ? colours[field][y][C - kFirstColumn] & others
-                                                                              : 0);
+                    votes.Add(pb.m_distinct[field][y][C - kFirstColumn] >= 3
+                                  ? colours[field][y][C - kFirstColumn] & others
+                                  : 0);
                 }
             pb.m_cellColour[R][C] = std::uint8_t(votes.MostVoted());
             if (R == 24 && C == 39) votes.CopyTo(pb.m_votes[0]);
         }
     // Each field chooses its own line colours, remaps and packs.
-    for (int field = 0; field < fields; ++field) FinishField(pb, field, field, fields == 1, background);
+    for (int field = 0; field < fields; ++field)
+        FinishField(pb, field, field, fields == 1, background);
     Repaint(pb);
 }
 
 void Repaint(CPictureBuffer& pb) {
     std::uint8_t* px = pb.m_pBits;
-    for (int p = 0; p < CPictureBuffer::Pixels; ++p, px += 4) PutColour(px, C64Palette[pb.m_index[p]]);
+    for (int p = 0; p < CPictureBuffer::Pixels; ++p, px += 4)
+        PutColour(px, C64Palette[pb.m_index[p]]);
 }
 
 // The error carried from a unit to the next one of its row.
@@ -332,9 +343,9 @@ __attribute__((always_inline)) inline void DitherToPalette(CPictureBuffer& pb) {
         // One test for the common case: targets within -4096..4095 suit the
         // key search, and their errors (the target less a component of
         // 0..255) lie in the window of the share entries.
-        const bool common =
-            ((std::uint32_t(r + kCommonSpan) | std::uint32_t(g + kCommonSpan) | std::uint32_t(b + kCommonSpan)) >>
-             kCommonBits) == 0;
+        const bool common = ((std::uint32_t(r + kCommonSpan) | std::uint32_t(g + kCommonSpan) |
+                              std::uint32_t(b + kCommonSpan)) >>
+                             kCommonBits) == 0;
         const int n = common ? search.NearestInRange(r, g, b) : search.Nearest(r, g, b);
         b -= blue[n];
         g -= green[n];
@@ -388,7 +399,8 @@ __attribute__((always_inline)) inline void DitherToPalette(CPictureBuffer& pb) {
         const int lowBase = lower * W, highBase = lowBase + W;
         for (std::int32_t* acc : {accB, accG, accR}) {
             acc[highBase] = acc[highBase + 1] = acc[highBase + W - 1] = 0;
-            if (upperSendsUp) acc[highBase + W] = acc[highBase + W + 1] = acc[highBase + 2 * W - 1] = 0;
+            if (upperSendsUp)
+                acc[highBase + W] = acc[highBase + W + 1] = acc[highBase + 2 * W - 1] = 0;
         }
         Carry low, high;
         convert.template operator()<true>(lowBase, 0, low);
@@ -429,7 +441,8 @@ void CPictureBuffer::ConvertFli(bool dither, bool optimiseBorder) {
             for (int x = 8 * kFirstColumn; x < W; x += 2) {
                 const int p = Pos(x, y);
                 const std::uint8_t* px = m_pBits + std::size_t(p) * 4;
-                const int n = search.NearestInRange((px[2] + px[6]) / 2, (px[1] + px[5]) / 2, (px[0] + px[4]) / 2);
+                const int n = search.NearestInRange((px[2] + px[6]) / 2, (px[1] + px[5]) / 2,
+                                                    (px[0] + px[4]) / 2);
                 m_index[p] = m_index[p + 1] = std::uint8_t(n);
             }
     } else {

@@ -61,9 +61,10 @@ void HiresTableChain(const Channels& w, const std::int32_t* rest, Channels& carr
         "add $1, %[x]\n\t"
         "cmp %[to], %[x]\n\t"
         "jl 1b\n\t"
-        : [x] "+r"(x), [cB] "+r"(cB), [cG] "+r"(cG), [cR] "+r"(cR), [sum] "=&r"(sum), [entry] "=&r"(entry),
-          [share] "=&r"(share), [litShare] "=&r"(litShare)
-        : [w] "r"(&w), [rest] "r"(rest), [carry] "r"(&carry), [right] "r"(right), [to] "r"(std::int64_t(to))
+        : [x] "+r"(x), [cB] "+r"(cB), [cG] "+r"(cG), [cR] "+r"(cR), [sum] "=&r"(sum),
+          [entry] "=&r"(entry), [share] "=&r"(share), [litShare] "=&r"(litShare)
+        : [w] "r"(&w), [rest] "r"(rest), [carry] "r"(&carry), [right] "r"(right),
+          [to] "r"(std::int64_t(to))
         : "cc", "memory");
 #else
     for (int x = from; x < to; ++x) {
@@ -80,8 +81,8 @@ void HiresTableChain(const Channels& w, const std::int32_t* rest, Channels& carr
 
 // The same chain computing every share, for rows whose errors may leave the
 // table's window.
-void HiresComputedChain(const Channels& w, const std::int32_t* rest, Channels& carry, int from, int to,
-                        std::int64_t& cB, std::int64_t& cG, std::int64_t& cR) {
+void HiresComputedChain(const Channels& w, const std::int32_t* rest, Channels& carry, int from,
+                        int to, std::int64_t& cB, std::int64_t& cG, std::int64_t& cR) {
     for (int x = from; x < to; ++x) {
         carry.b[x] = std::int32_t(cB);
         carry.g[x] = std::int32_t(cG);
@@ -107,7 +108,8 @@ void CPictureBuffer::ConvertHires(bool dither) {
     Channels in, w, carry, err;
     std::int32_t rest[W];
     // The bottom row starts with half of what it held; nothing else carries.
-    for (int x = 0; x < W; ++x) in.b[x] = m_errB[x] / 2, in.g[x] = m_errG[x] / 2, in.r[x] = m_errR[x] / 2;
+    for (int x = 0; x < W; ++x)
+        in.b[x] = m_errB[x] / 2, in.g[x] = m_errG[x] / 2, in.r[x] = m_errR[x] / 2;
     // Up-right shares of the last pixel of the row below, for the first
     // pixel two rows up.
     std::int32_t twoUpB = 0, twoUpG = 0, twoUpR = 0;
@@ -137,8 +139,8 @@ void CPictureBuffer::ConvertHires(bool dither) {
         } else {
             HiresComputedChain(w, rest, carry, 1, W, cB, cG, cR);
         }
-        FinishUnits(in, w, carry, rest, -1, 0, W, 255, err, m_errB + row * W, m_errG + row * W, m_errR + row * W, 1,
-                    colours, pixels, false);
+        FinishUnits(in, w, carry, rest, -1, 0, W, 255, err, m_errB + row * W, m_errG + row * W,
+                    m_errR + row * W, 1, colours, pixels, false);
         if (row + 1 == Height) break;  // the top row sends nothing up
         // Within the table's window every error is small.
         UpShares(err, W, 0, W, in, table);

@@ -40,15 +40,15 @@ constexpr std::int32_t kSumBias = std::int32_t(kLevelSumBias) - 3 * kShareBias;
 // One row in conversion. The chain reaches its parts through one pointer,
 // so they sit at fixed distances from each other.
 struct alignas(64) LevelRow {
-    Channels w;                  // each unit's own part: bytes plus received entries
-    std::int32_t sum[kWidth];    // the sum of the three parts, plus kSumBias
-    Channels carry;              // the right share carried into each unit
-    std::int32_t level[kWidth];  // the level of each unit, times 16 (and more bits above)
-    Channels in;                 // entries received from the row below
-    Channels err;                // each unit's error
-    int row = -1;                // the row converted, or beyond the picture
-    int next = 0;                // units converted so far
-    bool small = true;           // every error so far within kSmallError
+    Channels w;                           // each unit's own part: bytes plus received entries
+    std::int32_t sum[kWidth];             // the sum of the three parts, plus kSumBias
+    Channels carry;                       // the right share carried into each unit
+    std::int32_t level[kWidth];           // the level of each unit, times 16 (and more bits above)
+    Channels in;                          // entries received from the row below
+    Channels err;                         // each unit's error
+    int row = -1;                         // the row converted, or beyond the picture
+    int next = 0;                         // units converted so far
+    bool small = true;                    // every error so far within kSmallError
     std::int64_t cB = 0, cG = 0, cR = 0;  // the carry into unit `next`
 };
 static_assert(offsetof(LevelRow, sum) == 3840 && offsetof(LevelRow, carry) == 5120 &&
@@ -59,28 +59,43 @@ static_assert(offsetof(LevelRow, sum) == 3840 && offsetof(LevelRow, carry) == 51
 // comes from the level selectors before the shares while the share reads are
 // under way; one read per channel gives the shares of all four levels, and
 // the level's selector extracts one, already biased for the next read.
-#define LEVEL_STEP(p, cB, cG, cR)                          \
-    "lea (%[" cB "],%[" cG "]), %[e]\n\t"                  \
-    "mov 3840(%[" p "],%[x],4), %k[t]\n\t"                 \
-    "mov %k[" cB "], 5120(%[" p "],%[x],4)\n\t"            \
-    "mov %k[" cG "], 6400(%[" p "],%[x],4)\n\t"            \
-    "mov %k[" cR "], 7680(%[" p "],%[x],4)\n\t"            \
-    "add %k[" cR "], %k[t]\n\t"                            \
-    "add %k[e], %k[t]\n\t"                                 \
-    "shr $6, %k[t]\n\t"                                    \
-    "movzwl %c[levels](%[shares],%[t],2), %k[l]\n\t"       \
-    "mov %k[l], 8960(%[" p "],%[x],4)\n\t"                 \
-    "movslq (%[" p "],%[x],4), %[e]\n\t"                   \
-    "lea (%[shares],%[e],8), %[e]\n\t"                     \
-    "mov %c[unbias](%[e],%[" cB "],8), %[f]\n\t"           \
-    "bextr %[l], %[f], %[" cB "]\n\t"                      \
-    "movslq 1280(%[" p "],%[x],4), %[e]\n\t"               \
-    "lea (%[shares],%[e],8), %[e]\n\t"                     \
-    "mov %c[unbias](%[e],%[" cG "],8), %[f]\n\t"           \
-    "bextr %[l], %[f], %[" cG "]\n\t"                      \
-    "movslq 2560(%[" p "],%[x],4), %[e]\n\t"               \
-    "lea (%[shares],%[e],8), %[e]\n\t"                     \
-    "mov %c[unbias](%[e],%[" cR "],8), %[f]\n\t"           \
+#define LEVEL_STEP(p, cB, cG, cR)                    \
+    "lea (%[" cB "],%[" cG                           \
+    "]), %[e]\n\t"                                   \
+    "mov 3840(%[" p                                  \
+    "],%[x],4), %k[t]\n\t"                           \
+    "mov %k[" cB "], 5120(%[" p                      \
+    "],%[x],4)\n\t"                                  \
+    "mov %k[" cG "], 6400(%[" p                      \
+    "],%[x],4)\n\t"                                  \
+    "mov %k[" cR "], 7680(%[" p                      \
+    "],%[x],4)\n\t"                                  \
+    "add %k[" cR                                     \
+    "], %k[t]\n\t"                                   \
+    "add %k[e], %k[t]\n\t"                           \
+    "shr $6, %k[t]\n\t"                              \
+    "movzwl %c[levels](%[shares],%[t],2), %k[l]\n\t" \
+    "mov %k[l], 8960(%[" p                           \
+    "],%[x],4)\n\t"                                  \
+    "movslq (%[" p                                   \
+    "],%[x],4), %[e]\n\t"                            \
+    "lea (%[shares],%[e],8), %[e]\n\t"               \
+    "mov %c[unbias](%[e],%[" cB                      \
+    "],8), %[f]\n\t"                                 \
+    "bextr %[l], %[f], %[" cB                        \
+    "]\n\t"                                          \
+    "movslq 1280(%[" p                               \
+    "],%[x],4), %[e]\n\t"                            \
+    "lea (%[shares],%[e],8), %[e]\n\t"               \
+    "mov %c[unbias](%[e],%[" cG                      \
+    "],8), %[f]\n\t"                                 \
+    "bextr %[l], %[f], %[" cG                        \
+    "]\n\t"                                          \
+    "movslq 2560(%[" p                               \
+    "],%[x],4), %[e]\n\t"                            \
+    "lea (%[shares],%[e],8), %[e]\n\t"               \
+    "mov %c[unbias](%[e],%[" cR                      \
+    "],8), %[f]\n\t"                                 \
     "bextr %[l], %[f], %[" cR "]\n\t"
 
 // The carried shares the chains stored, less their bias.
@@ -242,14 +257,16 @@ void DitherLevels(CPictureBuffer& pb) {
             if (!ready(s)) continue;
             const int from = s.next;
             std::uint32_t* const pixels = RowPixels(pb.m_pBits, s.row);
-            std::int64_t largest = PrepareUnits(pixels, width, s.in, from, from + chunk, s.w, s.sum, kSumBias);
+            std::int64_t largest =
+                PrepareUnits(pixels, width, s.in, from, from + chunk, s.w, s.sum, kSumBias);
             if (pairs && s.row == 0) {
                 // The right entries count towards the sums only; the bound
                 // of the parts is widened by the largest of them, so the
                 // sums stay within the level table.
                 std::int64_t right = 0;
                 for (int k = from; k < from + chunk; ++k) {
-                    const std::int64_t b = pb.m_errB[2 * k + 1], g = pb.m_errG[2 * k + 1], r = pb.m_errR[2 * k + 1];
+                    const std::int64_t b = pb.m_errB[2 * k + 1], g = pb.m_errG[2 * k + 1],
+                                       r = pb.m_errR[2 * k + 1];
                     s.sum[k] = std::int32_t(s.sum[k] + b + g + r);
                     right = std::max({right, Magnitude(b), Magnitude(g), Magnitude(r)});
                 }
@@ -261,7 +278,8 @@ void DitherLevels(CPictureBuffer& pb) {
         }
         if (count == 0) break;
         if (count == 2 && fits[0] && fits[1]) {
-            DualLevelTableChain<step, nominal, chunk>(*active[0], active[0]->next, *active[1], active[1]->next);
+            DualLevelTableChain<step, nominal, chunk>(*active[0], active[0]->next, *active[1],
+                                                      active[1]->next);
         } else {
             for (int i = 0; i < count; ++i) {
                 if (fits[i])
@@ -274,9 +292,9 @@ void DitherLevels(CPictureBuffer& pb) {
             LevelRow& s = *active[i];
             const int from = s.next, to = from + chunk;
             const int row = s.row;
-            FinishUnits(s.in, s.w, s.carry, s.level, 4, from, to, nominal, s.err, pb.m_errB + row * W,
-                        pb.m_errG + row * W, pb.m_errR + row * W, width, colours, RowPixels(pb.m_pBits, row),
-                        row == 0);
+            FinishUnits(s.in, s.w, s.carry, s.level, 4, from, to, nominal, s.err,
+                        pb.m_errB + row * W, pb.m_errG + row * W, pb.m_errR + row * W, width,
+                        colours, RowPixels(pb.m_pBits, row), row == 0);
             s.small = s.small && fits[i];
             s.next = to;
             if (row + 1 < H) {

@@ -22,8 +22,7 @@ class CMemoryGrabSource : public CGrabSource {
 public:
     explicit CMemoryGrabSource(const RgbPixelView& picture) : m_picture(picture) {}
 
-    void CopyRect(int x, int y, int cx, int cy, std::uint8_t* dest,
-                  int destStride) const override;
+    void CopyRect(int x, int y, int cx, int cy, std::uint8_t* dest, int destStride) const override;
 
 private:
     RgbPixelView m_picture;

@@ -48,9 +48,9 @@ constexpr int ID_SOURCE_TOP = 32788;
 // One mode and its names at the edges.
 struct ModeNames {
     C64Mode mode;
-    int command;          // menu command and settings value
-    const char* viewer;   // resource name of the viewer program
-    const char* name;     // command-line name
+    int command;         // menu command and settings value
+    const char* viewer;  // resource name of the viewer program
+    const char* name;    // command-line name
 };
 
 inline constexpr ModeNames kModeNames[] = {

@@ -7,7 +7,8 @@ CNearestColourSearch::CNearestColourSearch() {
         std::int32_t base[4];
         for (int i = 0; i < 4; ++i) {
             const int n = 4 * q + i;
-            const int r = RedOf(C64Palette[n]), g = GreenOf(C64Palette[n]), b = BlueOf(C64Palette[n]);
+            const int r = RedOf(C64Palette[n]), g = GreenOf(C64Palette[n]),
+                      b = BlueOf(C64Palette[n]);
             rg[2 * i] = std::int16_t(-32 * r);
             rg[2 * i + 1] = std::int16_t(-32 * g);
             b0[2 * i] = std::int16_t(-32 * b);

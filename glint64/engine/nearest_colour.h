@@ -35,17 +35,20 @@ public:
 
     // True when all three components fit the key arithmetic.
     static bool InRange(int r, int g, int b) {
-        return ((std::uint32_t(r + 32768) | std::uint32_t(g + 32768) | std::uint32_t(b + 32768)) >> 16) == 0;
+        return ((std::uint32_t(r + 32768) | std::uint32_t(g + 32768) | std::uint32_t(b + 32768)) >>
+                16) == 0;
     }
 
     // The nearest colour of a target that is InRange; exactly NearestColour.
     int NearestInRange(int r, int g, int b) const {
 #if defined(__SSE2__)
         // (r, g) and (b, 0) as 16-bit pairs in every 32-bit lane.
-        const __m128i rg = _mm_set1_epi32(int((std::uint32_t(r) & 0xffff) | std::uint32_t(g) << 16));
+        const __m128i rg =
+            _mm_set1_epi32(int((std::uint32_t(r) & 0xffff) | std::uint32_t(g) << 16));
         const __m128i b0 = _mm_set1_epi32(int(std::uint32_t(b) & 0xffff));
         // Written out rather than as a loop, so the keys stay in registers.
-        const __m128i key0 = Keys(rg, b0, 0), key1 = Keys(rg, b0, 1), key2 = Keys(rg, b0, 2), key3 = Keys(rg, b0, 3);
+        const __m128i key0 = Keys(rg, b0, 0), key1 = Keys(rg, b0, 1), key2 = Keys(rg, b0, 2),
+                      key3 = Keys(rg, b0, 3);
         __m128i least = Min(Min(key0, key1), Min(key2, key3));
         least = Min(least, _mm_shuffle_epi32(least, 0x4E));
         least = Min(least, _mm_shuffle_epi32(least, 0xB1));
@@ -66,8 +69,9 @@ private:
 #if defined(__SSE2__)
     // The keys of colours 4q .. 4q + 3.
     __m128i Keys(__m128i rg, __m128i b0, int q) const {
-        return _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, m_weightRG[q]), _mm_madd_epi16(b0, m_weightB[q])),
-                             m_base[q]);
+        return _mm_add_epi32(
+            _mm_add_epi32(_mm_madd_epi16(rg, m_weightRG[q]), _mm_madd_epi16(b0, m_weightB[q])),
+            m_base[q]);
     }
     // Signed 32-bit minimum of each lane. Written as a vector expression, so
     // that code compiled for a processor with a minimum instruction uses it

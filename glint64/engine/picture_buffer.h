@@ -101,18 +101,18 @@ public:
     COLORVALUE m_clrMulti11 = 0;  // multicolour %11
 
     // FLI output, C64 order.
-    std::uint8_t m_fliBitmap[2][8000] = {};      // bitmap of field 0 and field 1
-    std::uint8_t m_fliScreen[2][8][1000] = {};   // eight screen banks per field
-    std::uint8_t m_fliColour[1000] = {};         // colour RAM, one number per cell
-    std::uint8_t m_fliBackground = 0;            // background and border colour
+    std::uint8_t m_fliBitmap[2][8000] = {};     // bitmap of field 0 and field 1
+    std::uint8_t m_fliScreen[2][8][1000] = {};  // eight screen banks per field
+    std::uint8_t m_fliColour[1000] = {};        // colour RAM, one number per cell
+    std::uint8_t m_fliBackground = 0;           // background and border colour
 
     // FLI work arrays.
-    std::uint8_t m_index[Pixels] = {};             // colour number per pixel, buffer order
-    std::uint8_t m_distinct[2][200][37] = {};      // distinct count per cell line (columns 3..39)
-    int m_votes[2][16] = {};                       // vote counters (second set: scratch)
-    std::uint8_t m_cellColour[25][40] = {};        // colour-RAM colour per cell [R][C]
-    std::uint8_t m_lineColour10[200][40] = {};     // %10 colour per picture line and column
-    std::uint8_t m_lineColour01[200][40] = {};     // %01 colour per picture line and column
+    std::uint8_t m_index[Pixels] = {};          // colour number per pixel, buffer order
+    std::uint8_t m_distinct[2][200][37] = {};   // distinct count per cell line (columns 3..39)
+    int m_votes[2][16] = {};                    // vote counters (second set: scratch)
+    std::uint8_t m_cellColour[25][40] = {};     // colour-RAM colour per cell [R][C]
+    std::uint8_t m_lineColour10[200][40] = {};  // %10 colour per picture line and column
+    std::uint8_t m_lineColour01[200][40] = {};  // %01 colour per picture line and column
 
     // Output of hires-cells and multicolour-cells, C64 order.
     C64CellPicture m_cells;

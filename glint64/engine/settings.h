@@ -42,18 +42,18 @@ struct CSettingsFields {
     double Gamma =
         0;  // gamma itself (profile: 100 times as large), SettingsRange::GammaMin..GammaMax
     bool EnableGamma = false;
-    int Location = 0;            // source location command number
+    int Location = 0;  // source location command number
     bool Dithering = false;
     int Contrast = 0;  // SettingsRange::ContrastMin..ContrastMax, 50 neutral
     bool EnableContrast = false;
-    int Brightness = 0;          // SettingsRange::BrightnessMin..BrightnessMax, 50 neutral
-    int d020 = 0;                // border colour number, 0..15
-    int d021 = 0;                // background colour number
-    int d800 = 0;                // hires picture colour number
-    int MULTI01 = 0;             // multicolour %01
-    int MULTI10 = 0;             // multicolour %10
-    int MULTI11 = 0;             // multicolour %11
-    int Mode = 0;                // conversion mode command number
+    int Brightness = 0;  // SettingsRange::BrightnessMin..BrightnessMax, 50 neutral
+    int d020 = 0;        // border colour number, 0..15
+    int d021 = 0;        // background colour number
+    int d800 = 0;        // hires picture colour number
+    int MULTI01 = 0;     // multicolour %01
+    int MULTI10 = 0;     // multicolour %10
+    int MULTI11 = 0;     // multicolour %11
+    int Mode = 0;        // conversion mode command number
     bool Invert = false;
     bool EnableSaturation = false;
     int Saturation = 0;     // percent, SettingsRange::SaturationMin..SaturationMax

@@ -17,8 +17,9 @@ const CShareTable& CShareTable::Get() {
 
 CShareEntries::CShareEntries() {
     for (std::int32_t e = -kSpan; e < kSpan; ++e)
-        m_entries[e + kSpan] = {std::int16_t(Share(e, kShareRight)), std::int16_t(Share(e, kShareUpLeft)),
-                                std::int16_t(Share(e, kShareUp)), std::int16_t(Share(e, kShareUpRight))};
+        m_entries[e + kSpan] = {
+            std::int16_t(Share(e, kShareRight)), std::int16_t(Share(e, kShareUpLeft)),
+            std::int16_t(Share(e, kShareUp)), std::int16_t(Share(e, kShareUpRight))};
 }
 
 const CShareEntries& CShareEntries::Get() {

@@ -23,7 +23,8 @@ public:
             return {Share(error, kShareRight), Share(error, kShareUpLeft), Share(error, kShareUp),
                     Share(error, kShareUpRight)};
         const std::uint64_t v = m_packed[i];
-        return {std::int16_t(v), std::int16_t(v >> 16), std::int16_t(v >> 32), std::int16_t(v >> 48)};
+        return {std::int16_t(v), std::int16_t(v >> 16), std::int16_t(v >> 32),
+                std::int16_t(v >> 48)};
     }
 
 private:

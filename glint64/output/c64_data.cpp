@@ -87,7 +87,8 @@ void WriteC64Data(const CPictureBuffer& pb, int kind, std::vector<std::uint8_t>&
     };
     auto multicolourByte = [&](int x0, int y, int offset) {
         std::uint8_t bits = 0;
-        for (int j = 0; j < 4; ++j) bits = std::uint8_t(bits << 2 | pairOf(pb.PixelAt(x0 + 2 * j + offset, y)));
+        for (int j = 0; j < 4; ++j)
+            bits = std::uint8_t(bits << 2 | pairOf(pb.PixelAt(x0 + 2 * j + offset, y)));
         return bits;
     };
     switch (kind) {
@@ -95,8 +96,8 @@ void WriteC64Data(const CPictureBuffer& pb, int kind, std::vector<std::uint8_t>&
         AppendBitmap(out, [&](int x0, int y) {
             std::uint8_t bits = 0;
             for (int i = 0; i < 8; ++i)
-                bits = std::uint8_t(bits << 1 |
-                                    (PixelHasColour(pb.PixelAt(x0 + i, y), d800) ? 1 : 0));
+                bits =
+                    std::uint8_t(bits << 1 | (PixelHasColour(pb.PixelAt(x0 + i, y), d800) ? 1 : 0));
             return bits;
         });
         break;
@@ -114,12 +115,9 @@ void WriteC64Data(const CPictureBuffer& pb, int kind, std::vector<std::uint8_t>&
         AppendFliField(out, pb, 0);
         AppendBytes(out, pb.m_fliColour, 1000);
         break;
-    case FliSecondField:
-        AppendFliField(out, pb, 1);
-        break;
+    case FliSecondField: AppendFliField(out, pb, 1); break;
     case ModeHiresCells: AppendCellBlock(out, pb.m_cells, false); break;
     case ModeMulticolourCells: AppendCellBlock(out, pb.m_cells, true); break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -19,38 +19,36 @@ ViewerChoice ChooseViewer(C64Mode mode) {
 
 std::vector<ViewerPatch> ViewerPatches(C64Mode mode, const ExeColours& c) {
     switch (mode) {
-    case ModeHires:
-        return {{33, ColourNibble(c.d020)}, {38, ColourPair(c.d800, c.d021)}};
+    case ModeHires: return {{33, ColourNibble(c.d020)}, {38, ColourPair(c.d800, c.d021)}};
     case ModeMulticolour:
-        return {{39, ColourNibble(c.d020)}, {44, ColourNibble(c.d021)},
-                {51, ColourPair(c.multi01, c.multi10)}, {65, ColourNibble(c.multi11)}};
+        return {{39, ColourNibble(c.d020)},
+                {44, ColourNibble(c.d021)},
+                {51, ColourPair(c.multi01, c.multi10)},
+                {65, ColourNibble(c.multi11)}};
     case ModeMulticolourInterlaced:
-        return {{39, ColourNibble(c.d020)}, {44, ColourNibble(c.d021)},
-                {55, ColourPair(c.multi01, c.multi10)}, {152, ColourNibble(c.multi11)}};
+        return {{39, ColourNibble(c.d020)},
+                {44, ColourNibble(c.d021)},
+                {55, ColourPair(c.multi01, c.multi10)},
+                {152, ColourNibble(c.multi11)}};
     case ModeHiresCells:
     case ModeMulticolourCells: return {{16, ColourNibble(c.d020)}};
-    default:
-        return {};
+    default: return {};
     }
 }
 
-bool BuildC64Executable(const CPictureBuffer& picture, C64Mode mode,
-                        const ExeColours& colours, std::vector<std::uint8_t>& out) {
+bool BuildC64Executable(const CPictureBuffer& picture, C64Mode mode, const ExeColours& colours,
+                        std::vector<std::uint8_t>& out) {
     const ViewerChoice choice = ChooseViewer(mode);
-    if (!choice.resource)
-        return false;
+    if (!choice.resource) return false;
     const std::span<const std::uint8_t> viewer = glint64::FindBinaryResource(choice.resource);
-    if (viewer.empty())
-        return false;
+    if (viewer.empty()) return false;
 
     const std::size_t start = out.size();
     out.insert(out.end(), viewer.begin(), viewer.end());
     for (const ViewerPatch& patch : ViewerPatches(mode, colours))
-        if (patch.offset < viewer.size())
-            out[start + patch.offset] = patch.value;
+        if (patch.offset < viewer.size()) out[start + patch.offset] = patch.value;
     for (int kind : choice.kinds)
-        if (kind != 0)
-            WriteC64Data(picture, kind, out);
+        if (kind != 0) WriteC64Data(picture, kind, out);
     return true;
 }
 

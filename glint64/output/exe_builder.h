@@ -24,7 +24,7 @@ class CPictureBuffer;
 
 // One byte the builder puts into a viewer in place of the assembled one.
 struct ViewerPatch {
-    std::size_t offset;   // from the first byte of the resource (load address = 0, 1)
+    std::size_t offset;  // from the first byte of the resource (load address = 0, 1)
     std::uint8_t value;
 };
 
@@ -46,8 +46,8 @@ std::vector<ViewerPatch> ViewerPatches(C64Mode mode, const ExeColours& colours);
 // the viewer alone (the block writer writes nothing for it). Returns false,
 // appending nothing, for ModeNone or when the viewer is not built into the
 // program.
-bool BuildC64Executable(const CPictureBuffer& picture, C64Mode mode,
-                        const ExeColours& colours, std::vector<std::uint8_t>& out);
+bool BuildC64Executable(const CPictureBuffer& picture, C64Mode mode, const ExeColours& colours,
+                        std::vector<std::uint8_t>& out);
 
 // The same for the mode command number and colour numbers of a settings record.
 bool BuildC64Executable(const CPictureBuffer& picture, const CSettingsFields& settings,

@@ -31,8 +31,9 @@ std::string Hex(unsigned address) {
 }
 
 bool WrongSize(const char* what, std::size_t want, std::size_t size, std::string& error) {
-    error = std::string(what) + " file should have " + std::to_string(want) + " bytes, this one has " +
-            std::to_string(size) + (size < want ? " (cut short)" : " (extra bytes at the end)");
+    error = std::string(what) + " file should have " + std::to_string(want) +
+            " bytes, this one has " + std::to_string(size) +
+            (size < want ? " (cut short)" : " (extra bytes at the end)");
     return false;
 }
 
@@ -93,39 +94,49 @@ bool ReadC64Picture(std::span<const std::uint8_t> file, const C64PictureChoices&
         const std::uint8_t* screen = data + 8000;
         const std::uint8_t* colourRam = data + 9000;
         const int background = data[10000];
-        DecodeMulticolour(data, [&](int x, int y, int pair) {
-            const std::size_t cell = CellOffset(x, y);
-            switch (pair) {
-            case 1: return screen[cell] >> 4;
-            case 2: return screen[cell] & 15;
-            case 3: return colourRam[cell] & 15;
-            default: return background;
-            }
-        }, colours.data());
+        DecodeMulticolour(
+            data,
+            [&](int x, int y, int pair) {
+                const std::size_t cell = CellOffset(x, y);
+                switch (pair) {
+                case 1: return screen[cell] >> 4;
+                case 2: return screen[cell] & 15;
+                case 3: return colourRam[cell] & 15;
+                default: return background;
+                }
+            },
+            colours.data());
         kind = C64PictureKind::Koala;
         break;
     }
     case 0x2000: {  // Art Studio hires
         if (file.size() != 9009) return WrongSize("an Art Studio", 9009, file.size(), error);
         const std::uint8_t* screen = data + 8000;
-        DecodeHires(data, [&](int x, int y, bool set) {
-            const std::uint8_t s = screen[CellOffset(x, y)];
-            return set ? s >> 4 : s & 15;
-        }, colours.data());
+        DecodeHires(
+            data,
+            [&](int x, int y, bool set) {
+                const std::uint8_t s = screen[CellOffset(x, y)];
+                return set ? s >> 4 : s & 15;
+            },
+            colours.data());
         kind = C64PictureKind::ArtStudio;
         break;
     }
     case 0x4000: {  // Glint64 bitmaps
         if (file.size() == 8002) {
             if (choices.bitmapMode == ModeHires) {
-                DecodeHires(data, [&](int, int, bool set) { return set ? c.d800 : c.d021; }, colours.data());
+                DecodeHires(
+                    data, [&](int, int, bool set) { return set ? c.d800 : c.d021; },
+                    colours.data());
                 kind = C64PictureKind::Hires;
             } else if (choices.bitmapMode == ModeMulticolour) {
                 const int slot[4] = {c.d021, c.multi01, c.multi10, c.multi11};
-                DecodeMulticolour(data, [&](int, int, int pair) { return slot[pair]; }, colours.data());
+                DecodeMulticolour(
+                    data, [&](int, int, int pair) { return slot[pair]; }, colours.data());
                 kind = C64PictureKind::Multicolour;
             } else {
-                error = "an 8,002-byte bitmap file is hires or multicolour; the mode must say which";
+                error =
+                    "an 8,002-byte bitmap file is hires or multicolour; the mode must say which";
                 return false;
             }
         } else if (file.size() == 16002) {
@@ -200,7 +211,9 @@ bool ReadC64Picture(std::span<const std::uint8_t> file, const C64PictureChoices&
                 const int field = interlaced ? x % 2 : 0;
                 const unsigned base = field == 0 ? 0x4000 : 0xC000;
                 const std::size_t cell = CellOffset(x, y);
-                const int pair = PairOf(std::uint8_t(fieldByte(field, unsigned(base + 0x2000 + BitmapOffset(x, y)))), x);
+                const int pair = PairOf(
+                    std::uint8_t(fieldByte(field, unsigned(base + 0x2000 + BitmapOffset(x, y)))),
+                    x);
                 const int screen = fieldByte(field, unsigned(base + (y % 8) * 0x400 + cell));
                 int colour = background;
                 if (pair == 1) colour = screen >> 4;
@@ -212,10 +225,12 @@ bool ReadC64Picture(std::span<const std::uint8_t> file, const C64PictureChoices&
         break;
     }
     case 0xC000:
-        error = "this is the second field of an interlaced FLI picture; read the first file with it";
+        error =
+            "this is the second field of an interlaced FLI picture; read the first file with it";
         return false;
     default:
-        error = "not a Koala Painter, Art Studio or Glint64 bitmap file (loads at " + Hex(address) + ")";
+        error = "not a Koala Painter, Art Studio or Glint64 bitmap file (loads at " + Hex(address) +
+                ")";
         return false;
     }
     out.kind = kind;

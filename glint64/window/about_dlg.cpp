@@ -108,8 +108,9 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     const QString contact = ContactAddress();
     const bool isMail = contact.contains(QLatin1Char('@')) && !contact.contains(QLatin1Char(':'));
     m_mail = new CHotStatic(contact, this);
-    m_mail->SetLink(isMail ? QStringLiteral("mailto:") + contact + QStringLiteral("?subject=GLINT64")
-                           : contact);
+    m_mail->SetLink(isMail
+                        ? QStringLiteral("mailto:") + contact + QStringLiteral("?subject=GLINT64")
+                        : contact);
     PlaceLink(m_mail, du.rect(92, 114, 44, 8));
 
     text(QStringLiteral("If you find any errors in this tool, have any ideas how to improve it, "

@@ -33,9 +33,8 @@ void CDesktopGrabSource::CopyRect(int x, int y, int cx, int cy, std::uint8_t* de
         const QRect part = wanted.intersected(geometry);
         if (part.isEmpty()) continue;
         // The grab rectangle is given relative to the screen.
-        const QPixmap pixmap = screen->grabWindow(0, part.x() - geometry.x(),
-                                                  part.y() - geometry.y(), part.width(),
-                                                  part.height());
+        const QPixmap pixmap = screen->grabWindow(
+            0, part.x() - geometry.x(), part.y() - geometry.y(), part.width(), part.height());
         if (pixmap.isNull()) {
             m_lastEmpty = true;
             continue;
@@ -53,8 +52,8 @@ void CDesktopGrabSource::CopyRect(int x, int y, int cx, int cy, std::uint8_t* de
         const int w = std::min(image.width(), part.width());
         const int h = std::min(image.height(), part.height());
         for (int row = 0; row < h; ++row) {
-            std::uint8_t* out = dest + std::size_t(part.y() - y + row) * destStride +
-                                std::size_t(part.x() - x) * 4;
+            std::uint8_t* out =
+                dest + std::size_t(part.y() - y + row) * destStride + std::size_t(part.x() - x) * 4;
             if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
                 std::memcpy(out, image.constScanLine(row), std::size_t(w) * 4);
             } else {

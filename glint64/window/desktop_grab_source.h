@@ -13,8 +13,7 @@ class CDesktopGrabSource : public CGrabSource {
 public:
     CDesktopGrabSource();
 
-    void CopyRect(int x, int y, int cx, int cy, std::uint8_t* dest,
-                  int destStride) const override;
+    void CopyRect(int x, int y, int cx, int cy, std::uint8_t* dest, int destStride) const override;
 
     // True when the last grab touched a screen but the platform handed back
     // nothing for it, or (in a Wayland session) a wholly black grab: the

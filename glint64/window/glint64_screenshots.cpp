@@ -43,8 +43,8 @@ void Wait(int ms) {
 }
 
 bool Shoot(const QRect& area, const QString& file) {
-    const QPixmap shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                      area.width(), area.height());
     if (shot.isNull() || !shot.save(file)) {
         std::fprintf(stderr, "glint64-screenshots: cannot write %s\n", qPrintable(file));
         return false;
@@ -59,12 +59,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 || args[1] == QLatin1String("--help")) {
-        std::fprintf(args.size() == 2 ? stdout : stderr, "usage: glint64-screenshots PHOTO OUTDIR\n");
+        std::fprintf(args.size() == 2 ? stdout : stderr,
+                     "usage: glint64-screenshots PHOTO OUTDIR\n");
         return args.size() == 2 ? 0 : 1;
     }
     QPixmap photo(args[1]);
     if (photo.isNull()) {
-        std::fprintf(stderr, "glint64-screenshots: %s: cannot read the picture\n", qPrintable(args[1]));
+        std::fprintf(stderr, "glint64-screenshots: %s: cannot read the picture\n",
+                     qPrintable(args[1]));
         return 1;
     }
     const QString out = args[2];
@@ -93,10 +95,14 @@ int main(int argc, char** argv) {
     for (const ModeNames& m : kModeNames) {
         frame->OnCommand(m.command);
         Wait(400);
-        ok = Shoot(frame->frameGeometry(), out + QStringLiteral("/glint64-%1.png").arg(QLatin1String(m.name))) && ok;
+        ok = Shoot(frame->frameGeometry(),
+                   out + QStringLiteral("/glint64-%1.png").arg(QLatin1String(m.name))) &&
+             ok;
     }
-    ok = Shoot(photoWindow.frameGeometry().united(frame->frameGeometry()).adjusted(-10, -10, 10, 10),
-               out + QStringLiteral("/glint64-desktop.png")) && ok;
+    ok =
+        Shoot(photoWindow.frameGeometry().united(frame->frameGeometry()).adjusted(-10, -10, 10, 10),
+              out + QStringLiteral("/glint64-desktop.png")) &&
+        ok;
 
     // The Options menu open on its Mode sub-menu.
     QMenu* options = frame->menuBar()->actions().at(1)->menu();
@@ -108,7 +114,8 @@ int main(int argc, char** argv) {
     if (!modeMenu->isVisible()) modeMenu->popup(options->geometry().topRight());
     Wait(300);
     ok = Shoot(frame->frameGeometry().united(options->geometry()).united(modeMenu->geometry()),
-               out + QStringLiteral("/glint64-menu.png")) && ok;
+               out + QStringLiteral("/glint64-menu.png")) &&
+         ok;
     options->close();
     modeMenu->close();
     frame->menuBar()->setActiveAction(nullptr);
@@ -128,14 +135,16 @@ int main(int argc, char** argv) {
     if (CSettingsDlg* settings = frame->View()->SettingsDialog()) {
         settings->move(frame->frameGeometry().topRight() + QPoint(20, 0));
         Wait(300);
-        qobject_cast<QAbstractButton*>(settings->Control(CSettingsDlg::IDC_ENABLE_SATURATION))->click();
+        qobject_cast<QAbstractButton*>(settings->Control(CSettingsDlg::IDC_ENABLE_SATURATION))
+            ->click();
         qobject_cast<QSlider*>(settings->Control(CSettingsDlg::IDC_SATURATION))->setValue(180);
         Wait(500);
         ok = Shoot(photoWindow.frameGeometry()
                        .united(frame->frameGeometry())
                        .united(settings->frameGeometry())
                        .adjusted(-10, -10, 10, 10),
-                   out + QStringLiteral("/glint64-settings.png")) && ok;
+                   out + QStringLiteral("/glint64-settings.png")) &&
+             ok;
         settings->reject();
         Wait(300);
     }

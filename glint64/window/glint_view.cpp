@@ -1,5 +1,6 @@
 #include "glint64/window/glint_view.h"
 
+#include <qdrawutil.h>
 #include <QAction>
 #include <QFile>
 #include <QPainter>
@@ -7,7 +8,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
-#include <qdrawutil.h>
 
 #include "common/file_io.h"
 #include "common/ui/ui_seam.h"
@@ -115,8 +115,8 @@ bool CGlintView::event(QEvent* e) {
 }
 
 void CGlintView::GrabAndConvert() {
-    const QPoint origin =
-        SourceRegionOrigin(m_settings.Location, mapToGlobal(QPoint(0, 0)), window()->frameGeometry());
+    const QPoint origin = SourceRegionOrigin(m_settings.Location, mapToGlobal(QPoint(0, 0)),
+                                             window()->frameGeometry());
     m_lastOrigin = origin;
     const CGrabSource& source = m_source ? *m_source : m_desktop;
     m_picture->Grab(source, origin.x(), origin.y(), CPictureBuffer::Width, CPictureBuffer::Height);
@@ -179,9 +179,8 @@ void CGlintView::PlaceSettingsDialog() {
     // nor the region (the source side may have changed since).
     QWidget* frame = window();
     const QRect outer = frame->frameGeometry();
-    const QRect region(
-        SourceRegionOrigin(m_settings.Location, mapToGlobal(QPoint(0, 0)), outer),
-        QSize(CPictureBuffer::Width, CPictureBuffer::Height));
+    const QRect region(SourceRegionOrigin(m_settings.Location, mapToGlobal(QPoint(0, 0)), outer),
+                       QSize(CPictureBuffer::Width, CPictureBuffer::Height));
     const QRect now = m_settingsDlg->frameGeometry();
     if (m_settingsDlgPlaced && !now.intersects(outer) && !now.intersects(region)) return;
     m_settingsDlgPlaced = true;

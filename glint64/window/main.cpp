@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
          qEnvironmentVariableIsSet("WAYLAND_DISPLAY")))
         qputenv("QT_QPA_PLATFORM", "xcb");
     // Whole-number scale factors only, so C64 pixels stay crisp squares.
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glint"));

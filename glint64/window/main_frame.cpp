@@ -11,8 +11,7 @@
 #include "glint64/window/glint_view.h"
 #include "glint64/window/settings_dlg.h"
 
-CMainFrame::CMainFrame(CSettings& settings, CProfile& profile,
-                       std::function<bool(int)> appCommands)
+CMainFrame::CMainFrame(CSettings& settings, CProfile& profile, std::function<bool(int)> appCommands)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                                Qt::CustomizeWindowHint),

@@ -23,8 +23,7 @@ class CMainFrame : public QMainWindow {
 public:
     // `appCommands` receives the commands neither the view nor the window
     // handles; it returns true for those it ran.
-    CMainFrame(CSettings& settings, CProfile& profile,
-               std::function<bool(int)> appCommands = {});
+    CMainFrame(CSettings& settings, CProfile& profile, std::function<bool(int)> appCommands = {});
     ~CMainFrame() override;
 
     CGlintView* View() const { return m_view; }

@@ -24,10 +24,11 @@ LoadResult failed(LoadKind kind, const std::string& path, int c, std::string why
 }
 
 // `input` is the file already open, or null to open `path`.
-LoadResult video_body(Engine& engine, std::shared_ptr<InputFile> input, const std::string& path, int c, int n,
-                      JobState& job) {
+LoadResult video_body(Engine& engine, std::shared_ptr<InputFile> input, const std::string& path,
+                      int c, int n, JobState& job) {
     if (c < 0 || c >= kSlots)
-        return failed(LoadKind::Video, path, c, "frame slot " + std::to_string(c) + " is outside the store");
+        return failed(LoadKind::Video, path, c,
+                      "frame slot " + std::to_string(c) + " is outside the store");
     VideoReader reader;
     std::string error;
     if (!(input ? reader.open(std::move(input), &error) : reader.open(path, &error)))
@@ -81,7 +82,8 @@ LoadResult video_body(Engine& engine, std::shared_ptr<InputFile> input, const st
 // `input` is the file already open, or null to read `path`.
 LoadResult bitmap_body(Engine& engine, InputFile* input, const std::string& path, int c) {
     if (c < 0 || c >= kSlots)
-        return failed(LoadKind::Picture, path, c, "frame slot " + std::to_string(c) + " is outside the store");
+        return failed(LoadKind::Picture, path, c,
+                      "frame slot " + std::to_string(c) + " is outside the store");
     common::RgbImage picture;
     std::string error;
     if (input) {
@@ -95,7 +97,8 @@ LoadResult bitmap_body(Engine& engine, InputFile* input, const std::string& path
     }
     std::vector<std::uint8_t> canvas = engine.snapshot_picture(Picture::Source);
     draw_grey_at_origin(canvas.data(), kFrameWidth, kFrameHeight, picture);
-    if (!engine.store_frame(c, canvas.data())) return failed(LoadKind::Picture, path, c, kBusyError);
+    if (!engine.store_frame(c, canvas.data()))
+        return failed(LoadKind::Picture, path, c, kBusyError);
     LoadResult r = failed(LoadKind::Picture, path, c, "");
     r.ok = true;
     r.requested = r.stored = 1;
@@ -105,7 +108,8 @@ LoadResult bitmap_body(Engine& engine, InputFile* input, const std::string& path
 LoadResult codebook_body(Engine& engine, const std::string& path) {
     common::RgbImage picture;
     std::string error;
-    if (!common::read_picture(path, picture, &error)) return failed(LoadKind::Codebook, path, 0, error);
+    if (!common::read_picture(path, picture, &error))
+        return failed(LoadKind::Codebook, path, 0, error);
     // The codebook picture shows the working codebook; the new picture is
     // drawn over it, so a small picture keeps the rest of the old codebook.
     std::vector<std::uint8_t> grey = engine.snapshot_picture(Picture::Codebook);
@@ -159,13 +163,15 @@ bool start_load_video(Engine& engine, std::shared_ptr<InputFile> input, const En
 
 bool start_load_bitmap(Engine& engine, const std::string& path, const EncoderSettings& s) {
     const int c = s.current_frame;
-    return engine.start_job(JobKind::Load, s, path,
-                            [&engine, path, c](JobState&) { return StepResult(bitmap_body(engine, nullptr, path, c)); });
+    return engine.start_job(JobKind::Load, s, path, [&engine, path, c](JobState&) {
+        return StepResult(bitmap_body(engine, nullptr, path, c));
+    });
 }
 
 bool start_load_codebook(Engine& engine, const std::string& path, const EncoderSettings& s) {
-    return engine.start_job(JobKind::Load, s, path,
-                            [&engine, path](JobState&) { return StepResult(codebook_body(engine, path)); });
+    return engine.start_job(JobKind::Load, s, path, [&engine, path](JobState&) {
+        return StepResult(codebook_body(engine, path));
+    });
 }
 
 }  // namespace kelp

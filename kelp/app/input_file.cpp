@@ -59,7 +59,8 @@ bool InputFile::open(const std::string& path, std::string* error) {
     if (S_ISDIR(st.st_mode)) return fail(error, path + " is a folder, not a file");
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return fail(error, "cannot open " + path + ": " + std::strerror(errno));
-    if (::fstat(fd_, &st) != 0) return fail(error, "cannot read " + path + ": " + std::strerror(errno));
+    if (::fstat(fd_, &st) != 0)
+        return fail(error, "cannot read " + path + ": " + std::strerror(errno));
     seekable_ = S_ISREG(st.st_mode);
     size_ = seekable_ ? static_cast<std::int64_t>(st.st_size) : -1;
     return true;
@@ -88,7 +89,8 @@ std::vector<std::uint8_t> InputFile::peek(std::size_t n) {
         head_.insert(head_.end(), chunk, chunk + r);
     }
     const std::size_t have = std::min(n, head_.size());
-    return std::vector<std::uint8_t>(head_.begin(), head_.begin() + static_cast<std::ptrdiff_t>(have));
+    return std::vector<std::uint8_t>(head_.begin(),
+                                     head_.begin() + static_cast<std::ptrdiff_t>(have));
 }
 
 long InputFile::read(void* buffer, std::size_t n) {
@@ -119,7 +121,8 @@ bool InputFile::read_all(std::vector<std::uint8_t>& out, std::size_t limit, std:
         if (r < 0) return fail(error, "cannot read " + path_ + ": " + std::strerror(errno));
         if (r == 0) return true;
         if (out.size() + static_cast<std::size_t>(r) > limit)
-            return fail(error, path_ + " is too large (more than " + std::to_string(limit >> 20) + " MB)");
+            return fail(error,
+                        path_ + " is too large (more than " + std::to_string(limit >> 20) + " MB)");
         out.insert(out.end(), chunk, chunk + r);
     }
 }

@@ -135,8 +135,8 @@ double parse_fps(const char* text) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v < kelp::player::kMinFps ||
-        v > kelp::player::kMaxFps)
+    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) ||
+        v < kelp::player::kMinFps || v > kelp::player::kMaxFps)
         fail(std::string("the playback speed must be a number from 1 to 50, not \"") + text + "\"");
     return v;
 }
@@ -172,26 +172,37 @@ std::string grey_names(const kelp::GreySet& g) {
 
 const char* method_name(kelp::DeltaMethod m) {
     switch (m) {
-        case kelp::DeltaMethod::XyDelta: return "XY Delta";
-        case kelp::DeltaMethod::X2TileBrle: return "X2 Tile BRLE";
-        case kelp::DeltaMethod::X4TileBrle: return "X4 Tile BRLE";
-        case kelp::DeltaMethod::X8TileBrle: return "X8 Tile BRLE";
-        case kelp::DeltaMethod::UncompDelta: break;
+    case kelp::DeltaMethod::XyDelta: return "XY Delta";
+    case kelp::DeltaMethod::X2TileBrle: return "X2 Tile BRLE";
+    case kelp::DeltaMethod::X4TileBrle: return "X4 Tile BRLE";
+    case kelp::DeltaMethod::X8TileBrle: return "X8 Tile BRLE";
+    case kelp::DeltaMethod::UncompDelta: break;
     }
     return "Uncomp Delta";
 }
 
 const char* mode_name(kelp::OutputMode m) {
     switch (m) {
-        case kelp::OutputMode::Hires: return "hires";
-        case kelp::OutputMode::Interlaced: return "interlaced";
-        case kelp::OutputMode::Multicolour: break;
+    case kelp::OutputMode::Hires: return "hires";
+    case kelp::OutputMode::Interlaced: return "interlaced";
+    case kelp::OutputMode::Multicolour: break;
     }
     return "multicolour";
 }
 
 Options parse_options(int argc, char** argv) {
-    enum { kNoDither = 1000, kLevels, kPositive, kHires, kInterlace, kCodebook, kExe, kFps, kFit, kVersion };
+    enum {
+        kNoDither = 1000,
+        kLevels,
+        kPositive,
+        kHires,
+        kInterlace,
+        kCodebook,
+        kExe,
+        kFps,
+        kFit,
+        kVersion
+    };
     static const option long_options[] = {
         {"output", required_argument, nullptr, 'o'},
         {"current-frame", required_argument, nullptr, 'c'},
@@ -223,36 +234,35 @@ Options parse_options(int argc, char** argv) {
     int ch;
     while ((ch = getopt_long(argc, argv, ":o:c:n:t:a:i:s:xmd:pqh", long_options, nullptr)) != -1) {
         switch (ch) {
-            case 'o': o.output = optarg; break;
-            case 'c': o.current_frame = parse_number(optarg, kelp::kCurrentFrameLimits, 1); break;
-            case 'n': o.frames = parse_number(optarg, kelp::kFramesLimits); break;
-            case 't': o.tolerance = parse_number(optarg, kelp::kToleranceLimits); break;
-            case 'a': o.amount = parse_number(optarg, kelp::kAmountLimits); break;
-            case 'i': o.iterations = parse_number(optarg, kelp::kIterationsLimits); break;
-            case kLevels: o.levels = parse_levels(optarg); break;
-            case kNoDither: o.dither = false; break;
-            case kPositive: o.positive = true; break;
-            case 's': o.strength = parse_number(optarg, kelp::kStrengthLimits); break;
-            case kHires: o.hires = true; break;
-            case kInterlace: o.interlace = true; break;
-            case 'x': o.exhaustive = true; break;
-            case 'm': o.motion_static = true; break;
-            case 'd': o.method = parse_method(optarg); break;
-            case kCodebook: o.codebook = optarg; break;
-            case 'p': o.previews = true; break;
-            case kExe: o.exe = optarg; break;
-            case kFps:
-                o.fps = parse_fps(optarg);
-                o.fps_given = true;
-                break;
-            case kFit: o.fit = true; break;
-            case 'q': o.quiet = true; break;
-            case 'h': std::fputs(kUsage, stdout); std::exit(0);
-            case kVersion: std::exit(common::print_version("kelp-encode"));
-            case ':': fail(std::string("option ") + argv[optind - 1] + " needs a value");
-            default:
-                fail(std::string("unknown option ") + argv[optind - 1] +
-                     " (see kelp-encode --help)");
+        case 'o': o.output = optarg; break;
+        case 'c': o.current_frame = parse_number(optarg, kelp::kCurrentFrameLimits, 1); break;
+        case 'n': o.frames = parse_number(optarg, kelp::kFramesLimits); break;
+        case 't': o.tolerance = parse_number(optarg, kelp::kToleranceLimits); break;
+        case 'a': o.amount = parse_number(optarg, kelp::kAmountLimits); break;
+        case 'i': o.iterations = parse_number(optarg, kelp::kIterationsLimits); break;
+        case kLevels: o.levels = parse_levels(optarg); break;
+        case kNoDither: o.dither = false; break;
+        case kPositive: o.positive = true; break;
+        case 's': o.strength = parse_number(optarg, kelp::kStrengthLimits); break;
+        case kHires: o.hires = true; break;
+        case kInterlace: o.interlace = true; break;
+        case 'x': o.exhaustive = true; break;
+        case 'm': o.motion_static = true; break;
+        case 'd': o.method = parse_method(optarg); break;
+        case kCodebook: o.codebook = optarg; break;
+        case 'p': o.previews = true; break;
+        case kExe: o.exe = optarg; break;
+        case kFps:
+            o.fps = parse_fps(optarg);
+            o.fps_given = true;
+            break;
+        case kFit: o.fit = true; break;
+        case 'q': o.quiet = true; break;
+        case 'h': std::fputs(kUsage, stdout); std::exit(0);
+        case kVersion: std::exit(common::print_version("kelp-encode"));
+        case ':': fail(std::string("option ") + argv[optind - 1] + " needs a value");
+        default:
+            fail(std::string("unknown option ") + argv[optind - 1] + " (see kelp-encode --help)");
         }
     }
     for (int i = optind; i < argc; ++i) o.inputs.push_back(argv[i]);
@@ -296,7 +306,8 @@ bool check_output_folder(const std::string& folder, const std::vector<std::strin
         return true;
     }
     fs::path parent = fs::absolute(path, ec).parent_path();
-    while (!parent.empty() && !fs::exists(parent, ec) && parent != parent.root_path()) parent = parent.parent_path();
+    while (!parent.empty() && !fs::exists(parent, ec) && parent != parent.root_path())
+        parent = parent.parent_path();
     if (!fs::is_directory(parent, ec) || ::access(parent.c_str(), W_OK | X_OK) != 0) {
         if (error)
             *error = "cannot make the output folder " + folder + ": " + parent.string() +
@@ -312,7 +323,9 @@ int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
     const int c = o.current_frame - 1;
 
-    const auto out = [&](const char* name) { return (std::filesystem::path(o.output) / name).string(); };
+    const auto out = [&](const char* name) {
+        return (std::filesystem::path(o.output) / name).string();
+    };
     std::vector<std::string> inputs = o.inputs;
     if (!o.codebook.empty()) inputs.push_back(o.codebook);
     // Every name the run may write into the output folder.
@@ -354,11 +367,11 @@ int main(int argc, char** argv) {
         // that links to an input. Every name the run may write is compared.
         std::vector<std::pair<struct stat, const std::string*>> files;
         for (const auto& input : inputs) {
-            struct stat in{};
+            struct stat in {};
             if (::stat(input.c_str(), &in) == 0) files.emplace_back(in, &input);
         }
         for (const auto& name : names) {
-            struct stat st{};
+            struct stat st {};
             if (::stat(name.c_str(), &st) != 0) continue;  // not there yet
             for (const auto& [in, input] : files)
                 if (st.st_dev == in.st_dev && st.st_ino == in.st_ino)
@@ -369,8 +382,10 @@ int main(int argc, char** argv) {
         // A program inside an output folder that is still to be made is fine:
         // the folder was checked above and is made before anything is written.
         namespace fs = std::filesystem;
-        fs::path output_folder = fs::absolute(o.output.empty() ? "." : o.output, ec).lexically_normal();
-        if (output_folder.filename().empty()) output_folder = output_folder.parent_path();  // "out/"
+        fs::path output_folder =
+            fs::absolute(o.output.empty() ? "." : o.output, ec).lexically_normal();
+        if (output_folder.filename().empty())
+            output_folder = output_folder.parent_path();  // "out/"
         const fs::path exe_folder = fs::absolute(o.exe, ec).lexically_normal().parent_path();
         const bool into_new_output = !fs::exists(output_folder, ec) && exe_folder == output_folder;
         std::string error;
@@ -440,13 +455,15 @@ int main(int argc, char** argv) {
         single_picture = kelp::picture_signature(head.data(), head.size());
     }
     if (single && !single_picture) {
-        const kelp::JobOutcome loaded = run(kelp::start_load_video(*engine, single, s), "load", 100);
+        const kelp::JobOutcome loaded =
+            run(kelp::start_load_video(*engine, single, s), "load", 100);
         const kelp::LoadResult& r = *loaded.get<kelp::LoadResult>();
         if (!r.ok) stop(r.error);
         if (r.stored == 0) stop(o.inputs[0] + ": no frame could be read");
         if (r.stored < r.requested) {
             display.finish();
-            std::fprintf(stderr, "kelp-encode: %d of %d frames could not be decoded and were skipped\n",
+            std::fprintf(stderr,
+                         "kelp-encode: %d of %d frames could not be decoded and were skipped\n",
                          r.requested - r.stored, r.requested);
         }
         n = r.stored;
@@ -457,7 +474,8 @@ int main(int argc, char** argv) {
                          o.inputs.size());
         for (const auto& path : o.inputs) {
             if (n == limit) break;
-            const auto r = single ? kelp::load_bitmap(*engine, *single, c + n) : kelp::load_bitmap(*engine, path, c + n);
+            const auto r = single ? kelp::load_bitmap(*engine, *single, c + n)
+                                  : kelp::load_bitmap(*engine, path, c + n);
             if (!r.ok) stop(r.error);
             say(kelp::load_text(r));
             ++n;
@@ -479,7 +497,8 @@ int main(int argc, char** argv) {
             const kelp::JobOutcome selected =
                 run(engine->start_exhaustive_selection(s), "exhaustive selection", 100);
             if (selected.get<kelp::ExhaustiveSelectionResult>()->overflow)
-                stop(std::string(kelp::kOverflowText) + " Use fewer frames or threshold selection.");
+                stop(std::string(kelp::kOverflowText) +
+                     " Use fewer frames or threshold selection.");
         } else {
             // The selection button sets the codebook amount to 256 for its run.
             run(engine->start_threshold_selection(kelp::threshold_selection_settings(s)),
@@ -497,7 +516,8 @@ int main(int argc, char** argv) {
 
     // The compressor fills the frame index maps that the delta files and the
     // self-playing program are both made from.
-    const kelp::JobOutcome compressed = run(engine->start_compress(s, o.method), "compression", 100);
+    const kelp::JobOutcome compressed =
+        run(engine->start_compress(s, o.method), "compression", 100);
     const kelp::CompressResult& coded = *compressed.get<kelp::CompressResult>();
 
     // The self-playing program is built before any file is written, so that
@@ -519,11 +539,14 @@ int main(int argc, char** argv) {
         po.fps = o.fps;
         po.fit = o.fit;
         program = kelp::player::build_clip_program(codebook, maps, po);
-        if (!program.ok) stop(program.error + (program.frames_fit > 0 ? " (--fit keeps them)" : ""));
+        if (!program.ok)
+            stop(program.error + (program.frames_fit > 0 ? " (--fit keeps them)" : ""));
         if (program.frames < program.frames_given) {
             display.finish();
-            std::fprintf(stderr, "kelp-encode: the program holds the first %d of %d frames; the rest do not fit\n",
-                         program.frames, program.frames_given);
+            std::fprintf(
+                stderr,
+                "kelp-encode: the program holds the first %d of %d frames; the rest do not fit\n",
+                program.frames, program.frames_given);
         }
     }
 
@@ -556,14 +579,16 @@ int main(int argc, char** argv) {
     check(kelp::save_vq_stream(*engine, out("vqtables"), s, &*files));
     check(kelp::save_delta_frames(*engine, out("delta"), &*files));
     if (o.previews) {
-        check(kelp::save_preview(*engine, kelp::PreviewPicture::Codebook, out("codebook"), &*files));
+        check(
+            kelp::save_preview(*engine, kelp::PreviewPicture::Codebook, out("codebook"), &*files));
         check(kelp::save_preview_stream(*engine, false, out("preview"), s, &*files));
         check(kelp::save_preview_stream(*engine, true, out("c64"), s, &*files));
         engine->render_frame(c, s);
     }
     if (!o.exe.empty()) {
         std::string error;
-        if (!files->add(o.exe, program.prg, &error)) give_up("cannot write " + o.exe + ": " + error);
+        if (!files->add(o.exe, program.prg, &error))
+            give_up("cannot write " + o.exe + ": " + error);
     }
     {
         std::string error;
@@ -588,13 +613,15 @@ int main(int argc, char** argv) {
     std::printf("  %s  VQ table stream, %d bytes\n", kelp::raw_file_name(out("vqtables")).c_str(),
                 m * 1024);
     std::printf("  %s .. %s  %s, %d bytes in all\n", kelp::delta_file_name(out("delta"), 0).c_str(),
-                kelp::delta_file_name(out("delta"), m - 1).c_str(), method_name(o.method), coded.total);
+                kelp::delta_file_name(out("delta"), m - 1).c_str(), method_name(o.method),
+                coded.total);
     if (o.previews)
         std::printf("  %s, %s .., %s ..  previews\n", kelp::bmp_file_name(out("codebook")).c_str(),
                     kelp::stream_bmp_file_name(out("preview"), 0).c_str(),
                     kelp::stream_bmp_file_name(out("c64"), 0).c_str());
     if (!o.exe.empty())
-        std::printf("  %s  self-playing C64 program, %d frames at %g fps, %zu bytes (LOAD and RUN)\n",
-                    o.exe.c_str(), program.frames, o.fps, program.prg.size());
+        std::printf(
+            "  %s  self-playing C64 program, %d frames at %g fps, %zu bytes (LOAD and RUN)\n",
+            o.exe.c_str(), program.frames, o.fps, program.prg.size());
     return 0;
 }

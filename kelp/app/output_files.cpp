@@ -61,21 +61,23 @@ bool write_picture(const Engine& engine, PreviewPicture which, const std::string
     Picture picture = Picture::C64;
     int side_w = kFrameWidth, side_h = kFrameHeight;
     switch (which) {
-        case PreviewPicture::Codebook:
-            picture = Picture::Codebook;
-            side_w = side_h = kCodebookSide;
-            break;
-        case PreviewPicture::Reconstruction: picture = Picture::Reconstruction; break;
-        case PreviewPicture::C64: break;
+    case PreviewPicture::Codebook:
+        picture = Picture::Codebook;
+        side_w = side_h = kCodebookSide;
+        break;
+    case PreviewPicture::Reconstruction: picture = Picture::Reconstruction; break;
+    case PreviewPicture::C64: break;
     }
     const std::vector<std::uint8_t> grey = engine.snapshot_picture(picture);
-    const std::vector<std::uint8_t> bmp = common::encode_bmp24(grey_to_rgb(grey.data(), side_w, side_h));
+    const std::vector<std::uint8_t> bmp =
+        common::encode_bmp24(grey_to_rgb(grey.data(), side_w, side_h));
     return write_bytes(path, bmp.data(), bmp.size(), error, set);
 }
 
 }  // namespace
 
-SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string& chosen, common::OutputSet* set) {
+SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string& chosen,
+                        common::OutputSet* set) {
     SaveKind kind = SaveKind::C64Bitmap;
     switch (which) {
     case PreviewPicture::Codebook: kind = SaveKind::CodebookBitmap; break;
@@ -88,8 +90,8 @@ SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string&
     return success(kind, 1);
 }
 
-SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
-                               common::OutputSet* set, JobState* job) {
+SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen,
+                               const EncoderSettings& s, common::OutputSet* set, JobState* job) {
     const SaveKind kind = c64 ? SaveKind::C64PreviewStream : SaveKind::PreviewStream;
     const FrameWindow w = frame_window(s);
     const int c = w.start, n = w.count;
@@ -107,15 +109,16 @@ SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chos
     return r;
 }
 
-SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen, common::OutputSet* set) {
+SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen,
+                             common::OutputSet* set) {
     constexpr SaveKind kind = SaveKind::C64Codebook;
     if (engine.busy()) return refused(kind, SaveProblem::Busy);
     if (!engine.reindexed().set) return refused(kind, SaveProblem::NotReindexed);
     CodebookMode mode = CodebookMode::Multicolour;
     switch (engine.reindexed().mode) {
-        case OutputMode::Hires: mode = CodebookMode::Hires; break;
-        case OutputMode::Interlaced: mode = CodebookMode::Interlaced; break;
-        case OutputMode::Multicolour: break;
+    case OutputMode::Hires: mode = CodebookMode::Hires; break;
+    case OutputMode::Interlaced: mode = CodebookMode::Interlaced; break;
+    case OutputMode::Multicolour: break;
     }
     const auto bytes = build_raw_codebook(
         std::span<const std::int32_t, kCodebookValues>(engine.codebook().data(), kCodebookValues),
@@ -188,8 +191,8 @@ bool start_save_vq_stream(Engine& engine, const std::string& chosen, const Encod
     });
 }
 
-SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set,
-                             JobState* job) {
+SaveResult save_delta_frames(const Engine& engine, const std::string& chosen,
+                             common::OutputSet* set, JobState* job) {
     constexpr SaveKind kind = SaveKind::DeltaFrames;
     // Inside its own job the engine is busy with this very save.
     if (!job && engine.busy()) return refused(kind, SaveProblem::Busy);

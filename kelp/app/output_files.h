@@ -36,20 +36,23 @@ SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string&
 // Both streams may take a while (N renders and files). Given the JobState of
 // the job they run in, they report the frame and the progress bar there and
 // end early on its stop request (the frames written so far stay).
-SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen, const EncoderSettings& s,
-                               common::OutputSet* set = nullptr, JobState* job = nullptr);
+SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen,
+                               const EncoderSettings& s, common::OutputSet* set = nullptr,
+                               JobState* job = nullptr);
 
 // The three raw commands need the reindexed state; without it they write
 // nothing (problem NotReindexed).
 
 // "Save C64 Codebook": the raw codebook in the mode set when reindexing.
-SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr);
+SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen,
+                             common::OutputSet* set = nullptr);
 // After the nearest mapping, whose greys depend on the clip, also the four
 // bytes of name.colours.raw: the C64 colour numbers of the bit pairs %00,
 // %01, %10 and %11 (hires: of a clear and a set bit, then two zeros).
 
 // "Save C64 VQImage": the VQ table of the frame rendered last.
-SaveResult save_vq_table(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr);
+SaveResult save_vq_table(const Engine& engine, const std::string& chosen,
+                         common::OutputSet* set = nullptr);
 
 // "Save C64 VQImage Stream": renders frames c .. c + N - 1 (from `s`) and
 // writes their VQ tables one after another; afterwards frame c is rendered
@@ -68,8 +71,8 @@ bool start_save_vq_stream(Engine& engine, const std::string& chosen, const Encod
 // compress()), file i holding exactly frame_size(i) bytes, as name + (i + 1)
 // + ".raw". Given the JobState of the job it runs in, it reports there and
 // ends early on a stop request.
-SaveResult save_delta_frames(const Engine& engine, const std::string& chosen, common::OutputSet* set = nullptr,
-                             JobState* job = nullptr);
+SaveResult save_delta_frames(const Engine& engine, const std::string& chosen,
+                             common::OutputSet* set = nullptr, JobState* job = nullptr);
 
 // "Save data" as an engine job (kind Save): the frames coded with `method`,
 // coded first when the engine's last coding used another method.

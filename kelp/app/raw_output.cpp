@@ -48,27 +48,27 @@ std::vector<std::uint8_t> build_raw_codebook(std::span<const std::int32_t, 128 *
         for (int j = 0; j < 8; ++j) {
             const std::size_t n = std::size_t(t) * 8 + j;
             switch (mode) {
-                case CodebookMode::Hires: {
-                    std::uint8_t byte = 0;
-                    for (int i = 0; i < 8; ++i)
-                        if (tile_value(cb, t, i, j) != greys.darkest())
-                            byte = std::uint8_t(byte | 0x80 >> i);
-                    out[n] = byte;
-                    break;
-                }
-                case CodebookMode::Multicolour:
-                    // Odd pixels equal their left neighbour after reindexing.
-                    out[n] = pack_codes(cb, t, j, 0, 2, greys);
-                    break;
-                case CodebookMode::Interlaced: {
-                    const std::uint8_t a = pack_codes(cb, t, j, 0, 2, greys);  // even pixels
-                    const std::uint8_t b = pack_codes(cb, t, j, 1, 2, greys);  // odd pixels
-                    // Exchange bit pairs 1 and 3 so that each half shows two
-                    // pixels of each pair of the other frame.
-                    out[n] = std::uint8_t((a & 0xCC) | (b & 0x33));
-                    out[2048 + n] = std::uint8_t((b & 0xCC) | (a & 0x33));
-                    break;
-                }
+            case CodebookMode::Hires: {
+                std::uint8_t byte = 0;
+                for (int i = 0; i < 8; ++i)
+                    if (tile_value(cb, t, i, j) != greys.darkest())
+                        byte = std::uint8_t(byte | 0x80 >> i);
+                out[n] = byte;
+                break;
+            }
+            case CodebookMode::Multicolour:
+                // Odd pixels equal their left neighbour after reindexing.
+                out[n] = pack_codes(cb, t, j, 0, 2, greys);
+                break;
+            case CodebookMode::Interlaced: {
+                const std::uint8_t a = pack_codes(cb, t, j, 0, 2, greys);  // even pixels
+                const std::uint8_t b = pack_codes(cb, t, j, 1, 2, greys);  // odd pixels
+                // Exchange bit pairs 1 and 3 so that each half shows two
+                // pixels of each pair of the other frame.
+                out[n] = std::uint8_t((a & 0xCC) | (b & 0x33));
+                out[2048 + n] = std::uint8_t((b & 0xCC) | (a & 0x33));
+                break;
+            }
             }
         }
     }

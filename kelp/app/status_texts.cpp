@@ -13,16 +13,16 @@ std::string loading_line(const std::string& path, int c, int count) {
 // Lines for a step that ended early on a stop request.
 std::string stopped_text(JobKind kind) {
     switch (kind) {
-        case JobKind::Load: return "Loading stopped";
-        case JobKind::MotionStatic: return "Motionstatic process stopped";
-        case JobKind::ThresholdSelection:
-        case JobKind::ExhaustiveSelection: return "Codebook selection stopped";
-        case JobKind::CentroidMerge: return "Centroid Merge stopped";
-        case JobKind::Reindex: return "Reindexing stopped";
-        case JobKind::Compress:
-        case JobKind::Encode: return "Compression stopped";
-        case JobKind::Save: return "Saving stopped";
-        case JobKind::None: break;
+    case JobKind::Load: return "Loading stopped";
+    case JobKind::MotionStatic: return "Motionstatic process stopped";
+    case JobKind::ThresholdSelection:
+    case JobKind::ExhaustiveSelection: return "Codebook selection stopped";
+    case JobKind::CentroidMerge: return "Centroid Merge stopped";
+    case JobKind::Reindex: return "Reindexing stopped";
+    case JobKind::Compress:
+    case JobKind::Encode: return "Compression stopped";
+    case JobKind::Save: return "Saving stopped";
+    case JobKind::None: break;
     }
     return "Stopped";
 }
@@ -31,34 +31,35 @@ std::string stopped_text(JobKind kind) {
 
 std::string window_note(const FrameWindow& w) {
     if (!w.clamped()) return "";
-    return " (Amount of Frames limited to " + number(kSlots - w.start) + ": frames " + number(w.start + 1) +
-           " to " + number(kSlots) + ")";
+    return " (Amount of Frames limited to " + number(kSlots - w.start) + ": frames " +
+           number(w.start + 1) + " to " + number(kSlots) + ")";
 }
 
 std::optional<std::string> progress_text(const JobProgress& p, const EncoderSettings& now) {
     if (!p.running) return std::nullopt;
     switch (p.kind) {
-        case JobKind::MotionStatic:
-            return "Motionstatic process:" + number(p.step * 4) + "%. Using Tolerance:" + number(p.settings.tolerance);
-        case JobKind::ThresholdSelection: return threshold_start_text(p.settings.tolerance);
-        case JobKind::ExhaustiveSelection:
-            if (p.phase == 1) return "Pre-optimizing tiles:" + number(p.unique - 1);
-            if (p.phase == 2) return "Amount of Blocks left:" + number(p.remaining);
-            return std::nullopt;
-        case JobKind::CentroidMerge: {
-            // c and N as the caller shows them now.
-            const FrameWindow w = frame_window(now);
-            return "Centroid Merge. Frames " + number(w.start + 1) + " to " + number(w.end()) +
-                   " Iteration:" + number(p.pass);
-        }
-        case JobKind::Reindex: return "Reindexing to C64 image:" + number(p.step);
-        case JobKind::Load:
-            if (p.steps > 0) return loading_line(p.subject, p.window.start, p.steps);
-            return std::nullopt;
-        case JobKind::Compress:
-        case JobKind::Encode:
-        case JobKind::Save:
-        case JobKind::None: break;
+    case JobKind::MotionStatic:
+        return "Motionstatic process:" + number(p.step * 4) +
+               "%. Using Tolerance:" + number(p.settings.tolerance);
+    case JobKind::ThresholdSelection: return threshold_start_text(p.settings.tolerance);
+    case JobKind::ExhaustiveSelection:
+        if (p.phase == 1) return "Pre-optimizing tiles:" + number(p.unique - 1);
+        if (p.phase == 2) return "Amount of Blocks left:" + number(p.remaining);
+        return std::nullopt;
+    case JobKind::CentroidMerge: {
+        // c and N as the caller shows them now.
+        const FrameWindow w = frame_window(now);
+        return "Centroid Merge. Frames " + number(w.start + 1) + " to " + number(w.end()) +
+               " Iteration:" + number(p.pass);
+    }
+    case JobKind::Reindex: return "Reindexing to C64 image:" + number(p.step);
+    case JobKind::Load:
+        if (p.steps > 0) return loading_line(p.subject, p.window.start, p.steps);
+        return std::nullopt;
+    case JobKind::Compress:
+    case JobKind::Encode:
+    case JobKind::Save:
+    case JobKind::None: break;
     }
     return std::nullopt;
 }
@@ -84,7 +85,9 @@ std::string centroid_merge_text(const CentroidMergeResult& r) {
     return "Centroid Merge complete" + window_note(r.window);
 }
 
-std::string reindex_text(const ReindexResult& r) { return "Reindexed to C64 image" + window_note(r.window); }
+std::string reindex_text(const ReindexResult& r) {
+    return "Reindexed to C64 image" + window_note(r.window);
+}
 
 std::string compress_text(const CompressResult& r) { return r.reindexed ? "" : kReindexFirstText; }
 
@@ -147,11 +150,11 @@ std::string loading_text(const LoadResult& r) {
 std::string load_text(const LoadResult& r) {
     if (!r.ok) return r.error;
     switch (r.kind) {
-        case LoadKind::Video:
-            return "Loaded " + r.path + " from " + number(r.first_slot + 1) + " To " +
-                   number(r.first_slot + r.requested);
-        case LoadKind::Picture: return "Loaded " + r.path + " to frame " + number(r.first_slot);
-        case LoadKind::Codebook: break;
+    case LoadKind::Video:
+        return "Loaded " + r.path + " from " + number(r.first_slot + 1) + " To " +
+               number(r.first_slot + r.requested);
+    case LoadKind::Picture: return "Loaded " + r.path + " to frame " + number(r.first_slot);
+    case LoadKind::Codebook: break;
     }
     return "Loaded " + r.path + " codebook";
 }
@@ -189,9 +192,15 @@ std::string outcome_text(const JobOutcome& o) {
         std::string operator()(const std::monostate&) const { return ""; }
         std::string operator()(const LoadResult& r) const { return load_text(r); }
         std::string operator()(const MotionStaticResult& r) const { return motion_static_text(r); }
-        std::string operator()(const ThresholdSelectionResult& r) const { return threshold_text(r); }
-        std::string operator()(const ExhaustiveSelectionResult& r) const { return exhaustive_text(r); }
-        std::string operator()(const CentroidMergeResult& r) const { return centroid_merge_text(r); }
+        std::string operator()(const ThresholdSelectionResult& r) const {
+            return threshold_text(r);
+        }
+        std::string operator()(const ExhaustiveSelectionResult& r) const {
+            return exhaustive_text(r);
+        }
+        std::string operator()(const CentroidMergeResult& r) const {
+            return centroid_merge_text(r);
+        }
         std::string operator()(const ReindexResult& r) const { return reindex_text(r); }
         std::string operator()(const CompressResult& r) const { return compress_text(r); }
         std::string operator()(const SaveResult& r) const { return save_text(r); }

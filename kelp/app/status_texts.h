@@ -18,10 +18,12 @@ inline constexpr const char* kReindexFirstText = "Please Reindex data first!";
 inline constexpr const char* kReindexFirstMessage = "Please Re-index data before saving";
 inline constexpr const char* kResetStartText = "Transferring back original buffer";
 inline constexpr const char* kResetDoneText = "Transfer complete";
-inline constexpr const char* kOverflowText = "Cannot process more than 8000 tiles in Exhaustive mode.";
+inline constexpr const char* kOverflowText =
+    "Cannot process more than 8000 tiles in Exhaustive mode.";
 // The question before an exhaustive selection of more than 8 frames.
 inline constexpr const char* kLongRunTitle = "Warning";
-inline constexpr const char* kLongRunQuestion = "This operation may take a very long time. Continue?";
+inline constexpr const char* kLongRunQuestion =
+    "This operation may take a very long time. Continue?";
 
 // "" when the window fits the store, else a note appended to a step's
 // closing line, e.g. " (Amount of Frames limited to 6: frames 251 to 256)".

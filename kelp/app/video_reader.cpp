@@ -371,16 +371,16 @@ VideoReader::Next VideoReader::next_frame(common::RgbImage& out, int max_width, 
     // and height with the frame's own line sizes convert just that corner.
     const int w = std::min(s.frame->width, std::max(max_width, 1));
     const int h = std::min(s.frame->height, std::max(max_height, 1));
-    s.scaler = sws_getCachedContext(s.scaler, w, h, AVPixelFormat(s.frame->format), w, h,
-                                    AV_PIX_FMT_RGB24, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
-                                    nullptr, nullptr);
+    s.scaler =
+        sws_getCachedContext(s.scaler, w, h, AVPixelFormat(s.frame->format), w, h, AV_PIX_FMT_RGB24,
+                             SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     av_frame_unref(s.rgb);
     s.rgb->format = AV_PIX_FMT_RGB24;
     s.rgb->width = w;
     s.rgb->height = h;
     if (!s.scaler || av_frame_get_buffer(s.rgb, 0) < 0 ||
-        sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, h, s.rgb->data,
-                  s.rgb->linesize) != h) {
+        sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, h, s.rgb->data, s.rgb->linesize) !=
+            h) {
         av_frame_unref(s.frame);
         return Next::Skipped;
     }

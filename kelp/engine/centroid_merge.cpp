@@ -73,13 +73,15 @@ CentroidMergeResult Engine::run_centroid_merge(const EncoderSettings& s, JobStat
             std::fill(acc2.begin(), acc2.end(), 0);
             std::fill(counts2.begin(), counts2.end(), 0);
             bool helper_whole = true;
-            std::thread helper([&] { helper_whole = assign(half, n, acc2.data(), counts2.data()); });
+            std::thread helper(
+                [&] { helper_whole = assign(half, n, acc2.data(), counts2.data()); });
             whole = assign(0, half, acc.data(), counts.data());
             helper.join();
             whole = whole && helper_whole;
             for (int t = 0; t < amount; ++t) {
                 counts[t] += counts2[t];
-                for (int i = 0; i < kBlockPixels; ++i) acc[t * kBlockPixels + i] += acc2[t * kBlockPixels + i];
+                for (int i = 0; i < kBlockPixels; ++i)
+                    acc[t * kBlockPixels + i] += acc2[t * kBlockPixels + i];
             }
         } else {
             whole = assign(0, n, acc.data(), counts.data());

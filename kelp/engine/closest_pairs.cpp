@@ -1,8 +1,8 @@
 #include "kelp/engine/closest_pairs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -119,7 +119,8 @@ bool merge_closest_pairs(std::int32_t* tiles, int n, int amount, JobState* job) 
     TileDistance dist{tiles, nullptr};
     if (fits_bytes(tiles, n * V)) {
         narrow.resize(static_cast<std::size_t>(n) * V);
-        for (std::size_t x = 0; x < narrow.size(); ++x) narrow[x] = static_cast<std::uint8_t>(tiles[x]);
+        for (std::size_t x = 0; x < narrow.size(); ++x)
+            narrow[x] = static_cast<std::uint8_t>(tiles[x]);
         dist.narrow = narrow.data();
     }
 
@@ -166,10 +167,11 @@ bool merge_closest_pairs(std::int32_t* tiles, int n, int amount, JobState* job) 
                     tiles + static_cast<std::size_t>(s) * V, V * sizeof(std::int32_t));
         ++copied;
     }
-    std::memcpy(tiles, compact.data(), (static_cast<std::size_t>(amount) * V + 1) * sizeof(std::int32_t));
+    std::memcpy(tiles, compact.data(),
+                (static_cast<std::size_t>(amount) * V + 1) * sizeof(std::int32_t));
     if (amount < kTiles)
-        std::fill(tiles + static_cast<std::size_t>(amount) * V, tiles + static_cast<std::size_t>(kTiles + 1) * V,
-                  0);
+        std::fill(tiles + static_cast<std::size_t>(amount) * V,
+                  tiles + static_cast<std::size_t>(kTiles + 1) * V, 0);
     return true;
 }
 

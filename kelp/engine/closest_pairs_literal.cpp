@@ -13,7 +13,8 @@ namespace {
 
 int tile_sad(const std::int32_t* tiles, int a, int b) {
     int s = 0;
-    for (int x = 0; x < kBlockPixels; ++x) s += std::abs(tiles[a * kBlockPixels + x] - tiles[b * kBlockPixels + x]);
+    for (int x = 0; x < kBlockPixels; ++x)
+        s += std::abs(tiles[a * kBlockPixels + x] - tiles[b * kBlockPixels + x]);
     return s;
 }
 
@@ -47,7 +48,8 @@ void merge_closest_pairs_literal(std::int32_t* tiles, int n, int amount) {
         const int j = list[best];
         const int k = list[best + 1];
         for (int x = 0; x < kBlockPixels; ++x) {
-            tiles[j * kBlockPixels + x] = (tiles[j * kBlockPixels + x] + tiles[k * kBlockPixels + x]) / 2;
+            tiles[j * kBlockPixels + x] =
+                (tiles[j * kBlockPixels + x] + tiles[k * kBlockPixels + x]) / 2;
             tiles[k * kBlockPixels + x] = kDeletedMarker;
         }
         std::size_t out = 0;
@@ -57,7 +59,8 @@ void merge_closest_pairs_literal(std::int32_t* tiles, int n, int amount) {
             list[out + 1] = list[t + 1];
             list[out + 2] = list[t + 2];
             if (list[out] == j || list[out + 1] == j)
-                list[out + 2] = static_cast<std::uint16_t>(tile_sad(tiles, list[out], list[out + 1]));
+                list[out + 2] =
+                    static_cast<std::uint16_t>(tile_sad(tiles, list[out], list[out + 1]));
             out += 3;
         }
         list[out] = 0xFFFF;
@@ -72,7 +75,8 @@ void merge_closest_pairs_literal(std::int32_t* tiles, int n, int amount) {
                     kBlockPixels * sizeof(std::int32_t));
         ++copied;
     }
-    std::memcpy(tiles, compact.data(), (static_cast<std::size_t>(amount) * kBlockPixels + 1) * sizeof(std::int32_t));
+    std::memcpy(tiles, compact.data(),
+                (static_cast<std::size_t>(amount) * kBlockPixels + 1) * sizeof(std::int32_t));
     if (amount < kTiles)
         std::fill(tiles + amount * kBlockPixels, tiles + (kTiles + 1) * kBlockPixels, 0);
 }

@@ -8,10 +8,10 @@ namespace kelp {
 
 int group_size(DeltaMethod m) {
     switch (m) {
-        case DeltaMethod::X2TileBrle: return 2;
-        case DeltaMethod::X4TileBrle: return 4;
-        case DeltaMethod::X8TileBrle: return 8;
-        default: return 0;
+    case DeltaMethod::X2TileBrle: return 2;
+    case DeltaMethod::X4TileBrle: return 4;
+    case DeltaMethod::X8TileBrle: return 8;
+    default: return 0;
     }
 }
 
@@ -33,7 +33,8 @@ int encode_uncompressed(const std::int32_t* delta, std::uint8_t* out) {
     return kBlocks;
 }
 
-int encode_block_runs(int g, const std::int32_t* delta, const std::uint8_t* tiles, std::uint8_t* out) {
+int encode_block_runs(int g, const std::int32_t* delta, const std::uint8_t* tiles,
+                      std::uint8_t* out) {
     const int skip_bytes = 128 / g;  // 64, 32, 16
     const int h = 2 + skip_bytes;
     BitList skip;
@@ -53,7 +54,8 @@ int encode_block_runs(int g, const std::int32_t* delta, const std::uint8_t* tile
             for (int m = 0; m < g; ++m) {
                 // An unchanged block inside a coded group is coded with the tile
                 // it already shows, so the player redraws it unchanged.
-                const int v = delta[base + m] == kUnchangedMarker ? tiles[base + m] : delta[base + m];
+                const int v =
+                    delta[base + m] == kUnchangedMarker ? tiles[base + m] : delta[base + m];
                 if (!first && v == prev) {
                     runs.append(true);
                 } else {
@@ -128,13 +130,14 @@ int encode_xy(const std::int32_t* delta, const std::uint8_t* tiles, std::uint8_t
 
 }  // namespace
 
-int encode_frame(DeltaMethod m, const std::int32_t* delta, const std::uint8_t* tiles, std::uint8_t* out) {
+int encode_frame(DeltaMethod m, const std::int32_t* delta, const std::uint8_t* tiles,
+                 std::uint8_t* out) {
     switch (m) {
-        case DeltaMethod::XyDelta: return encode_xy(delta, tiles, out);
-        case DeltaMethod::X2TileBrle:
-        case DeltaMethod::X4TileBrle:
-        case DeltaMethod::X8TileBrle: return encode_block_runs(group_size(m), delta, tiles, out);
-        case DeltaMethod::UncompDelta: return encode_uncompressed(delta, out);
+    case DeltaMethod::XyDelta: return encode_xy(delta, tiles, out);
+    case DeltaMethod::X2TileBrle:
+    case DeltaMethod::X4TileBrle:
+    case DeltaMethod::X8TileBrle: return encode_block_runs(group_size(m), delta, tiles, out);
+    case DeltaMethod::UncompDelta: return encode_uncompressed(delta, out);
     }
     return 0;
 }

@@ -21,21 +21,24 @@ std::uint64_t hash(const std::uint8_t* p) {
 }  // namespace
 
 DistinctBlocks::DistinctBlocks(int capacity)
-    : table_(kTableSize, -1), capacity_(std::clamp(capacity, 0, static_cast<int>(kTableSize / 2) - 1)) {
+    : table_(kTableSize, -1),
+      capacity_(std::clamp(capacity, 0, static_cast<int>(kTableSize / 2) - 1)) {
     blocks_.resize(static_cast<std::size_t>(capacity_) * kBlockPixels);
 }
 
 bool DistinctBlocks::add(const std::uint8_t* block) {
     std::size_t h = hash(block) & (kTableSize - 1);
     while (table_[h] >= 0) {
-        if (std::memcmp(blocks_.data() + static_cast<std::size_t>(table_[h]) * kBlockPixels, block, kBlockPixels) == 0)
+        if (std::memcmp(blocks_.data() + static_cast<std::size_t>(table_[h]) * kBlockPixels, block,
+                        kBlockPixels) == 0)
             return false;
         h = (h + 1) & (kTableSize - 1);
     }
     // A full set takes no more blocks (the caller stops at its limit first).
     if (count_ >= capacity_) return false;
     table_[h] = count_;
-    std::memcpy(blocks_.data() + static_cast<std::size_t>(count_) * kBlockPixels, block, kBlockPixels);
+    std::memcpy(blocks_.data() + static_cast<std::size_t>(count_) * kBlockPixels, block,
+                kBlockPixels);
     ++count_;
     return true;
 }

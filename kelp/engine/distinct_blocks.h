@@ -19,7 +19,9 @@ public:
     // Adds the block unless an equal one is present; true when added.
     bool add(const std::uint8_t* block);
     int count() const { return count_; }
-    const std::uint8_t* block(int i) const { return blocks_.data() + static_cast<std::size_t>(i) * kBlockPixels; }
+    const std::uint8_t* block(int i) const {
+        return blocks_.data() + static_cast<std::size_t>(i) * kBlockPixels;
+    }
 
 private:
     static constexpr std::size_t kTableSize = 32768;  // more than twice 8001

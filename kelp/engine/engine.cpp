@@ -18,7 +18,8 @@ constexpr std::size_t kDeltaMapsSize = 262145;
 constexpr std::size_t kEncodedSize = static_cast<std::size_t>(kSlots) * kMaxEncodedFrame + 1;
 
 std::vector<std::uint8_t> copy_of(const GreyPicture& p) {
-    return std::vector<std::uint8_t>(p.pixels.get(), p.pixels.get() + static_cast<std::size_t>(p.width) * p.height);
+    return std::vector<std::uint8_t>(p.pixels.get(),
+                                     p.pixels.get() + static_cast<std::size_t>(p.width) * p.height);
 }
 
 }  // namespace
@@ -52,10 +53,10 @@ PictureSnapshot Engine::snapshot_pictures() const {
 std::vector<std::uint8_t> Engine::snapshot_picture(Picture which) const {
     std::lock_guard<std::mutex> lock(picture_mutex_);
     switch (which) {
-        case Picture::Source: return copy_of(source_);
-        case Picture::Reconstruction: return copy_of(reconstruction_);
-        case Picture::C64: return copy_of(c64_preview_);
-        case Picture::Codebook: break;
+    case Picture::Source: return copy_of(source_);
+    case Picture::Reconstruction: return copy_of(reconstruction_);
+    case Picture::C64: return copy_of(c64_preview_);
+    case Picture::Codebook: break;
     }
     return copy_of(codebook_picture_);
 }
@@ -130,14 +131,16 @@ void Engine::compute_index_map_locked(int f, int amount) {
     alignas(16) std::uint8_t block[kBlockPixels];
     for (int b = 0; b < kBlocks; ++b) {
         detail::gather_block(frame, b, block);
-        const int t = weigh_structure ? render_search_.nearest_weighted(block, kNearestMeanWeight, hints[std::size_t(b)])
+        const int t = weigh_structure ? render_search_.nearest_weighted(block, kNearestMeanWeight,
+                                                                        hints[std::size_t(b)])
                                       : render_search_.nearest(block);
         index_map_[b] = static_cast<std::uint8_t>(t);
         std::uint8_t* dst = reconstruction_.pixels.get() + (b / kBlockColumns) * 8 * kFrameWidth +
                             (b % kBlockColumns) * 8;
         for (int j = 0; j < 8; ++j)
             for (int i = 0; i < 8; ++i)
-                dst[j * kFrameWidth + i] = static_cast<std::uint8_t>(codebook_.data()[Codebook::element(t, i, j)] & 255);
+                dst[j * kFrameWidth + i] =
+                    static_cast<std::uint8_t>(codebook_.data()[Codebook::element(t, i, j)] & 255);
     }
 }
 

@@ -21,15 +21,17 @@
 // Steps
 //   Long steps run as jobs on the job thread (start_*) and can also be run to
 //   the end on the calling thread (the plain calls, for tests and tools):
-//     start_motion_static        motion_static          motion-static filter over the window, then render c
-//     start_threshold_selection  select_threshold       threshold codebook selection, then render c
-//     start_exhaustive_selection select_exhaustive      exhaustive selection (distinct blocks, closest pairs)
-//     start_centroid_merge       centroid_merge         It + 1 centroid passes over the window
-//     start_reindex              reindex_c64            bake the C64 levels into the window and the codebook
-//     start_compress             compress               frame index maps, delta maps and coding of the
+//     start_motion_static        motion_static          motion-static filter over the window, then
+//     render c start_threshold_selection  select_threshold       threshold codebook selection, then
+//     render c start_exhaustive_selection select_exhaustive      exhaustive selection (distinct
+//     blocks, closest pairs) start_centroid_merge       centroid_merge         It + 1 centroid
+//     passes over the window start_reindex              reindex_c64            bake the C64 levels
+//     into the window and the codebook start_compress             compress               frame
+//     index maps, delta maps and coding of the
 //                                                       reindexed window
 //     start_encode               encode_all             the coding again with another method
-//     start_job                  (any body)             a step of the caller's own, e.g. frame loading
+//     start_job                  (any body)             a step of the caller's own, e.g. frame
+//     loading
 //   Short steps run on the calling thread only: store_frame, store_codebook,
 //   render_frame, compute_index_map, reset, dedup_codebook, build_delta_maps,
 //   encode_all.
@@ -62,8 +64,8 @@
 //     if (auto* r = p.outcome->get<ReindexResult>()) apply_dither(r->dither);
 //     show(engine.snapshot_pictures());
 //   on close:
-//     engine.request_stop();                              // the step ends at its next frame or pass
-//     engine.wait(settings_from_gadgets());               // returns quickly after a stop
+//     engine.request_stop();                              // the step ends at its next frame or
+//     pass engine.wait(settings_from_gadgets());               // returns quickly after a stop
 //   A batch caller starts a job and calls wait(), which polls for it.
 //
 //   poll() takes the outcome on the calling thread: for exhaustive selection
@@ -248,8 +250,8 @@ public:
     // Polls every period_ms until the job has ended, passing each progress
     // to `each`, and returns the outcome. Returns an empty outcome
     // (kind None) when no job is busy.
-    JobOutcome wait(const EncoderSettings& now, const std::function<void(const JobProgress&)>& each = {},
-                    int period_ms = 100);
+    JobOutcome wait(const EncoderSettings& now,
+                    const std::function<void(const JobProgress&)>& each = {}, int period_ms = 100);
     void request_stop();
     // Codebook amount for the merge phase of a running exhaustive selection.
     void hand_amount(int amount);
@@ -276,7 +278,9 @@ public:
     bool build_delta_maps();
     std::optional<CompressResult> encode_all(DeltaMethod m);
     int delta_frames() const { return reindexed_.count; }  // M
-    const std::uint8_t* frame_index_map(int i) const { return frame_index_maps_.get() + i * kIndexMapSize; }
+    const std::uint8_t* frame_index_map(int i) const {
+        return frame_index_maps_.get() + i * kIndexMapSize;
+    }
     const std::int32_t* delta_map(int i) const { return delta_maps_.get() + i * kIndexMapSize; }
     const std::uint8_t* encoded_frame(int i) const {
         return encoded_.get() + static_cast<std::size_t>(i) * kMaxEncodedFrame;
@@ -304,8 +308,7 @@ private:
     // The nearest mapping's part of reindexing the window c .. c + n - 1:
     // chooses the greys, maps the codebook onto them and fits it to the
     // frames. False when stopped (the codebook is then as before).
-    bool run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet& greys,
-                             JobState& job);
+    bool run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet& greys, JobState& job);
     static constexpr int kNearestPasses = 2;
     // Weight, in eighths, of the block-mean part of the squared error when a
     // block's tile is chosen from a codebook on the nearest greys.

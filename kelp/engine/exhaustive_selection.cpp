@@ -108,7 +108,8 @@ ExhaustiveSelectionResult Engine::run_exhaustive(const EncoderSettings& s, JobSt
 void Engine::take_over_selection(const ExhaustiveSelectionResult&) {
     Block tile;
     for (int t = 0; t < kTiles; ++t) {
-        std::copy(tile_list_.begin() + t * kBlockPixels, tile_list_.begin() + (t + 1) * kBlockPixels, tile.begin());
+        std::copy(tile_list_.begin() + t * kBlockPixels,
+                  tile_list_.begin() + (t + 1) * kBlockPixels, tile.begin());
         codebook_.write_tile(t, tile);
     }
     redraw_codebook_picture();

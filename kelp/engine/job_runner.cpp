@@ -54,7 +54,8 @@ bool JobRunner::on_job_thread() const { return job_thread_.load() == std::this_t
 
 bool JobRunner::wait_for_end(int ms) {
     std::unique_lock<std::mutex> lock(end_mutex_);
-    return end_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !busy() || ended(); });
+    return end_.wait_for(lock, std::chrono::milliseconds(ms),
+                         [this] { return !busy() || ended(); });
 }
 
 JobProgress JobRunner::progress() const {

@@ -12,24 +12,24 @@ namespace kelp {
 
 enum class JobKind : std::int32_t {
     None = 0,
-    Load,                 // frames or a codebook picture from files (kelp/app)
+    Load,  // frames or a codebook picture from files (kelp/app)
     MotionStatic,
     ThresholdSelection,
     ExhaustiveSelection,
     CentroidMerge,
     Reindex,
-    Compress,             // frame index maps, delta maps and coding of the reindexed window
-    Save,                 // frames rendered and written to files one by one (kelp/app)
-    Encode,               // the coding of the compressed window again, with another method
+    Compress,  // frame index maps, delta maps and coding of the reindexed window
+    Save,      // frames rendered and written to files one by one (kelp/app)
+    Encode,    // the coding of the compressed window again, with another method
 };
 
 // Shared between the job thread and the polling thread; every member is one
 // 32-bit atomic, written by one side and read by the other.
 struct JobState {
-    std::atomic<std::int32_t> busy{0};  // a job has started and its outcome is not yet taken
-    std::atomic<std::int32_t> done{0};  // the step has returned
-    std::atomic<std::int32_t> kind{0};  // JobKind
-    std::atomic<std::int32_t> stop{0};  // stop requested by the polling side
+    std::atomic<std::int32_t> busy{0};     // a job has started and its outcome is not yet taken
+    std::atomic<std::int32_t> done{0};     // the step has returned
+    std::atomic<std::int32_t> kind{0};     // JobKind
+    std::atomic<std::int32_t> stop{0};     // stop requested by the polling side
     std::atomic<std::int32_t> stopped{0};  // the step ended early on the stop request
 
     // Progress of any step: a counter (block row, frame, pass ...) out of a
@@ -39,13 +39,14 @@ struct JobState {
     std::atomic<std::int32_t> bar{-1};
 
     // Exhaustive selection.
-    std::atomic<std::int32_t> phase{0};      // 0 not scanning, 1 scanning for distinct blocks, 2 merging
+    std::atomic<std::int32_t> phase{
+        0};  // 0 not scanning, 1 scanning for distinct blocks, 2 merging
     std::atomic<std::int32_t> unique{0};     // U, distinct blocks so far
     std::atomic<std::int32_t> remaining{0};  // tiles left while merging
     std::atomic<std::int32_t> initial{0};    // tiles at the start of merging
     std::atomic<std::int32_t> merges{0};
-    std::atomic<std::int32_t> overflow{0};   // more than 8000 distinct blocks
-    std::atomic<std::int32_t> amount{0};     // A for the merge phase, handed in by the caller
+    std::atomic<std::int32_t> overflow{0};  // more than 8000 distinct blocks
+    std::atomic<std::int32_t> amount{0};    // A for the merge phase, handed in by the caller
     // Centroid merge.
     std::atomic<std::int32_t> pass{0};        // p, pass under way
     std::atomic<std::int32_t> iterations{0};  // It
@@ -97,7 +98,7 @@ struct JobProgress {
     bool ended = false;    // its step has returned; the next poll takes the outcome
     int step = 0;
     int steps = 0;
-    int bar = -1;          // progress bar 0..255, -1 for no change
+    int bar = -1;  // progress bar 0..255, -1 for no change
     int phase = 0;
     int unique = 0;
     int remaining = 0;

@@ -60,7 +60,8 @@ bool Engine::start_encode(DeltaMethod method) {
 void Engine::request_stop() { runner_.request_stop(); }
 
 void Engine::hand_amount(int amount) {
-    if (runner_.busy() && static_cast<JobKind>(runner_.state().kind.load()) == JobKind::ExhaustiveSelection)
+    if (runner_.busy() &&
+        static_cast<JobKind>(runner_.state().kind.load()) == JobKind::ExhaustiveSelection)
         runner_.state().amount = amount;
 }
 
@@ -78,24 +79,21 @@ JobPoll Engine::poll(const EncoderSettings& now) {
 void Engine::finish_job(JobOutcome& outcome, const EncoderSettings& now) {
     if (!outcome.error.empty()) return;
     switch (outcome.kind) {
-        case JobKind::ExhaustiveSelection:
-            // The tiles are taken over here, also after an overflow (the tile
-            // list then holds the first blocks of the window); a stopped
-            // selection leaves the codebook as it cleared it.
-            if (const auto* r = outcome.get<ExhaustiveSelectionResult>(); r && !outcome.stopped)
-                take_over_selection(*r);
-            render(now.current_frame, now);
-            break;
-        case JobKind::CentroidMerge:
-            render(now.current_frame, now);
-            break;
-        default:
-            break;
+    case JobKind::ExhaustiveSelection:
+        // The tiles are taken over here, also after an overflow (the tile
+        // list then holds the first blocks of the window); a stopped
+        // selection leaves the codebook as it cleared it.
+        if (const auto* r = outcome.get<ExhaustiveSelectionResult>(); r && !outcome.stopped)
+            take_over_selection(*r);
+        render(now.current_frame, now);
+        break;
+    case JobKind::CentroidMerge: render(now.current_frame, now); break;
+    default: break;
     }
 }
 
-JobOutcome Engine::wait(const EncoderSettings& now, const std::function<void(const JobProgress&)>& each,
-                        int period_ms) {
+JobOutcome Engine::wait(const EncoderSettings& now,
+                        const std::function<void(const JobProgress&)>& each, int period_ms) {
     if (!runner_.busy()) return JobOutcome{};
     for (;;) {
         JobPoll p = poll(now);

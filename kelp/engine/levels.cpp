@@ -18,14 +18,10 @@ const std::uint8_t kBayer4[4][4] = {
 };
 
 const std::uint8_t kBayer8[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},
-    {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},
-    {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},
-    {63, 31, 55, 23, 61, 29, 53, 21},
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
 int quantise4(int v) {
@@ -162,25 +158,25 @@ void map_levels_classic(std::int32_t* values, int width, int height, const Dithe
     for (int y = 0; y < height; ++y) {
         std::int32_t* row = values + static_cast<std::size_t>(y) * width;
         switch (s.mode) {
-            case OutputMode::Multicolour:
-                // Only the left pixel of each pair is read; both get its level.
-                for (int x = 0; x + 1 < width; x += 2) {
-                    const int o = kBayer4[y & 3][(x >> 1) & 3] << shift;
-                    row[x] = row[x + 1] = quantise4(dither(row[x], o, 192, s));
-                }
-                break;
-            case OutputMode::Interlaced:
-                for (int x = 0; x < width; ++x) {
-                    const int o = kBayer8[y & 7][x % interlace_columns] << shift;
-                    row[x] = quantise4(dither(row[x], o, 192, s));
-                }
-                break;
-            case OutputMode::Hires:
-                for (int x = 0; x < width; ++x) {
-                    const int o = kBayer8[y & 7][x & 7] << shift;
-                    row[x] = quantise2(dither(row[x], o, 128, s));
-                }
-                break;
+        case OutputMode::Multicolour:
+            // Only the left pixel of each pair is read; both get its level.
+            for (int x = 0; x + 1 < width; x += 2) {
+                const int o = kBayer4[y & 3][(x >> 1) & 3] << shift;
+                row[x] = row[x + 1] = quantise4(dither(row[x], o, 192, s));
+            }
+            break;
+        case OutputMode::Interlaced:
+            for (int x = 0; x < width; ++x) {
+                const int o = kBayer8[y & 7][x % interlace_columns] << shift;
+                row[x] = quantise4(dither(row[x], o, 192, s));
+            }
+            break;
+        case OutputMode::Hires:
+            for (int x = 0; x < width; ++x) {
+                const int o = kBayer8[y & 7][x & 7] << shift;
+                row[x] = quantise2(dither(row[x], o, 128, s));
+            }
+            break;
         }
     }
 }

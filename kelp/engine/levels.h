@@ -12,7 +12,8 @@ namespace kelp {
 enum class OutputMode : int { Multicolour = 0, Interlaced = 1, Hires = 2 };
 
 constexpr OutputMode output_mode(bool hires, bool interlace) {
-    return hires ? OutputMode::Hires : (interlace ? OutputMode::Interlaced : OutputMode::Multicolour);
+    return hires ? OutputMode::Hires
+                 : (interlace ? OutputMode::Interlaced : OutputMode::Multicolour);
 }
 
 // How grey values are put on the C64's greys.
@@ -73,9 +74,9 @@ GreySet choose_greys(const GreyHistogram& h, OutputMode mode);
 
 // The dither switches of the C64 mapping.
 struct DitherSettings {
-    bool dither = true;           // ordered dithering on
-    bool positive = false;        // add the offset instead of subtracting it
-    int strength = 2;             // S: the offset is the matrix entry << S, 0..3
+    bool dither = true;     // ordered dithering on
+    bool positive = false;  // add the offset instead of subtracting it
+    int strength = 2;       // S: the offset is the matrix entry << S, 0..3
     OutputMode mode = OutputMode::Multicolour;
 };
 

@@ -44,7 +44,8 @@ void Engine::render_locked(int f, const EncoderSettings& s, JobState& job) {
         }
     }
     map_frame_levels(work_.data(), s.dither, s.levels == Levels::Nearest ? &greys : nullptr);
-    for (int i = 0; i < kFramePixels; ++i) c64_preview_.pixels[i] = static_cast<std::uint8_t>(work_[i] & 255);
+    for (int i = 0; i < kFramePixels; ++i)
+        c64_preview_.pixels[i] = static_cast<std::uint8_t>(work_[i] & 255);
 }
 
 std::optional<ReindexResult> Engine::reindex_c64(const EncoderSettings& s) {
@@ -155,7 +156,8 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
             mapped.read_tile(t, tile);
             std::copy(tile.begin(), tile.end(), sums.begin() + t * kBlockPixels);
             counts[std::size_t(t)] = 1;
-            for (int i = 0; i < kBlockPixels; ++i) tile_bytes[t][i] = static_cast<std::uint8_t>(tile[i]);
+            for (int i = 0; i < kBlockPixels; ++i)
+                tile_bytes[t][i] = static_cast<std::uint8_t>(tile[i]);
         }
         candidates.clear();
         alignas(16) std::uint8_t block[kBlockPixels];
@@ -168,7 +170,8 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
                 // The block's tile of the pass before, or of the frame before,
                 // makes a close first guess.
                 std::uint8_t& choice = choices[std::size_t(q * kBlocks + b)];
-                const int hint = pass > 0 ? choice : (q > 0 ? choices[std::size_t((q - 1) * kBlocks + b)] : -1);
+                const int hint =
+                    pass > 0 ? choice : (q > 0 ? choices[std::size_t((q - 1) * kBlocks + b)] : -1);
                 const int t = search->nearest_weighted(block, 8, hint);
                 choice = static_cast<std::uint8_t>(t);
                 std::int32_t* sum = sums.data() + t * kBlockPixels;
@@ -180,7 +183,8 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
                 for (int i = 0; i < kBlockPixels; ++i) own[i] = block[i];
                 map_block_levels(own.data(), s.dither, greys);
                 int own_error = 0;
-                for (int i = 0; i < kBlockPixels; ++i) own_error += (block[i] - own[i]) * (block[i] - own[i]);
+                for (int i = 0; i < kBlockPixels; ++i)
+                    own_error += (block[i] - own[i]) * (block[i] - own[i]);
                 if (error > own_error) candidates.push_back({error - own_error, q, b});
             }
         }
@@ -193,10 +197,11 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
             // Each unused tile takes the block with the largest excess whose
             // picture on the greys no tile of this pass holds yet, worst
             // first (ties: earlier frame, then earlier block).
-            std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
-                if (x.excess != y.excess) return x.excess > y.excess;
-                return x.frame != y.frame ? x.frame < y.frame : x.block < y.block;
-            });
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const Candidate& x, const Candidate& y) {
+                          if (x.excess != y.excess) return x.excess > y.excess;
+                          return x.frame != y.frame ? x.frame < y.frame : x.block < y.block;
+                      });
             std::set<std::array<std::uint8_t, kBlockPixels>> held;
             std::array<std::uint8_t, kBlockPixels> key;
             for (int t = 0; t < amount; ++t) {
@@ -211,7 +216,8 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
                     detail::gather_block(frames_.frame(c + e.frame), e.block, block);
                     for (int i = 0; i < kBlockPixels; ++i) own[i] = block[i];
                     map_block_levels(own.data(), s.dither, greys);
-                    for (int i = 0; i < kBlockPixels; ++i) key[std::size_t(i)] = static_cast<std::uint8_t>(own[i]);
+                    for (int i = 0; i < kBlockPixels; ++i)
+                        key[std::size_t(i)] = static_cast<std::uint8_t>(own[i]);
                     if (!held.insert(key).second) continue;
                     mapped.write_tile(t, own);
                     break;
@@ -247,7 +253,8 @@ void Engine::run_dedup(int fill) {
     }
     Block empty;
     empty.fill(fill);
-    for (int t = 0; t < kTiles; ++t) codebook_.write_tile(t, t < static_cast<int>(list.size()) ? list[t] : empty);
+    for (int t = 0; t < kTiles; ++t)
+        codebook_.write_tile(t, t < static_cast<int>(list.size()) ? list[t] : empty);
 }
 
 bool Engine::reset(const EncoderSettings& s) {

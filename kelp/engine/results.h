@@ -99,8 +99,8 @@ enum class LoadKind { Video, Picture, Codebook };
 
 // Frames stored into the store by a loader (kelp/app/frame_sources.h).
 struct LoadResult {
-    bool ok = false;     // false: nothing was loaded (see error)
-    std::string error;   // one line, when !ok
+    bool ok = false;    // false: nothing was loaded (see error)
+    std::string error;  // one line, when !ok
     LoadKind kind = LoadKind::Picture;
     std::string path;    // the file loaded
     int first_slot = 0;  // c

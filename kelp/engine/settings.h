@@ -40,7 +40,7 @@ struct EncoderSettings {
     int tolerance = kToleranceLimits.initial;  // T: motion-static tolerance and selection threshold
     int amount = kAmountLimits.initial;  // A: codebook amount, the tiles 0..A-1 that take part
     int iterations = kIterationsLimits.initial;  // It: centroid-merge iterations (It + 1 passes)
-    DitherSettings dither;  // dither on/off, positive, strength S and the output mode
+    DitherSettings dither;            // dither on/off, positive, strength S and the output mode
     Levels levels = Levels::Classic;  // classic or nearest C64 greys
 };
 
@@ -73,7 +73,9 @@ struct FrameWindow {
 
 // c limited to 0..255, N to 1..256 - c.
 FrameWindow frame_window(int c, int n);
-inline FrameWindow frame_window(const EncoderSettings& s) { return frame_window(s.current_frame, s.frames); }
+inline FrameWindow frame_window(const EncoderSettings& s) {
+    return frame_window(s.current_frame, s.frames);
+}
 
 // N limited so that the window c .. c + N - 1 stays inside the store (and at
 // least 1 frame). c is limited to 0..255.

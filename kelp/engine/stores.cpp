@@ -14,7 +14,8 @@ FrameStore::FrameStore() : bytes_(static_cast<std::uint8_t*>(std::calloc(kBytes,
 void FrameStore::Free::operator()(std::uint8_t* p) const { std::free(p); }
 
 void FrameStore::read_block(int slot, int b, Block& out) const {
-    const std::uint8_t* p = frame(slot) + (b / kBlockColumns) * 8 * kFrameWidth + (b % kBlockColumns) * 8;
+    const std::uint8_t* p =
+        frame(slot) + (b / kBlockColumns) * 8 * kFrameWidth + (b % kBlockColumns) * 8;
     for (int j = 0; j < 8; ++j)
         for (int i = 0; i < 8; ++i) out[j * 8 + i] = p[j * kFrameWidth + i];
 }
@@ -22,7 +23,8 @@ void FrameStore::read_block(int slot, int b, Block& out) const {
 void FrameStore::write_block(int slot, int b, const Block& in) {
     std::uint8_t* p = frame(slot) + (b / kBlockColumns) * 8 * kFrameWidth + (b % kBlockColumns) * 8;
     for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 8; ++i) p[j * kFrameWidth + i] = static_cast<std::uint8_t>(in[j * 8 + i]);
+        for (int i = 0; i < 8; ++i)
+            p[j * kFrameWidth + i] = static_cast<std::uint8_t>(in[j * 8 + i]);
 }
 
 void FrameStore::copy_from(const FrameStore& other) {

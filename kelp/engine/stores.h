@@ -48,7 +48,9 @@ public:
     FrameStore(const FrameStore&) = delete;
     FrameStore& operator=(const FrameStore&) = delete;
 
-    std::uint8_t* frame(int slot) { return bytes_.get() + static_cast<std::size_t>(slot) * kSlotSize; }
+    std::uint8_t* frame(int slot) {
+        return bytes_.get() + static_cast<std::size_t>(slot) * kSlotSize;
+    }
     const std::uint8_t* frame(int slot) const {
         return bytes_.get() + static_cast<std::size_t>(slot) * kSlotSize;
     }
@@ -78,8 +80,12 @@ public:
 
     std::int32_t* data() { return values_.data(); }
     const std::int32_t* data() const { return values_.data(); }
-    std::int32_t& at(int x, int y) { return values_[static_cast<std::size_t>(y) * kCodebookSide + x]; }
-    std::int32_t at(int x, int y) const { return values_[static_cast<std::size_t>(y) * kCodebookSide + x]; }
+    std::int32_t& at(int x, int y) {
+        return values_[static_cast<std::size_t>(y) * kCodebookSide + x];
+    }
+    std::int32_t at(int x, int y) const {
+        return values_[static_cast<std::size_t>(y) * kCodebookSide + x];
+    }
 
     // Element index of pixel (i, j) of tile t.
     static constexpr int element(int t, int i, int j) {
@@ -107,7 +113,9 @@ struct GreyPicture {
     int height;
     std::unique_ptr<std::uint8_t[]> pixels;  // width * height, row-major
     std::uint8_t* row(int y) { return pixels.get() + static_cast<std::size_t>(y) * width; }
-    const std::uint8_t* row(int y) const { return pixels.get() + static_cast<std::size_t>(y) * width; }
+    const std::uint8_t* row(int y) const {
+        return pixels.get() + static_cast<std::size_t>(y) * width;
+    }
 };
 
 }  // namespace kelp

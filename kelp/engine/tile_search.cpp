@@ -130,8 +130,11 @@ int TileSearch::nearest_weighted(const std::uint8_t* block, int k, int hint) con
     auto visit = [&](int e) {
         const long long diff = static_cast<long long>(sums_[e]) - s;
         const long long relief = (8 - k) * diff * diff;
-        const long long limit = best_d == LLONG_MAX ? INT_MAX : std::min<long long>(INT_MAX, (best_d + relief) / 512);
-        const long long d = 512LL * sse_u8_bounded(block, tiles_ + e * kBlockPixels, static_cast<int>(limit)) - relief;
+        const long long limit =
+            best_d == LLONG_MAX ? INT_MAX : std::min<long long>(INT_MAX, (best_d + relief) / 512);
+        const long long d =
+            512LL * sse_u8_bounded(block, tiles_ + e * kBlockPixels, static_cast<int>(limit)) -
+            relief;
         if (d < best_d || (d == best_d && ids_[e] < best_t)) {
             best_d = d;
             best_t = ids_[e];

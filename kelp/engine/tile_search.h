@@ -33,12 +33,12 @@ private:
     int nearest_generic(const std::uint8_t* block) const;
 
     int amount_ = 0;
-    bool bytes_ = true;                       // every tile value lies in 0..255
+    bool bytes_ = true;                                        // every tile value lies in 0..255
     alignas(16) std::uint8_t tiles_[kTiles * kBlockPixels]{};  // in sorted order
-    std::int32_t sums_[kTiles]{};             // sorted ascending
-    std::int32_t ids_[kTiles]{};              // tile number of each sorted entry
-    std::int32_t positions_[kTiles]{};        // sorted entry of each tile number
-    std::vector<Block> raw_;                  // tiles as they are, for odd values
+    std::int32_t sums_[kTiles]{};                              // sorted ascending
+    std::int32_t ids_[kTiles]{};                               // tile number of each sorted entry
+    std::int32_t positions_[kTiles]{};                         // sorted entry of each tile number
+    std::vector<Block> raw_;                                   // tiles as they are, for odd values
 };
 
 }  // namespace kelp

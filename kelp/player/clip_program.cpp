@@ -62,7 +62,8 @@ Stream encode_against(const std::uint8_t* frame, const std::uint8_t* reference) 
         last_changed = b;
     }
     Stream out(kMaxEncodedFrame);
-    out.resize(static_cast<std::size_t>(encode_frame(DeltaMethod::XyDelta, delta.data(), frame, out.data())));
+    out.resize(static_cast<std::size_t>(
+        encode_frame(DeltaMethod::XyDelta, delta.data(), frame, out.data())));
     return out;
 }
 
@@ -78,9 +79,7 @@ void put_byte(std::vector<std::uint8_t>& prg, std::uint16_t address, std::uint8_
 
 }  // namespace
 
-int frame_period(double fps) {
-    return static_cast<int>(std::lround(kPalRate * 256.0 / fps));
-}
+int frame_period(double fps) { return static_cast<int>(std::lround(kPalRate * 256.0 / fps)); }
 
 int level_colour(int level) { return grey_colour(level); }
 
@@ -92,9 +91,10 @@ ClipProgram build_clip_program(std::span<const std::uint8_t> codebook,
     r.frames_given = m;
     const std::size_t codebook_size = options.mode == OutputMode::Interlaced ? 4096 : 2048;
     if (codebook.size() != codebook_size) {
-        r.error = "the codebook has " + std::to_string(codebook.size()) + " bytes; the " +
-                  (options.mode == OutputMode::Interlaced ? "interlaced" : "hires and multicolour") +
-                  " player needs " + std::to_string(codebook_size);
+        r.error =
+            "the codebook has " + std::to_string(codebook.size()) + " bytes; the " +
+            (options.mode == OutputMode::Interlaced ? "interlaced" : "hires and multicolour") +
+            " player needs " + std::to_string(codebook_size);
         return r;
     }
     if (m == 0) {

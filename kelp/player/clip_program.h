@@ -59,19 +59,19 @@ struct ClipLayout {
     std::uint16_t key = 0;
     std::uint16_t first = 0;  // stream played after the key
     std::uint16_t loop = 0;
-    std::uint16_t end = 0;    // just behind the last stream
+    std::uint16_t end = 0;  // just behind the last stream
 };
 
 struct ClipProgram {
     bool ok = false;
-    std::string error;               // one line when !ok
-    std::vector<std::uint8_t> prg;   // the program file, when ok
-    int frames_given = 0;            // frames passed in
-    int frames_fit = 0;              // the most of the first frames that fit
-    int frames = 0;                  // frames in the program (0 when !ok)
-    int stream_bytes = 0;            // bytes of all streams of those frames
-    int room = 0;                    // bytes available for streams
-    int period = 0;                  // frame_period(fps)
+    std::string error;              // one line when !ok
+    std::vector<std::uint8_t> prg;  // the program file, when ok
+    int frames_given = 0;           // frames passed in
+    int frames_fit = 0;             // the most of the first frames that fit
+    int frames = 0;                 // frames in the program (0 when !ok)
+    int stream_bytes = 0;           // bytes of all streams of those frames
+    int room = 0;                   // bytes available for streams
+    int period = 0;                 // frame_period(fps)
     ClipLayout layout;
 };
 

@@ -4,9 +4,7 @@
 
 namespace kelp::player {
 
-std::span<const std::uint8_t> player_prg() {
-    return {detail::kPlayerBytes, detail::kPlayerSize};
-}
+std::span<const std::uint8_t> player_prg() { return {detail::kPlayerBytes, detail::kPlayerSize}; }
 
 std::optional<std::uint16_t> player_label(std::string_view name) {
     for (std::size_t i = 0; i < detail::kPlayerLabelCount; ++i)

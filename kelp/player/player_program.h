@@ -21,8 +21,8 @@ inline constexpr std::uint16_t kStartAddress = 0x0828;  // SYS 2088
 inline constexpr std::uint32_t kMemoryEnd = 0xD000;
 
 // Parameter block of the player (addresses in C64 memory).
-inline constexpr std::uint16_t kParamFlags = 0x0810;          // bit 0: interlaced
-inline constexpr std::uint16_t kParamControl2 = 0x0811;       // $D016 value
+inline constexpr std::uint16_t kParamFlags = 0x0810;     // bit 0: interlaced
+inline constexpr std::uint16_t kParamControl2 = 0x0811;  // $D016 value
 inline constexpr std::uint16_t kParamBorder = 0x0812;
 inline constexpr std::uint16_t kParamBackground0 = 0x0813;    // $D021: bit pair %00
 inline constexpr std::uint16_t kParamBackground1 = 0x0814;    // $D022: bit pair %01

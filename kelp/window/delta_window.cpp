@@ -27,10 +27,10 @@ W* place(W* w, int x, int y, int width, int height) {
 // Combo box items in order: X2, X4, X8, Uncomp Delta.
 DeltaMethod combo_method(int item) {
     switch (item) {
-        case 0: return DeltaMethod::X2TileBrle;
-        case 2: return DeltaMethod::X8TileBrle;
-        case 3: return DeltaMethod::UncompDelta;
-        default: break;
+    case 0: return DeltaMethod::X2TileBrle;
+    case 2: return DeltaMethod::X8TileBrle;
+    case 3: return DeltaMethod::UncompDelta;
+    default: break;
     }
     return DeltaMethod::X4TileBrle;
 }
@@ -38,7 +38,8 @@ DeltaMethod combo_method(int item) {
 }  // namespace
 
 DeltaWindow::DeltaWindow(KelpController& controller, QWidget* parent)
-    : OwnButtonDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
+    : OwnButtonDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint),
       controller_(controller) {
     setWindowTitle(QStringLiteral("Delta Compresser"));
     setFont(gadgetFont());
@@ -58,8 +59,8 @@ DeltaWindow::DeltaWindow(KelpController& controller, QWidget* parent)
     xy_ = place(new QRadioButton(QStringLiteral("XY Delta"), this), 30, 240, 90, 20);
     dbrle_ = place(new QRadioButton(QStringLiteral("DBRLE"), this), 30, 270, 100, 20);
     combo_ = place(new QComboBox(this), 30, 300, 110, 20);
-    combo_->addItems({QStringLiteral("X2 Tile BRLE"), QStringLiteral("X4 Tile BRLE"), QStringLiteral("X8 Tile BRLE"),
-                      QStringLiteral("Uncomp Delta")});
+    combo_->addItems({QStringLiteral("X2 Tile BRLE"), QStringLiteral("X4 Tile BRLE"),
+                      QStringLiteral("X8 Tile BRLE"), QStringLiteral("Uncomp Delta")});
     combo_->setCurrentIndex(1);
     place(new QLabel(QStringLiteral("Total Frames"), this), 450, 250, 90, 20);
     place(new QLabel(QStringLiteral("Frame Size"), this), 450, 280, 90, 20);
@@ -103,8 +104,8 @@ DeltaWindow::DeltaWindow(KelpController& controller, QWidget* parent)
     // waits for it.
     connect(&controller_, &KelpController::busyChanged, this, [this](bool busy) {
         for (QWidget* g : {static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_),
-                           static_cast<QWidget*>(back_), static_cast<QWidget*>(save_), static_cast<QWidget*>(xy_),
-                           static_cast<QWidget*>(dbrle_)})
+                           static_cast<QWidget*>(back_), static_cast<QWidget*>(save_),
+                           static_cast<QWidget*>(xy_), static_cast<QWidget*>(dbrle_)})
             g->setEnabled(!busy);
         combo_->setEnabled(!busy && dbrle_->isChecked());
     });
@@ -139,8 +140,9 @@ void DeltaWindow::showFrame() {
 }
 
 void DeltaWindow::saveData() {
-    const QString name = ui::seam().saveFileName(this, QStringLiteral("Choose Location to save multiple semi-compressed vq data"),
-                                                 QString(), QStringLiteral("RAW (*.raw);;all files (*.*)"));
+    const QString name = ui::seam().saveFileName(
+        this, QStringLiteral("Choose Location to save multiple semi-compressed vq data"), QString(),
+        QStringLiteral("RAW (*.raw);;all files (*.*)"));
     if (!name.isEmpty()) controller_.saveDeltaFrames(name, method_);
 }
 

@@ -33,7 +33,8 @@ void draw_tile(QImage& img, const Codebook& cb, int b, int t) {
     for (int j = 0; j < 8; ++j) {
         uchar* dst = img.scanLine(y0 + j) + x0 * 3;
         for (int i = 0; i < 8; ++i) {
-            const auto v = static_cast<uchar>(std::clamp(cb.data()[Codebook::element(t, i, j)], 0, 255));
+            const auto v =
+                static_cast<uchar>(std::clamp(cb.data()[Codebook::element(t, i, j)], 0, 255));
             dst[3 * i] = dst[3 * i + 1] = dst[3 * i + 2] = v;
         }
     }
@@ -54,17 +55,22 @@ void fill_block_blue(QImage& img, int b) {
 
 std::string path_of(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
-QString text_of(const std::string& s) { return QString::fromLocal8Bit(s.data(), qsizetype(s.size())); }
+QString text_of(const std::string& s) {
+    return QString::fromLocal8Bit(s.data(), qsizetype(s.size()));
+}
 
 }  // namespace
 
-KelpController::KelpController(QObject* parent) : QObject(parent), engine_(std::make_unique<Engine>()) {
+KelpController::KelpController(QObject* parent)
+    : QObject(parent), engine_(std::make_unique<Engine>()) {
     connect(&timer_, &QTimer::timeout, this, &KelpController::pollJob);
 }
 
 KelpController::~KelpController() { stop(); }
 
-void KelpController::setGadgetReader(std::function<GadgetValues()> reader) { reader_ = std::move(reader); }
+void KelpController::setGadgetReader(std::function<GadgetValues()> reader) {
+    reader_ = std::move(reader);
+}
 
 void KelpController::setCodebookAmount(int amount) {
     if (engine_->busy()) engine_->hand_amount(amount);
@@ -76,7 +82,8 @@ ShownPictures KelpController::pictures() const {
     const PictureSnapshot grey = engine_->snapshot_pictures();
     return {grey_image(grey.source, kFrameWidth, kFrameHeight),
             grey_image(grey.reconstruction, kFrameWidth, kFrameHeight),
-            grey_image(grey.c64, kFrameWidth, kFrameHeight), grey_image(grey.codebook, kCodebookSide, kCodebookSide)};
+            grey_image(grey.c64, kFrameWidth, kFrameHeight),
+            grey_image(grey.codebook, kCodebookSide, kCodebookSide)};
 }
 
 void KelpController::stop() {
@@ -265,7 +272,9 @@ void KelpController::saveC64Codebook(const QString& chosen) {
     showSave(save_c64_codebook(*engine_, path_of(chosen)));
 }
 
-void KelpController::saveVqTable(const QString& chosen) { showSave(save_vq_table(*engine_, path_of(chosen))); }
+void KelpController::saveVqTable(const QString& chosen) {
+    showSave(save_vq_table(*engine_, path_of(chosen)));
+}
 
 void KelpController::saveVqStream(const QString& chosen) {
     if (engine_->busy()) return;

@@ -1,9 +1,9 @@
 // The one place where the Kelp windows reach the engine. The main window and
 // the Delta Compresser window turn gadget events into calls on this object.
 // Every long step (loading a clip, motion-static, both selections, centroid
-// merge, reindexing, the compressor, the picture and VQ stream saves) runs as an engine job that a timer polls
-// on the window's thread, so the windows keep repainting and show progress
-// throughout; the controller tells the windows what to show through signals.
+// merge, reindexing, the compressor, the picture and VQ stream saves) runs as an engine job that a
+// timer polls on the window's thread, so the windows keep repainting and show progress throughout;
+// the controller tells the windows what to show through signals.
 //
 // Gadget values are read through a callback at the moment a step needs
 // them, as the encoder reads its gadgets when a command runs.

@@ -32,7 +32,8 @@ void answer_help_without_display(int argc, char** argv) {
     bool asked = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a == "-h" || a == "--help" || a == "-?" || a == "--help-all" || a == "-v" || a == "--version")
+        if (a == "-h" || a == "--help" || a == "-?" || a == "--help-all" || a == "-v" ||
+            a == "--version")
             asked = true;
     }
     if (!asked) return;

@@ -26,7 +26,9 @@ class ClipSeam : public ui::Seam {
 public:
     explicit ClipSeam(QString clip) : clip_(std::move(clip)) {}
     QString openFileName(QWidget*, const QString&, const QString&) override { return clip_; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
     bool question(QWidget*, const QString&, const QString&) override { return true; }
 
 private:
@@ -90,7 +92,8 @@ int main(int argc, char** argv) {
     w.iterationsSpin()->setValue(32);
     w.button("Cluster")->click();
     bool ok = true;
-    (void)QTest::qWaitFor([&] { return !w.controller().busy() || w.progressBar()->value() > 0; }, 60000);
+    (void)QTest::qWaitFor([&] { return !w.controller().busy() || w.progressBar()->value() > 0; },
+                          60000);
     if (w.controller().busy())
         ok = shoot(&w, QDir(out).filePath("kelp-merging.png"), 0);
     else
@@ -102,7 +105,8 @@ int main(int argc, char** argv) {
     ok = shoot(&w, QDir(out).filePath("kelp-main.png")) && ok;
 
     w.button("Compress")->click();
-    if (!waitIdle(w) || !QTest::qWaitFor([&] { return w.deltaWindow() != nullptr; }, 5000)) return 1;
+    if (!waitIdle(w) || !QTest::qWaitFor([&] { return w.deltaWindow() != nullptr; }, 5000))
+        return 1;
     kelp::DeltaWindow* d = w.deltaWindow();
     if (!QTest::qWaitForWindowExposed(d)) return 1;
     d->nextButton()->click();

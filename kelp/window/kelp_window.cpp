@@ -81,7 +81,8 @@ KelpWindow::KelpWindow(QWidget* parent) : QMainWindow(parent) {
         const QSignalBlocker block(dither_);
         dither_->setChecked(false);
     });
-    connect(&controller_, &KelpController::codebookAmountSet, this, [this](int v) { amount_->setValue(v); });
+    connect(&controller_, &KelpController::codebookAmountSet, this,
+            [this](int v) { amount_->setValue(v); });
     connect(&controller_, &KelpController::compressReady, this, &KelpWindow::openDeltaWindow);
 
     status_->setText(QString::fromLatin1(kStartText));
@@ -166,7 +167,8 @@ void KelpWindow::buildGadgets() {
     connect(hires_, &QCheckBox::toggled, this, &KelpWindow::modeOrLevelsToggled);
     connect(interlace_, &QCheckBox::toggled, this, &KelpWindow::modeOrLevelsToggled);
     connect(nearest_, &QCheckBox::toggled, this, &KelpWindow::modeOrLevelsToggled);
-    connect(amount_, &QSpinBox::valueChanged, this, [this](int v) { controller_.setCodebookAmount(v); });
+    connect(amount_, &QSpinBox::valueChanged, this,
+            [this](int v) { controller_.setCodebookAmount(v); });
 }
 
 void KelpWindow::buildMenus() {
@@ -235,9 +237,11 @@ void KelpWindow::refreshPictures() {
 void KelpWindow::updateEnabled() {
     const bool idle = !controller_.busy();
     for (QAction* a : actions_)
-        if (a->text() != QLatin1String("Exit") && a->text() != QLatin1String("Credits")) a->setEnabled(idle);
+        if (a->text() != QLatin1String("Exit") && a->text() != QLatin1String("Credits"))
+            a->setEnabled(idle);
     for (QPushButton* b : buttons_)
-        if (b->text() != QLatin1String("Cluster") && b->text() != QLatin1String("BSM/Prune")) b->setEnabled(idle);
+        if (b->text() != QLatin1String("Cluster") && b->text() != QLatin1String("BSM/Prune"))
+            b->setEnabled(idle);
     current_->setEnabled(idle);
     const bool dither = idle && dither_gadgets_enabled_;
     for (QWidget* g : {static_cast<QWidget*>(hires_), static_cast<QWidget*>(interlace_),
@@ -267,24 +271,28 @@ void KelpWindow::closeEvent(QCloseEvent* event) {
 // ---- load commands -------------------------------------------------------
 
 void KelpWindow::loadAvi() {
-    const QString path = ui::seam().openFileName(this, QStringLiteral("Open AVI File"), QString::fromLatin1(kVideoFilter));
+    const QString path = ui::seam().openFileName(this, QStringLiteral("Open AVI File"),
+                                                 QString::fromLatin1(kVideoFilter));
     controller_.loadVideo(path);
 }
 
 void KelpWindow::loadBitmap() {
-    const QString path = ui::seam().openFileName(this, QStringLiteral("Choose an image"), QString::fromLatin1(kImageFilter));
+    const QString path = ui::seam().openFileName(this, QStringLiteral("Choose an image"),
+                                                 QString::fromLatin1(kImageFilter));
     controller_.loadBitmap(path);
 }
 
 void KelpWindow::loadCodebook() {
-    const QString path = ui::seam().openFileName(this, QStringLiteral("Choose an image"), QString::fromLatin1(kImageFilter));
+    const QString path = ui::seam().openFileName(this, QStringLiteral("Choose an image"),
+                                                 QString::fromLatin1(kImageFilter));
     controller_.loadCodebook(path);
 }
 
 // ---- save commands -------------------------------------------------------
 
 QString KelpWindow::askSave(const QString& title, bool bmp) {
-    return ui::seam().saveFileName(this, title, QString(), QString::fromLatin1(bmp ? kBmpFilter : kRawFilter));
+    return ui::seam().saveFileName(this, title, QString(),
+                                   QString::fromLatin1(bmp ? kBmpFilter : kRawFilter));
 }
 
 void KelpWindow::saveCodebookBitmap() {
@@ -293,23 +301,26 @@ void KelpWindow::saveCodebookBitmap() {
 }
 
 void KelpWindow::saveBitmap() {
-    const QString name = askSave(QStringLiteral("Choose Location to save semi-processed bitmap preview"), true);
+    const QString name =
+        askSave(QStringLiteral("Choose Location to save semi-processed bitmap preview"), true);
     if (!name.isEmpty()) controller_.savePreview(PreviewPicture::Reconstruction, name);
 }
 
 void KelpWindow::saveC64Bitmap() {
-    const QString name = askSave(QStringLiteral("Choose Location to save C64 Bitmap preview"), true);
+    const QString name =
+        askSave(QStringLiteral("Choose Location to save C64 Bitmap preview"), true);
     if (!name.isEmpty()) controller_.savePreview(PreviewPicture::C64, name);
 }
 
 void KelpWindow::saveBitmapStream() {
-    const QString name =
-        askSave(QStringLiteral("Choose Location to save semi-processed Bitmap stream preview"), true);
+    const QString name = askSave(
+        QStringLiteral("Choose Location to save semi-processed Bitmap stream preview"), true);
     if (!name.isEmpty()) controller_.savePreviewStream(false, name);
 }
 
 void KelpWindow::saveC64BitmapStream() {
-    const QString name = askSave(QStringLiteral("Choose Location to save semi-processed c64 stream preview"), true);
+    const QString name =
+        askSave(QStringLiteral("Choose Location to save semi-processed c64 stream preview"), true);
     if (!name.isEmpty()) controller_.savePreviewStream(true, name);
 }
 
@@ -336,7 +347,8 @@ void KelpWindow::saveC64VqImageStream() {
         status_->setText(QString::fromLatin1(kReindexFirstMessage));
         return;
     }
-    const QString name = askSave(QStringLiteral("Choose Location to save C64 raw VQ table stream"), false);
+    const QString name =
+        askSave(QStringLiteral("Choose Location to save C64 raw VQ table stream"), false);
     controller_.saveVqStream(name);
 }
 

@@ -25,10 +25,10 @@ constexpr uint8_t kIrqHandlerCode[] = {
     0x4C, 0x81, 0xEA,  // JMP $EA81
 };
 constexpr uint8_t kIrqReturnCode[] = {
-    0x68, 0xA8,        // PLA, TAY
-    0x68, 0xAA,        // PLA, TAX
-    0x68,              // PLA
-    0x40,              // RTI
+    0x68, 0xA8,  // PLA, TAY
+    0x68, 0xAA,  // PLA, TAX
+    0x68,        // PLA
+    0x40,        // RTI
 };
 
 constexpr uint8_t kBasicSysToken = 0x9E;
@@ -114,7 +114,9 @@ bool Machine::kernal_visible() const { return port_bits() & 2; }
 bool Machine::basic_visible() const { return (port_bits() & 3) == 3; }
 bool Machine::io_visible() const { return (port_bits() & 3) != 0 && (port_bits() & 4); }
 bool Machine::char_rom_visible() const { return (port_bits() & 3) != 0 && !(port_bits() & 4); }
-uint16_t Machine::vic_bank() const { return static_cast<uint16_t>((3 - (cia2_.port_a_out() & 3)) << 14); }
+uint16_t Machine::vic_bank() const {
+    return static_cast<uint16_t>((3 - (cia2_.port_a_out() & 3)) << 14);
+}
 
 uint8_t Machine::rom_byte(uint16_t addr) const {
     if (addr >= kKernalRomStart) return kernal_[addr - kKernalRomStart];
@@ -138,11 +140,16 @@ uint8_t Machine::read_io(uint16_t addr) {
 }
 
 void Machine::write_io(uint16_t addr, uint8_t value) {
-    if (addr < kSidStart) vic_.write(addr & 0x3F, value);
-    else if (addr < kColourRamStart) {}  // SID: not modelled
-    else if (addr < kCia1Start) colour_[addr & 0x3FF] = value & 0x0F;
-    else if (addr < kCia2Start) cia1_.write(addr & 0x0F, value);
-    else if (addr < kExpansionStart) cia2_.write(addr & 0x0F, value);
+    if (addr < kSidStart)
+        vic_.write(addr & 0x3F, value);
+    else if (addr < kColourRamStart) {
+    }  // SID: not modelled
+    else if (addr < kCia1Start)
+        colour_[addr & 0x3FF] = value & 0x0F;
+    else if (addr < kCia2Start)
+        cia1_.write(addr & 0x0F, value);
+    else if (addr < kExpansionStart)
+        cia2_.write(addr & 0x0F, value);
     // $DE00-$DFFF: nothing there; the write is only logged.
 }
 
@@ -160,11 +167,15 @@ uint8_t Machine::read_mapped(uint16_t addr, bool side_effects) {
     return ram_[addr];
 }
 
-uint8_t Machine::peek(uint16_t addr) const { return const_cast<Machine*>(this)->read_mapped(addr, false); }
+uint8_t Machine::peek(uint16_t addr) const {
+    return const_cast<Machine*>(this)->read_mapped(addr, false);
+}
 
 void Machine::poke(uint16_t addr, uint8_t value) {
-    if (addr == kPortDdr) port_ddr_ = value;
-    else if (addr == kPortData) port_data_ = value;
+    if (addr == kPortDdr)
+        port_ddr_ = value;
+    else if (addr == kPortData)
+        port_data_ = value;
     if (addr >= kIoStart && addr < kIoEnd && io_visible()) {
         write_io(addr, value);
         return;
@@ -181,7 +192,8 @@ bool Machine::in_rom(uint16_t pc) const {
 
 bool Machine::executable_rom(uint16_t pc) const {
     auto inside = [pc](uint16_t at, size_t n) { return pc >= at && pc < at + n; };
-    return kernal_visible() && (inside(kIrqEntry, sizeof kIrqEntryCode) || inside(kIrqHandler, sizeof kIrqHandlerCode) ||
+    return kernal_visible() && (inside(kIrqEntry, sizeof kIrqEntryCode) ||
+                                inside(kIrqHandler, sizeof kIrqHandlerCode) ||
                                 inside(kIrqReturn, sizeof kIrqReturnCode));
 }
 
@@ -214,7 +226,8 @@ void Machine::write(uint16_t addr, uint8_t value) {
     vic_.begin_cycle();
     if (addr >= kIoStart && addr < kIoEnd && io_visible()) {
         if (io_log_.size() < kIoLogLimit)
-            io_log_.push_back(IoWrite{clock_, vic_.state.frame, vic_.state.raster, vic_.state.cycle, addr, value, current_pc_});
+            io_log_.push_back(IoWrite{clock_, vic_.state.frame, vic_.state.raster, vic_.state.cycle,
+                                      addr, value, current_pc_});
         else
             ++io_dropped_;
     }
@@ -281,7 +294,8 @@ uint16_t Machine::return_from_rom_call() {
 
 void Machine::schedule_key(uint64_t at_cycle, Key k, bool down) {
     KeyEvent e{at_cycle, k, down};
-    auto pos = std::upper_bound(key_script_.begin() + static_cast<std::ptrdiff_t>(next_key_), key_script_.end(), e,
+    auto pos = std::upper_bound(key_script_.begin() + static_cast<std::ptrdiff_t>(next_key_),
+                                key_script_.end(), e,
                                 [](const KeyEvent& a, const KeyEvent& b) { return a.at < b.at; });
     key_script_.insert(pos, e);
 }
@@ -325,7 +339,8 @@ RunResult Machine::run_until_pc(uint16_t pc, uint64_t max_cycles) {
 RunResult Machine::run_frames(int count, uint64_t max_cycles) {
     if (max_cycles == 0) max_cycles = static_cast<uint64_t>(count + 1) * kCyclesPerFrame;
     const uint64_t target = frame_number() + static_cast<uint64_t>(count);
-    RunResult r = run(max_cycles, [target](const Machine& m) { return m.frame_number() >= target; });
+    RunResult r =
+        run(max_cycles, [target](const Machine& m) { return m.frame_number() >= target; });
     if (r.reason == Stop::Condition) r.reason = Stop::Frames;
     return r;
 }

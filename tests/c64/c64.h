@@ -47,12 +47,12 @@ namespace c64 {
 // What ROM areas read as.
 inline constexpr uint8_t kRomFill = 0xFF;
 // Entry points of the KERNAL vectors in this model.
-inline constexpr uint16_t kResetEntry = 0xFCE2;    // $FFFC/$FFFD
-inline constexpr uint16_t kNmiEntry = 0xFE43;      // $FFFA/$FFFB
-inline constexpr uint16_t kIrqEntry = 0xFF48;      // $FFFE/$FFFF
-inline constexpr uint16_t kIrqHandler = 0xEA31;    // default RAM vector $0314
-inline constexpr uint16_t kIrqReturn = 0xEA81;     // restores A/X/Y, RTI
-inline constexpr uint16_t kBrkHandler = 0xFE66;    // default RAM vector $0316
+inline constexpr uint16_t kResetEntry = 0xFCE2;  // $FFFC/$FFFD
+inline constexpr uint16_t kNmiEntry = 0xFE43;    // $FFFA/$FFFB
+inline constexpr uint16_t kIrqEntry = 0xFF48;    // $FFFE/$FFFF
+inline constexpr uint16_t kIrqHandler = 0xEA31;  // default RAM vector $0314
+inline constexpr uint16_t kIrqReturn = 0xEA81;   // restores A/X/Y, RTI
+inline constexpr uint16_t kBrkHandler = 0xFE66;  // default RAM vector $0316
 // Where a program started by `start_sys` returns to (in BASIC ROM).
 inline constexpr uint16_t kBasicReturn = 0xA7AE;
 // Processor port.
@@ -61,15 +61,15 @@ inline constexpr uint16_t kPortData = 0x0001;
 // Memory map.
 inline constexpr uint16_t kBasicRomStart = 0xA000;  // BASIC ROM $A000-$BFFF
 inline constexpr uint16_t kBasicRomEnd = 0xC000;
-inline constexpr uint16_t kIoStart = 0xD000;        // I/O or character ROM $D000-$DFFF
+inline constexpr uint16_t kIoStart = 0xD000;  // I/O or character ROM $D000-$DFFF
 inline constexpr uint16_t kIoEnd = 0xE000;
-inline constexpr uint16_t kKernalRomStart = 0xE000; // KERNAL ROM $E000-$FFFF
+inline constexpr uint16_t kKernalRomStart = 0xE000;  // KERNAL ROM $E000-$FFFF
 inline constexpr uint16_t kSidStart = 0xD400;
 inline constexpr uint16_t kColourRamStart = 0xD800;
 inline constexpr uint16_t kCia1Start = 0xDC00;
 inline constexpr uint16_t kCia2Start = 0xDD00;
-inline constexpr uint16_t kExpansionStart = 0xDE00; // I/O 1 and 2, nothing attached
-inline constexpr uint16_t kScreenDefault = 0x0400;  // text screen BASIC uses
+inline constexpr uint16_t kExpansionStart = 0xDE00;  // I/O 1 and 2, nothing attached
+inline constexpr uint16_t kScreenDefault = 0x0400;   // text screen BASIC uses
 inline constexpr uint16_t kStackPage = 0x0100;
 
 enum class Stop : uint8_t {
@@ -89,13 +89,13 @@ struct RunResult {
 
 // One write to the I/O area ($D000-$DFFF while I/O is banked in).
 struct IoWrite {
-    uint64_t cycle;    // clock cycle of the write (machine `cycles()` before it ended)
-    uint64_t frame;    // frame number
-    int raster;        // raster line 0..311
-    int line_cycle;    // cycle in the line, 1..63
-    uint16_t addr;     // address as written (mirrors not folded)
+    uint64_t cycle;  // clock cycle of the write (machine `cycles()` before it ended)
+    uint64_t frame;  // frame number
+    int raster;      // raster line 0..311
+    int line_cycle;  // cycle in the line, 1..63
+    uint16_t addr;   // address as written (mirrors not folded)
     uint8_t value;
-    uint16_t pc;       // address of the instruction that wrote
+    uint16_t pc;  // address of the instruction that wrote
 };
 
 class Machine final : private M6502Bus {
@@ -157,7 +157,10 @@ public:
     // PC = addr (A, X, Y = 0, flags as BASIC leaves them, I clear).
     void start_sys(uint16_t addr);
     // Sets PC (nothing pushed).
-    void jump(uint16_t pc) { cpu_.state.pc = pc; cpu_.unjam(); }
+    void jump(uint16_t pc) {
+        cpu_.state.pc = pc;
+        cpu_.unjam();
+    }
     // After Stop::RomCall: finishes the call as if the ROM routine returned at
     // once (an RTS: pulls the return address). Returns the new PC.
     uint16_t return_from_rom_call();
@@ -179,8 +182,8 @@ public:
     void clear_breakpoints() { breakpoints_.fill(false); }
 
     // ---- time and counters ---------------------------------------------------
-    uint64_t cycles() const { return clock_; }              // clock cycles since power-on
-    uint64_t cpu_cycles() const { return cpu_.cycles(); }   // cycles the CPU worked
+    uint64_t cycles() const { return clock_; }             // clock cycles since power-on
+    uint64_t cpu_cycles() const { return cpu_.cycles(); }  // cycles the CPU worked
     uint64_t stolen_cycles() const { return clock_ - cpu_.cycles(); }  // stalled by the VIC-II
     int raster_line() const { return vic_.state.raster; }
     int line_cycle() const { return vic_.state.cycle; }
@@ -207,7 +210,10 @@ public:
     static constexpr size_t kIoLogLimit = 1u << 20;
     const std::vector<IoWrite>& io_writes() const { return io_log_; }
     size_t io_writes_dropped() const { return io_dropped_; }
-    void clear_io_writes() { io_log_.clear(); io_dropped_ = 0; }
+    void clear_io_writes() {
+        io_log_.clear();
+        io_dropped_ = 0;
+    }
 
     // ---- pictures ----------------------------------------------------------------
     // The last completed frame and the frame being drawn.
@@ -228,7 +234,7 @@ private:
     void write_io(uint16_t addr, uint8_t value);
     uint8_t rom_byte(uint16_t addr) const;
     bool executable_rom(uint16_t pc) const;  // a modelled handler
-    bool in_rom(uint16_t pc) const;           // PC lies in visible ROM
+    bool in_rom(uint16_t pc) const;          // PC lies in visible ROM
     void frame_done();
 
     std::array<uint8_t, 65536> ram_{};
@@ -241,11 +247,15 @@ private:
     Cia cia1_;
     Cia cia2_;
     KeyboardMatrix keys_;
-    struct KeyEvent { uint64_t at; Key key; bool down; };
+    struct KeyEvent {
+        uint64_t at;
+        Key key;
+        bool down;
+    };
     std::vector<KeyEvent> key_script_;  // sorted by time
     size_t next_key_ = 0;               // first event not yet applied
     uint64_t clock_ = 0;
-    int nmi_pulse_cycles_ = 0;          // NMI line held for this many more cycles
+    int nmi_pulse_cycles_ = 0;  // NMI line held for this many more cycles
     std::array<bool, 65536> breakpoints_{};
     std::array<uint32_t, 65536> pc_count_{};
     std::array<uint32_t, 65536> pc_count_last_{};

@@ -26,10 +26,10 @@ TEST(C64Bus, ProcessorPortSelectsTheMemoryMap) {
         bool basic, io, chars, kernal;
     };
     const Case cases[] = {
-        {0x37, true, true, false, true},   {0x36, false, true, false, true},
-        {0x35, false, true, false, false}, {0x34, false, false, false, false},
-        {0x33, true, false, true, true},   {0x32, false, false, true, true},
-        {0x31, false, false, true, false}, {0x30, false, false, false, false},
+        {0x37, true, true, false, true},    {0x36, false, true, false, true},
+        {0x35, false, true, false, false},  {0x34, false, false, false, false},
+        {0x33, true, false, true, true},    {0x32, false, false, true, true},
+        {0x31, false, false, true, false},  {0x30, false, false, false, false},
         {0x38, false, false, false, false},  // $37 + 1, as the FLI viewer does it
     };
     for (const Case& c : cases) {
@@ -44,7 +44,8 @@ TEST(C64Bus, ProcessorPortSelectsTheMemoryMap) {
         EXPECT_EQ(m->kernal_visible(), c.kernal);
         EXPECT_EQ(m->peek(0xA000), c.basic ? c64::kRomFill : 0x5A);
         EXPECT_EQ(m->peek(0xE000), c.kernal ? c64::kRomFill : 0x5A);
-        EXPECT_EQ(m->peek(0xD020), c.io ? 0xFE : (c.chars ? c64::kRomFill : 0x5A));  // border $0E, upper bits 1
+        EXPECT_EQ(m->peek(0xD020),
+                  c.io ? 0xFE : (c.chars ? c64::kRomFill : 0x5A));  // border $0E, upper bits 1
         // Writes under ROM land in RAM; the VIC-II border register changes only with I/O in.
         m->poke(0xA000, 0x11);
         m->poke(0xE000, 0x22);
@@ -84,16 +85,19 @@ TEST(C64Bus, PowerOnStateIsWhatBasicLeaves) {
 TEST(C64Bus, LoadPrgAndBasicSysLine) {
     auto m = std::make_unique<Machine>();
     // 2002 SYS2072, then the end of the program.
-    std::vector<uint8_t> prg = {0x01, 0x08, 0x0B, 0x08, 0xD2, 0x07, 0x9E, '2', '0', '7', '2', 0x00, 0x00, 0x00};
+    std::vector<uint8_t> prg = {0x01, 0x08, 0x0B, 0x08, 0xD2, 0x07, 0x9E,
+                                '2',  '0',  '7',  '2',  0x00, 0x00, 0x00};
     EXPECT_EQ(m->load_prg(prg), 0x0801);
     EXPECT_EQ(m->basic_sys_address(), 2072);
     EXPECT_EQ(m->ram_word(0x2D), 0x0801 + prg.size() - 2);
     // "SYS 2072" with a space, as one viewer has it.
-    std::vector<uint8_t> spaced = {0x01, 0x08, 0x0C, 0x08, 0xD2, 0x07, 0x9E, ' ', '2', '0', '7', '2', 0x00, 0x00, 0x00};
+    std::vector<uint8_t> spaced = {0x01, 0x08, 0x0C, 0x08, 0xD2, 0x07, 0x9E, ' ',
+                                   '2',  '0',  '7',  '2',  0x00, 0x00, 0x00};
     m->load_prg(spaced);
     EXPECT_EQ(m->basic_sys_address(), 2072);
     // Not a SYS line.
-    std::vector<uint8_t> print = {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x99, '2', '0', '7', '2', 0x00, 0x00, 0x00};
+    std::vector<uint8_t> print = {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x99,
+                                  '2',  '0',  '7',  '2',  0x00, 0x00, 0x00};
     m->load_prg(print);
     EXPECT_FALSE(m->basic_sys_address().has_value());
 
@@ -106,11 +110,11 @@ TEST(C64Bus, LoadPrgAndBasicSysLine) {
 // to BASIC: the run stops at each ROM entry with its address.
 TEST(C64Bus, RomEntriesStopTheRun) {
     auto m = machine_with(0x1000, {
-        0x20, 0x5E, 0xE5,  // JSR $E55E
-        0xA9, 0x00,        // LDA #0
-        0x8D, 0x00, 0xDE,  // STA $DE00
-        0x60,              // RTS
-    });
+                                      0x20, 0x5E, 0xE5,  // JSR $E55E
+                                      0xA9, 0x00,        // LDA #0
+                                      0x8D, 0x00, 0xDE,  // STA $DE00
+                                      0x60,              // RTS
+                                  });
     m->start_sys(0x1000);
     auto r = m->run(1000);
     EXPECT_EQ(r.reason, Stop::RomCall);
@@ -133,7 +137,7 @@ TEST(C64Bus, RomEntriesStopTheRun) {
 
     // With BASIC banked out the return address is plain RAM: no stop there.
     auto banked = machine_with(0x1000, {0xA9, 0x36, 0x85, 0x01, 0x60});  // LDA #$36, STA $01, RTS
-    banked->ram()[c64::kBasicReturn] = 0x02;  // an opcode that jams
+    banked->ram()[c64::kBasicReturn] = 0x02;                             // an opcode that jams
     banked->start_sys(0x1000);
     r = banked->run(50);
     EXPECT_EQ(r.reason, Stop::Jammed);
@@ -166,8 +170,8 @@ TEST(C64Bus, KeyboardMatrixThroughCia1) {
     m->release_all_keys();
 
     // LDA #$7F, STA $DC00; loop: LDA $DC01, CMP #$FF, BEQ loop; JMP ($FFFC)
-    auto p = machine_with(0x1000, {0x78, 0xA9, 0x7F, 0x8D, 0x00, 0xDC, 0xAD, 0x01, 0xDC, 0xC9, 0xFF, 0xF0, 0xF9,
-                                   0x6C, 0xFC, 0xFF});
+    auto p = machine_with(0x1000, {0x78, 0xA9, 0x7F, 0x8D, 0x00, 0xDC, 0xAD, 0x01, 0xDC, 0xC9, 0xFF,
+                                   0xF0, 0xF9, 0x6C, 0xFC, 0xFF});
     p->start_sys(0x1000);
     p->schedule_key(5000, c64::kKeySpace, true);
     auto r = p->run(100000);
@@ -178,7 +182,8 @@ TEST(C64Bus, KeyboardMatrixThroughCia1) {
 
 TEST(C64Bus, Cia2SelectsTheVicBank) {
     auto m = std::make_unique<Machine>();
-    const std::pair<uint8_t, uint16_t> cases[] = {{0x97, 0x0000}, {0x96, 0x4000}, {0x95, 0x8000}, {0x94, 0xC000}};
+    const std::pair<uint8_t, uint16_t> cases[] = {
+        {0x97, 0x0000}, {0x96, 0x4000}, {0x95, 0x8000}, {0x94, 0xC000}};
     for (auto [value, bank] : cases) {
         m->poke(0xDD00, value);
         EXPECT_EQ(m->vic_bank(), bank) << int(value);
@@ -242,14 +247,18 @@ TEST(C64Bus, RandomProgramsKeepTheMachineConsistent) {
         std::mt19937 rng(seed);
         auto m = std::make_unique<Machine>();
         for (auto& b : m->ram()) b = static_cast<uint8_t>(rng());
-        for (int r = 0; r < 0x30; ++r) m->poke(static_cast<uint16_t>(0xD000 + r), static_cast<uint8_t>(rng()));
+        for (int r = 0; r < 0x30; ++r)
+            m->poke(static_cast<uint16_t>(0xD000 + r), static_cast<uint8_t>(rng()));
         m->poke(0xDD00, static_cast<uint8_t>(rng()));
         m->jump(static_cast<uint16_t>(rng()));
         uint64_t target = m->frame_number() + 2;
         while (m->frame_number() < target) {
-            auto r = m->run(5000, [target](const Machine& mm) { return mm.frame_number() >= target; });
+            auto r =
+                m->run(5000, [target](const Machine& mm) { return mm.frame_number() >= target; });
             if (r.reason == Stop::Jammed || r.reason == Stop::RomCall) {
-                if (rng() % 4 == 0) m->poke(static_cast<uint16_t>(0xD000 + rng() % 0x30), static_cast<uint8_t>(rng()));
+                if (rng() % 4 == 0)
+                    m->poke(static_cast<uint16_t>(0xD000 + rng() % 0x30),
+                            static_cast<uint8_t>(rng()));
                 if (rng() % 8 == 0) m->poke(0x0001, static_cast<uint8_t>(rng()));
                 m->jump(static_cast<uint16_t>(rng()));
             }

@@ -26,7 +26,8 @@ inline std::vector<uint8_t> program(const std::string& name) {
 #endif
 
 // Address of the first occurrence of `pattern` in RAM at or after `from`.
-inline std::optional<uint16_t> find_bytes(const c64::Machine& m, const std::vector<uint8_t>& pattern, uint16_t from = 0) {
+inline std::optional<uint16_t> find_bytes(const c64::Machine& m,
+                                          const std::vector<uint8_t>& pattern, uint16_t from = 0) {
     auto ram = m.ram();
     auto it = std::search(ram.begin() + from, ram.end(), pattern.begin(), pattern.end());
     if (it == ram.end()) return std::nullopt;
@@ -40,7 +41,9 @@ inline std::unique_ptr<c64::Machine> machine_with(uint16_t at, const std::vector
 }
 
 // Bitmap byte of picture line y, character column c (C64 bitmap order).
-inline uint8_t bitmap_byte(const uint8_t* bitmap, int c, int y) { return bitmap[((y / 8) * 40 + c) * 8 + (y % 8)]; }
+inline uint8_t bitmap_byte(const uint8_t* bitmap, int c, int y) {
+    return bitmap[((y / 8) * 40 + c) * 8 + (y % 8)];
+}
 
 // Colour of pixel (x, y) of a hires bitmap: set bits take the high nybble of
 // the cell's screen byte, clear bits the low nybble.
@@ -52,8 +55,8 @@ inline uint8_t hires_pixel(const uint8_t* bitmap, const uint8_t* screen, int x, 
 
 // Colour of pixel (x, y) of a multicolour bitmap: %00 background, %01 high
 // nybble, %10 low nybble of the screen byte, %11 colour RAM.
-inline uint8_t multicolour_pixel(const uint8_t* bitmap, const uint8_t* screen, const uint8_t* colour, uint8_t background,
-                                 int x, int y) {
+inline uint8_t multicolour_pixel(const uint8_t* bitmap, const uint8_t* screen,
+                                 const uint8_t* colour, uint8_t background, int x, int y) {
     int c = x / 8;
     int cell = (y / 8) * 40 + c;
     int pair = (bitmap_byte(bitmap, c, y) >> (6 - (x % 8) / 2 * 2)) & 3;

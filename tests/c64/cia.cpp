@@ -44,8 +44,10 @@ void Cia::write(int reg, uint8_t value) {
     case kCiaTbLo: state.tb_lo = value; break;
     case kCiaTbHi: state.tb_hi = value; break;
     case kCiaIcr:
-        if (value & kIcrSetClear) state.icr_mask |= value & 0x1F;
-        else state.icr_mask &= static_cast<uint8_t>(~value & 0x1F);
+        if (value & kIcrSetClear)
+            state.icr_mask |= value & 0x1F;
+        else
+            state.icr_mask &= static_cast<uint8_t>(~value & 0x1F);
         break;
     case kCiaCra:
         state.cra = static_cast<uint8_t>(value & ~kCraForceLoad);

@@ -17,7 +17,7 @@ inline constexpr int kFrameHeight = 200;
 struct Frame {
     std::array<uint8_t, kFrameWidth * kFrameHeight> pixels{};  // row-major, top row first
     std::array<uint8_t, kFrameHeight> border{};  // $D020 at the end of each picture line
-    uint64_t number = 0;  // frame counter value of this frame (0 = first frame)
+    uint64_t number = 0;    // frame counter value of this frame (0 = first frame)
     bool complete = false;  // false while being drawn or when the machine started mid-frame
 
     uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kFrameWidth + x]; }

@@ -43,14 +43,16 @@ inline constexpr Key kKey1{7, 0}, kKeyLeftArrow{7, 1}, kKeyCtrl{7, 2}, kKey2{7, 
     kKeyCommodore{7, 5}, kKeyQ{7, 6}, kKeyRunStop{7, 7};
 
 // The eight keys of column 7, for tests that try each.
-inline constexpr std::array<Key, 8> kColumn7Keys{kKey1, kKeyLeftArrow, kKeyCtrl, kKey2,
-                                                 kKeySpace, kKeyCommodore, kKeyQ, kKeyRunStop};
+inline constexpr std::array<Key, 8> kColumn7Keys{kKey1,     kKeyLeftArrow, kKeyCtrl, kKey2,
+                                                 kKeySpace, kKeyCommodore, kKeyQ,    kKeyRunStop};
 
 class KeyboardMatrix {
 public:
     void set(Key k, bool down) {
-        if (down) rows_down_[k.column] |= static_cast<uint8_t>(1u << k.row);
-        else rows_down_[k.column] &= static_cast<uint8_t>(~(1u << k.row));
+        if (down)
+            rows_down_[k.column] |= static_cast<uint8_t>(1u << k.row);
+        else
+            rows_down_[k.column] &= static_cast<uint8_t>(~(1u << k.row));
     }
     bool is_down(Key k) const { return (rows_down_[k.column] >> k.row) & 1; }
     void release_all() { rows_down_.fill(0); }
@@ -67,7 +69,8 @@ public:
     uint8_t columns_for_rows(uint8_t rows) const {
         uint8_t cols = 0xFF;
         for (int c = 0; c < 8; ++c)
-            if (rows_down_[c] & static_cast<uint8_t>(~rows)) cols &= static_cast<uint8_t>(~(1u << c));
+            if (rows_down_[c] & static_cast<uint8_t>(~rows))
+                cols &= static_cast<uint8_t>(~(1u << c));
         return cols;
     }
 

@@ -9,43 +9,165 @@ namespace {
 constexpr bool documented_table(uint8_t op) {
     switch (op) {
     // ADC AND CMP EOR LDA ORA SBC: imm zp zpx abs absx absy indx indy
-    case 0x69: case 0x65: case 0x75: case 0x6D: case 0x7D: case 0x79: case 0x61: case 0x71:
-    case 0x29: case 0x25: case 0x35: case 0x2D: case 0x3D: case 0x39: case 0x21: case 0x31:
-    case 0xC9: case 0xC5: case 0xD5: case 0xCD: case 0xDD: case 0xD9: case 0xC1: case 0xD1:
-    case 0x49: case 0x45: case 0x55: case 0x4D: case 0x5D: case 0x59: case 0x41: case 0x51:
-    case 0xA9: case 0xA5: case 0xB5: case 0xAD: case 0xBD: case 0xB9: case 0xA1: case 0xB1:
-    case 0x09: case 0x05: case 0x15: case 0x0D: case 0x1D: case 0x19: case 0x01: case 0x11:
-    case 0xE9: case 0xE5: case 0xF5: case 0xED: case 0xFD: case 0xF9: case 0xE1: case 0xF1:
+    case 0x69:
+    case 0x65:
+    case 0x75:
+    case 0x6D:
+    case 0x7D:
+    case 0x79:
+    case 0x61:
+    case 0x71:
+    case 0x29:
+    case 0x25:
+    case 0x35:
+    case 0x2D:
+    case 0x3D:
+    case 0x39:
+    case 0x21:
+    case 0x31:
+    case 0xC9:
+    case 0xC5:
+    case 0xD5:
+    case 0xCD:
+    case 0xDD:
+    case 0xD9:
+    case 0xC1:
+    case 0xD1:
+    case 0x49:
+    case 0x45:
+    case 0x55:
+    case 0x4D:
+    case 0x5D:
+    case 0x59:
+    case 0x41:
+    case 0x51:
+    case 0xA9:
+    case 0xA5:
+    case 0xB5:
+    case 0xAD:
+    case 0xBD:
+    case 0xB9:
+    case 0xA1:
+    case 0xB1:
+    case 0x09:
+    case 0x05:
+    case 0x15:
+    case 0x0D:
+    case 0x1D:
+    case 0x19:
+    case 0x01:
+    case 0x11:
+    case 0xE9:
+    case 0xE5:
+    case 0xF5:
+    case 0xED:
+    case 0xFD:
+    case 0xF9:
+    case 0xE1:
+    case 0xF1:
     // STA
-    case 0x85: case 0x95: case 0x8D: case 0x9D: case 0x99: case 0x81: case 0x91:
+    case 0x85:
+    case 0x95:
+    case 0x8D:
+    case 0x9D:
+    case 0x99:
+    case 0x81:
+    case 0x91:
     // shifts and rotates: acc zp zpx abs absx
-    case 0x0A: case 0x06: case 0x16: case 0x0E: case 0x1E:
-    case 0x4A: case 0x46: case 0x56: case 0x4E: case 0x5E:
-    case 0x2A: case 0x26: case 0x36: case 0x2E: case 0x3E:
-    case 0x6A: case 0x66: case 0x76: case 0x6E: case 0x7E:
+    case 0x0A:
+    case 0x06:
+    case 0x16:
+    case 0x0E:
+    case 0x1E:
+    case 0x4A:
+    case 0x46:
+    case 0x56:
+    case 0x4E:
+    case 0x5E:
+    case 0x2A:
+    case 0x26:
+    case 0x36:
+    case 0x2E:
+    case 0x3E:
+    case 0x6A:
+    case 0x66:
+    case 0x76:
+    case 0x6E:
+    case 0x7E:
     // INC DEC
-    case 0xE6: case 0xF6: case 0xEE: case 0xFE:
-    case 0xC6: case 0xD6: case 0xCE: case 0xDE:
+    case 0xE6:
+    case 0xF6:
+    case 0xEE:
+    case 0xFE:
+    case 0xC6:
+    case 0xD6:
+    case 0xCE:
+    case 0xDE:
     // LDX LDY STX STY CPX CPY BIT
-    case 0xA2: case 0xA6: case 0xB6: case 0xAE: case 0xBE:
-    case 0xA0: case 0xA4: case 0xB4: case 0xAC: case 0xBC:
-    case 0x86: case 0x96: case 0x8E:
-    case 0x84: case 0x94: case 0x8C:
-    case 0xE0: case 0xE4: case 0xEC:
-    case 0xC0: case 0xC4: case 0xCC:
-    case 0x24: case 0x2C:
+    case 0xA2:
+    case 0xA6:
+    case 0xB6:
+    case 0xAE:
+    case 0xBE:
+    case 0xA0:
+    case 0xA4:
+    case 0xB4:
+    case 0xAC:
+    case 0xBC:
+    case 0x86:
+    case 0x96:
+    case 0x8E:
+    case 0x84:
+    case 0x94:
+    case 0x8C:
+    case 0xE0:
+    case 0xE4:
+    case 0xEC:
+    case 0xC0:
+    case 0xC4:
+    case 0xCC:
+    case 0x24:
+    case 0x2C:
     // branches
-    case 0x10: case 0x30: case 0x50: case 0x70: case 0x90: case 0xB0: case 0xD0: case 0xF0:
+    case 0x10:
+    case 0x30:
+    case 0x50:
+    case 0x70:
+    case 0x90:
+    case 0xB0:
+    case 0xD0:
+    case 0xF0:
     // jumps, stack, returns, BRK
-    case 0x4C: case 0x6C: case 0x20: case 0x60: case 0x40: case 0x00:
-    case 0x48: case 0x08: case 0x68: case 0x28:
+    case 0x4C:
+    case 0x6C:
+    case 0x20:
+    case 0x60:
+    case 0x40:
+    case 0x00:
+    case 0x48:
+    case 0x08:
+    case 0x68:
+    case 0x28:
     // implied
-    case 0x18: case 0x38: case 0x58: case 0x78: case 0xB8: case 0xD8: case 0xF8:
-    case 0xAA: case 0xA8: case 0xBA: case 0x8A: case 0x9A: case 0x98:
-    case 0xE8: case 0xC8: case 0xCA: case 0x88: case 0xEA:
-        return true;
-    default:
-        return false;
+    case 0x18:
+    case 0x38:
+    case 0x58:
+    case 0x78:
+    case 0xB8:
+    case 0xD8:
+    case 0xF8:
+    case 0xAA:
+    case 0xA8:
+    case 0xBA:
+    case 0x8A:
+    case 0x9A:
+    case 0x98:
+    case 0xE8:
+    case 0xC8:
+    case 0xCA:
+    case 0x88:
+    case 0xEA: return true;
+    default: return false;
     }
 }
 
@@ -155,7 +277,8 @@ void M6502::adc(uint8_t v) {
     int lo = static_cast<int>((a & 0x0F) + (v & 0x0F) + c);
     if (lo >= 0x0A) lo = ((lo + 0x06) & 0x0F) + 0x10;
     int sum = static_cast<int>((a & 0xF0) + (v & 0xF0)) + lo;
-    int ssum = static_cast<int>(static_cast<int8_t>(a & 0xF0)) + static_cast<int>(static_cast<int8_t>(v & 0xF0)) + lo;
+    int ssum = static_cast<int>(static_cast<int8_t>(a & 0xF0)) +
+               static_cast<int>(static_cast<int8_t>(v & 0xF0)) + lo;
     if ((bin & 0xFF) == 0) p |= kFlagZ;
     if (sum & 0x80) p |= kFlagN;
     if (ssum < -128 || ssum > 127) p |= kFlagV;
@@ -283,8 +406,10 @@ M6502Event M6502::step() {
     poll_index_ = 1;
     bool i_flag = poll_i_override_ ? (poll_i_value_ != 0) : (state.p & kFlagI) != 0;
     poll_i_override_ = false;
-    if (nmi_pending_ && nmi_edge_cycle_ + static_cast<uint64_t>(idx) <= cycles_) take_nmi_ = true;
-    else if (irq_sample_[idx] && !i_flag) take_irq_ = true;
+    if (nmi_pending_ && nmi_edge_cycle_ + static_cast<uint64_t>(idx) <= cycles_)
+        take_nmi_ = true;
+    else if (irq_sample_[idx] && !i_flag)
+        take_irq_ = true;
     return event;
 }
 
@@ -299,24 +424,78 @@ void M6502::execute(uint8_t op) {
 
     switch (op) {
     // ---- loads ----
-    case 0xA9: r.a = imm(); set_nz(r.a); break;
-    case 0xA5: r.a = rd(ea_zp()); set_nz(r.a); break;
-    case 0xB5: r.a = rd(ea_zpx(r.x)); set_nz(r.a); break;
-    case 0xAD: r.a = rd(ea_abs()); set_nz(r.a); break;
-    case 0xBD: r.a = rd(ea_absidx_read(r.x)); set_nz(r.a); break;
-    case 0xB9: r.a = rd(ea_absidx_read(r.y)); set_nz(r.a); break;
-    case 0xA1: r.a = rd(ea_indx()); set_nz(r.a); break;
-    case 0xB1: r.a = rd(ea_indy_read()); set_nz(r.a); break;
-    case 0xA2: r.x = imm(); set_nz(r.x); break;
-    case 0xA6: r.x = rd(ea_zp()); set_nz(r.x); break;
-    case 0xB6: r.x = rd(ea_zpx(r.y)); set_nz(r.x); break;
-    case 0xAE: r.x = rd(ea_abs()); set_nz(r.x); break;
-    case 0xBE: r.x = rd(ea_absidx_read(r.y)); set_nz(r.x); break;
-    case 0xA0: r.y = imm(); set_nz(r.y); break;
-    case 0xA4: r.y = rd(ea_zp()); set_nz(r.y); break;
-    case 0xB4: r.y = rd(ea_zpx(r.x)); set_nz(r.y); break;
-    case 0xAC: r.y = rd(ea_abs()); set_nz(r.y); break;
-    case 0xBC: r.y = rd(ea_absidx_read(r.x)); set_nz(r.y); break;
+    case 0xA9:
+        r.a = imm();
+        set_nz(r.a);
+        break;
+    case 0xA5:
+        r.a = rd(ea_zp());
+        set_nz(r.a);
+        break;
+    case 0xB5:
+        r.a = rd(ea_zpx(r.x));
+        set_nz(r.a);
+        break;
+    case 0xAD:
+        r.a = rd(ea_abs());
+        set_nz(r.a);
+        break;
+    case 0xBD:
+        r.a = rd(ea_absidx_read(r.x));
+        set_nz(r.a);
+        break;
+    case 0xB9:
+        r.a = rd(ea_absidx_read(r.y));
+        set_nz(r.a);
+        break;
+    case 0xA1:
+        r.a = rd(ea_indx());
+        set_nz(r.a);
+        break;
+    case 0xB1:
+        r.a = rd(ea_indy_read());
+        set_nz(r.a);
+        break;
+    case 0xA2:
+        r.x = imm();
+        set_nz(r.x);
+        break;
+    case 0xA6:
+        r.x = rd(ea_zp());
+        set_nz(r.x);
+        break;
+    case 0xB6:
+        r.x = rd(ea_zpx(r.y));
+        set_nz(r.x);
+        break;
+    case 0xAE:
+        r.x = rd(ea_abs());
+        set_nz(r.x);
+        break;
+    case 0xBE:
+        r.x = rd(ea_absidx_read(r.y));
+        set_nz(r.x);
+        break;
+    case 0xA0:
+        r.y = imm();
+        set_nz(r.y);
+        break;
+    case 0xA4:
+        r.y = rd(ea_zp());
+        set_nz(r.y);
+        break;
+    case 0xB4:
+        r.y = rd(ea_zpx(r.x));
+        set_nz(r.y);
+        break;
+    case 0xAC:
+        r.y = rd(ea_abs());
+        set_nz(r.y);
+        break;
+    case 0xBC:
+        r.y = rd(ea_absidx_read(r.x));
+        set_nz(r.y);
+        break;
 
     // ---- stores ----
     case 0x85: wr(ea_zp(), r.a); break;
@@ -331,24 +510,51 @@ void M6502::execute(uint8_t op) {
     case 0x8E: wr(ea_abs(), r.x); break;
     case 0x84: wr(ea_zp(), r.y); break;
     case 0x94: wr(ea_zpx(r.x), r.y); break;
-    case 0x8C: wr(ea_abs(), r.y); break;
+    case 0x8C:
+        wr(ea_abs(), r.y);
+        break;
 
-    // ---- ALU with A ----
-#define ALU_GROUP(base_imm, base_zp, base_zpx, base_abs, base_absx, base_absy, base_indx, base_indy, OPER) \
-    case base_imm: { uint8_t v = imm(); OPER; } break;                          \
-    case base_zp: { uint8_t v = rd(ea_zp()); OPER; } break;                    \
-    case base_zpx: { uint8_t v = rd(ea_zpx(r.x)); OPER; } break;               \
-    case base_abs: { uint8_t v = rd(ea_abs()); OPER; } break;                  \
-    case base_absx: { uint8_t v = rd(ea_absidx_read(r.x)); OPER; } break;      \
-    case base_absy: { uint8_t v = rd(ea_absidx_read(r.y)); OPER; } break;      \
-    case base_indx: { uint8_t v = rd(ea_indx()); OPER; } break;                \
-    case base_indy: { uint8_t v = rd(ea_indy_read()); OPER; } break;
-    ALU_GROUP(0x09, 0x05, 0x15, 0x0D, 0x1D, 0x19, 0x01, 0x11, r.a |= v; set_nz(r.a))
-    ALU_GROUP(0x29, 0x25, 0x35, 0x2D, 0x3D, 0x39, 0x21, 0x31, r.a &= v; set_nz(r.a))
-    ALU_GROUP(0x49, 0x45, 0x55, 0x4D, 0x5D, 0x59, 0x41, 0x51, r.a ^= v; set_nz(r.a))
-    ALU_GROUP(0x69, 0x65, 0x75, 0x6D, 0x7D, 0x79, 0x61, 0x71, adc(v))
-    ALU_GROUP(0xE9, 0xE5, 0xF5, 0xED, 0xFD, 0xF9, 0xE1, 0xF1, sbc(v))
-    ALU_GROUP(0xC9, 0xC5, 0xD5, 0xCD, 0xDD, 0xD9, 0xC1, 0xD1, compare(r.a, v))
+        // ---- ALU with A ----
+#define ALU_GROUP(base_imm, base_zp, base_zpx, base_abs, base_absx, base_absy, base_indx, \
+                  base_indy, OPER)                                                        \
+    case base_imm: {                                                                      \
+        uint8_t v = imm();                                                                \
+        OPER;                                                                             \
+    } break;                                                                              \
+    case base_zp: {                                                                       \
+        uint8_t v = rd(ea_zp());                                                          \
+        OPER;                                                                             \
+    } break;                                                                              \
+    case base_zpx: {                                                                      \
+        uint8_t v = rd(ea_zpx(r.x));                                                      \
+        OPER;                                                                             \
+    } break;                                                                              \
+    case base_abs: {                                                                      \
+        uint8_t v = rd(ea_abs());                                                         \
+        OPER;                                                                             \
+    } break;                                                                              \
+    case base_absx: {                                                                     \
+        uint8_t v = rd(ea_absidx_read(r.x));                                              \
+        OPER;                                                                             \
+    } break;                                                                              \
+    case base_absy: {                                                                     \
+        uint8_t v = rd(ea_absidx_read(r.y));                                              \
+        OPER;                                                                             \
+    } break;                                                                              \
+    case base_indx: {                                                                     \
+        uint8_t v = rd(ea_indx());                                                        \
+        OPER;                                                                             \
+    } break;                                                                              \
+    case base_indy: {                                                                     \
+        uint8_t v = rd(ea_indy_read());                                                   \
+        OPER;                                                                             \
+    } break;
+        ALU_GROUP(0x09, 0x05, 0x15, 0x0D, 0x1D, 0x19, 0x01, 0x11, r.a |= v; set_nz(r.a))
+        ALU_GROUP(0x29, 0x25, 0x35, 0x2D, 0x3D, 0x39, 0x21, 0x31, r.a &= v; set_nz(r.a))
+        ALU_GROUP(0x49, 0x45, 0x55, 0x4D, 0x5D, 0x59, 0x41, 0x51, r.a ^= v; set_nz(r.a))
+        ALU_GROUP(0x69, 0x65, 0x75, 0x6D, 0x7D, 0x79, 0x61, 0x71, adc(v))
+        ALU_GROUP(0xE9, 0xE5, 0xF5, 0xED, 0xFD, 0xF9, 0xE1, 0xF1, sbc(v))
+        ALU_GROUP(0xC9, 0xC5, 0xD5, 0xCD, 0xDD, 0xD9, 0xC1, 0xD1, compare(r.a, v))
 #undef ALU_GROUP
     case 0xE0: compare(r.x, imm()); break;
     case 0xE4: compare(r.x, rd(ea_zp())); break;
@@ -365,23 +571,32 @@ void M6502::execute(uint8_t op) {
     }
 
     // ---- shifts, rotates, INC, DEC ----
-#define RMW_GROUP(acc, zp, zpx, abs, absx, FN)                                           \
-    case zp: rmw(ea_zp(), [&](uint8_t v) { return FN(v); }); break;                      \
-    case zpx: rmw(ea_zpx(r.x), [&](uint8_t v) { return FN(v); }); break;                 \
-    case abs: rmw(ea_abs(), [&](uint8_t v) { return FN(v); }); break;                    \
-    case absx: rmw(ea_absidx_always(r.x), [&](uint8_t v) { return FN(v); }); break;     \
-    case acc: rd(r.pc); r.a = FN(r.a); break;
-    RMW_GROUP(0x0A, 0x06, 0x16, 0x0E, 0x1E, asl)
-    RMW_GROUP(0x4A, 0x46, 0x56, 0x4E, 0x5E, lsr)
-    RMW_GROUP(0x2A, 0x26, 0x36, 0x2E, 0x3E, rol)
-    RMW_GROUP(0x6A, 0x66, 0x76, 0x6E, 0x7E, ror)
+#define RMW_GROUP(acc, zp, zpx, abs, absx, FN)                                      \
+    case zp: rmw(ea_zp(), [&](uint8_t v) { return FN(v); }); break;                 \
+    case zpx: rmw(ea_zpx(r.x), [&](uint8_t v) { return FN(v); }); break;            \
+    case abs: rmw(ea_abs(), [&](uint8_t v) { return FN(v); }); break;               \
+    case absx: rmw(ea_absidx_always(r.x), [&](uint8_t v) { return FN(v); }); break; \
+    case acc:                                                                       \
+        rd(r.pc);                                                                   \
+        r.a = FN(r.a);                                                              \
+        break;
+        RMW_GROUP(0x0A, 0x06, 0x16, 0x0E, 0x1E, asl)
+        RMW_GROUP(0x4A, 0x46, 0x56, 0x4E, 0x5E, lsr)
+        RMW_GROUP(0x2A, 0x26, 0x36, 0x2E, 0x3E, rol)
+        RMW_GROUP(0x6A, 0x66, 0x76, 0x6E, 0x7E, ror)
 #undef RMW_GROUP
-    case 0xE6: case 0xF6: case 0xEE: case 0xFE:
-    case 0xC6: case 0xD6: case 0xCE: case 0xDE: {
-        uint16_t ea = (op & 0x18) == 0x00 ? ea_zp()
-                    : (op & 0x18) == 0x10 ? ea_zpx(r.x)
-                    : (op & 0x18) == 0x08 ? ea_abs()
-                                          : ea_absidx_always(r.x);
+    case 0xE6:
+    case 0xF6:
+    case 0xEE:
+    case 0xFE:
+    case 0xC6:
+    case 0xD6:
+    case 0xCE:
+    case 0xDE: {
+        uint16_t ea = (op & 0x18) == 0x00   ? ea_zp()
+                      : (op & 0x18) == 0x10 ? ea_zpx(r.x)
+                      : (op & 0x18) == 0x08 ? ea_abs()
+                                            : ea_absidx_always(r.x);
         int delta = op >= 0xE0 ? 1 : -1;
         rmw(ea, [&](uint8_t v) {
             uint8_t n = static_cast<uint8_t>(v + delta);
@@ -449,9 +664,20 @@ void M6502::execute(uint8_t op) {
         break;
 
     // ---- stack ----
-    case 0x48: rd(r.pc); push(r.a); break;
-    case 0x08: rd(r.pc); push(static_cast<uint8_t>(r.p | kFlagB | kFlagU)); break;
-    case 0x68: rd(r.pc); rd(0x0100 | r.s); r.a = pull(); set_nz(r.a); break;
+    case 0x48:
+        rd(r.pc);
+        push(r.a);
+        break;
+    case 0x08:
+        rd(r.pc);
+        push(static_cast<uint8_t>(r.p | kFlagB | kFlagU));
+        break;
+    case 0x68:
+        rd(r.pc);
+        rd(0x0100 | r.s);
+        r.a = pull();
+        set_nz(r.a);
+        break;
     case 0x28:
         rd(r.pc);
         rd(0x0100 | r.s);
@@ -470,22 +696,51 @@ void M6502::execute(uint8_t op) {
         case 0x78:
             poll_i_override_ = true;
             poll_i_value_ = r.p & kFlagI;
-            if (op == 0x58) r.p &= static_cast<uint8_t>(~kFlagI);
-            else r.p |= kFlagI;
+            if (op == 0x58)
+                r.p &= static_cast<uint8_t>(~kFlagI);
+            else
+                r.p |= kFlagI;
             break;
         case 0xB8: r.p &= static_cast<uint8_t>(~kFlagV); break;
         case 0xD8: r.p &= static_cast<uint8_t>(~kFlagD); break;
         case 0xF8: r.p |= kFlagD; break;
-        case 0xAA: r.x = r.a; set_nz(r.x); break;
-        case 0xA8: r.y = r.a; set_nz(r.y); break;
-        case 0xBA: r.x = r.s; set_nz(r.x); break;
-        case 0x8A: r.a = r.x; set_nz(r.a); break;
+        case 0xAA:
+            r.x = r.a;
+            set_nz(r.x);
+            break;
+        case 0xA8:
+            r.y = r.a;
+            set_nz(r.y);
+            break;
+        case 0xBA:
+            r.x = r.s;
+            set_nz(r.x);
+            break;
+        case 0x8A:
+            r.a = r.x;
+            set_nz(r.a);
+            break;
         case 0x9A: r.s = r.x; break;
-        case 0x98: r.a = r.y; set_nz(r.a); break;
-        case 0xE8: ++r.x; set_nz(r.x); break;
-        case 0xC8: ++r.y; set_nz(r.y); break;
-        case 0xCA: --r.x; set_nz(r.x); break;
-        case 0x88: --r.y; set_nz(r.y); break;
+        case 0x98:
+            r.a = r.y;
+            set_nz(r.a);
+            break;
+        case 0xE8:
+            ++r.x;
+            set_nz(r.x);
+            break;
+        case 0xC8:
+            ++r.y;
+            set_nz(r.y);
+            break;
+        case 0xCA:
+            --r.x;
+            set_nz(r.x);
+            break;
+        case 0x88:
+            --r.y;
+            set_nz(r.y);
+            break;
         case 0xEA: break;
         default: break;  // unreachable: undocumented opcodes jam before execute()
         }

@@ -58,12 +58,12 @@ public:
 
 // Registers, plain data: tests read and set them directly.
 struct M6502State {
-    uint8_t a = 0;        // accumulator
-    uint8_t x = 0;        // index X
-    uint8_t y = 0;        // index Y
-    uint8_t s = 0xFF;     // stack pointer (page 1)
+    uint8_t a = 0;                // accumulator
+    uint8_t x = 0;                // index X
+    uint8_t y = 0;                // index Y
+    uint8_t s = 0xFF;             // stack pointer (page 1)
     uint8_t p = kFlagU | kFlagI;  // status; bit 5 always set, B never stored here
-    uint16_t pc = 0;      // address of the next opcode
+    uint16_t pc = 0;              // address of the next opcode
 };
 
 // What the last step() did.
@@ -101,8 +101,14 @@ private:
     void end_cycle();
     uint8_t rd(uint16_t addr);
     void wr(uint16_t addr, uint8_t v);
-    void push(uint8_t v) { wr(0x0100 | state.s, v); --state.s; }
-    uint8_t pull() { ++state.s; return rd(0x0100 | state.s); }
+    void push(uint8_t v) {
+        wr(0x0100 | state.s, v);
+        --state.s;
+    }
+    uint8_t pull() {
+        ++state.s;
+        return rd(0x0100 | state.s);
+    }
     void interrupt(uint16_t vector, bool from_brk);
     void execute(uint8_t op);
 
@@ -110,14 +116,15 @@ private:
     uint16_t ea_zp();
     uint16_t ea_zpx(uint8_t index);
     uint16_t ea_abs();
-    uint16_t ea_absidx_read(uint8_t index);   // read: extra cycle on page cross
-    uint16_t ea_absidx_always(uint8_t index); // write/RMW: always the extra cycle
+    uint16_t ea_absidx_read(uint8_t index);    // read: extra cycle on page cross
+    uint16_t ea_absidx_always(uint8_t index);  // write/RMW: always the extra cycle
     uint16_t ea_indx();
     uint16_t ea_indy_read();
     uint16_t ea_indy_always();
 
     void set_nz(uint8_t v) {
-        state.p = static_cast<uint8_t>((state.p & ~(kFlagN | kFlagZ)) | (v & kFlagN) | (v == 0 ? kFlagZ : 0));
+        state.p = static_cast<uint8_t>((state.p & ~(kFlagN | kFlagZ)) | (v & kFlagN) |
+                                       (v == 0 ? kFlagZ : 0));
     }
     void adc(uint8_t v);
     void sbc(uint8_t v);
@@ -136,12 +143,12 @@ private:
     // Interrupt-line samples: [0] after the latest cycle, [1] after the one
     // before, [2] before that. The poll at an instruction's end uses [1].
     bool irq_sample_[3] = {false, false, false};
-    bool nmi_level_ = false;     // NMI line level seen after the latest cycle
-    bool nmi_pending_ = false;   // rising edge latched, not yet serviced
-    uint64_t nmi_edge_cycle_ = 0;  // value of cycles_ after the cycle of that edge
-    bool take_nmi_ = false;      // the last poll asked for an NMI next
-    bool take_irq_ = false;      // the last poll asked for an IRQ next
-    int poll_index_ = 1;         // which sample the coming poll reads
+    bool nmi_level_ = false;        // NMI line level seen after the latest cycle
+    bool nmi_pending_ = false;      // rising edge latched, not yet serviced
+    uint64_t nmi_edge_cycle_ = 0;   // value of cycles_ after the cycle of that edge
+    bool take_nmi_ = false;         // the last poll asked for an NMI next
+    bool take_irq_ = false;         // the last poll asked for an IRQ next
+    int poll_index_ = 1;            // which sample the coming poll reads
     bool poll_i_override_ = false;  // CLI/SEI/PLP: poll with the old I flag
     uint8_t poll_i_value_ = 0;
 };

@@ -10,11 +10,11 @@
 
 #include <array>
 #include <atomic>
-#include <future>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,18 +27,18 @@ using c64::M6502;
 
 constexpr uint16_t kLoad = 0x0200;
 constexpr uint16_t kTestAt = 0x1000;
-constexpr uint16_t kCaptureTaken = 0x1400;   // jumps, taken branches, BRK, returns land here
-constexpr uint16_t kCaptureFall = 0x1500;    // falling through lands here
+constexpr uint16_t kCaptureTaken = 0x1400;  // jumps, taken branches, BRK, returns land here
+constexpr uint16_t kCaptureFall = 0x1500;   // falling through lands here
 constexpr uint16_t kCommon = 0x1600;
-constexpr uint16_t kData = 0x2000;           // $2000-$23FF data the instructions touch
+constexpr uint16_t kData = 0x2000;  // $2000-$23FF data the instructions touch
 constexpr uint16_t kZpInit = 0x2400;
 constexpr uint16_t kStackInit = 0x2500;
-constexpr uint16_t kResults = 0x2600;        // A X Y P S marker
+constexpr uint16_t kResults = 0x2600;  // A X Y P S marker
 constexpr uint16_t kZpCopy = 0x2700;
 constexpr uint16_t kStackCopy = 0x2800;
 constexpr uint16_t kDumpEnd = 0x2900;
-constexpr uint16_t kCStack = 0x2FFC;         // sim65 argument stack for the write call
-constexpr uint8_t kSpZp = 0xFE;              // where sim65 keeps its argument stack pointer
+constexpr uint16_t kCStack = 0x2FFC;  // sim65 argument stack for the write call
+constexpr uint8_t kSpZp = 0xFE;       // where sim65 keeps its argument stack pointer
 constexpr uint16_t kPvWrite = 0xFFF7;
 constexpr uint16_t kPvExit = 0xFFF9;
 
@@ -54,21 +54,42 @@ struct Image {
         if (pc + 1u > used_end) used_end = pc + 1u;
         ++pc;
     }
-    void w(uint16_t v) { b(static_cast<uint8_t>(v)); b(static_cast<uint8_t>(v >> 8)); }
+    void w(uint16_t v) {
+        b(static_cast<uint8_t>(v));
+        b(static_cast<uint8_t>(v >> 8));
+    }
     void set(uint16_t a, uint8_t v) {
         mem[a] = v;
         if (a + 1u > used_end) used_end = a + 1u;
     }
     // Little helpers for the fixed code around the instruction under test.
-    void lda_imm(uint8_t v) { b(0xA9); b(v); }
-    void sta_abs(uint16_t a) { b(0x8D); w(a); }
-    void jmp(uint16_t a) { b(0x4C); w(a); }
+    void lda_imm(uint8_t v) {
+        b(0xA9);
+        b(v);
+    }
+    void sta_abs(uint16_t a) {
+        b(0x8D);
+        w(a);
+    }
+    void jmp(uint16_t a) {
+        b(0x4C);
+        w(a);
+    }
 
     // sim65 file: header then the image from kLoad to the end of what was used.
     std::vector<uint8_t> sim65_file(uint16_t start) const {
-        std::vector<uint8_t> f = {'s', 'i', 'm', '6', '5', 2, 0, kSpZp,
-                                  static_cast<uint8_t>(kLoad), static_cast<uint8_t>(kLoad >> 8),
-                                  static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8)};
+        std::vector<uint8_t> f = {'s',
+                                  'i',
+                                  'm',
+                                  '6',
+                                  '5',
+                                  2,
+                                  0,
+                                  kSpZp,
+                                  static_cast<uint8_t>(kLoad),
+                                  static_cast<uint8_t>(kLoad >> 8),
+                                  static_cast<uint8_t>(start),
+                                  static_cast<uint8_t>(start >> 8)};
         f.insert(f.end(), mem.begin() + kLoad, mem.begin() + used_end);
         return f;
     }
@@ -76,17 +97,29 @@ struct Image {
 
 // Emits "write(1, from, to - from); exit(0)" the way a cc65 program calls sim65.
 void emit_dump_and_exit(Image& im, uint16_t from, uint16_t to) {
-    im.b(0xA2); im.b(0xFF); im.b(0x9A);  // LDX #$FF, TXS: a stack that does not wrap
-    im.lda_imm(static_cast<uint8_t>(from)); im.sta_abs(kCStack);
-    im.lda_imm(static_cast<uint8_t>(from >> 8)); im.sta_abs(kCStack + 1);
-    im.lda_imm(1); im.sta_abs(kCStack + 2);
-    im.lda_imm(0); im.sta_abs(kCStack + 3);
-    im.lda_imm(static_cast<uint8_t>(kCStack)); im.b(0x85); im.b(kSpZp);
-    im.lda_imm(static_cast<uint8_t>(kCStack >> 8)); im.b(0x85); im.b(kSpZp + 1);
+    im.b(0xA2);
+    im.b(0xFF);
+    im.b(0x9A);  // LDX #$FF, TXS: a stack that does not wrap
+    im.lda_imm(static_cast<uint8_t>(from));
+    im.sta_abs(kCStack);
+    im.lda_imm(static_cast<uint8_t>(from >> 8));
+    im.sta_abs(kCStack + 1);
+    im.lda_imm(1);
+    im.sta_abs(kCStack + 2);
+    im.lda_imm(0);
+    im.sta_abs(kCStack + 3);
+    im.lda_imm(static_cast<uint8_t>(kCStack));
+    im.b(0x85);
+    im.b(kSpZp);
+    im.lda_imm(static_cast<uint8_t>(kCStack >> 8));
+    im.b(0x85);
+    im.b(kSpZp + 1);
     uint16_t len = static_cast<uint16_t>(to - from);
     im.lda_imm(static_cast<uint8_t>(len));
-    im.b(0xA2); im.b(static_cast<uint8_t>(len >> 8));
-    im.b(0x20); im.w(kPvWrite);
+    im.b(0xA2);
+    im.b(static_cast<uint8_t>(len >> 8));
+    im.b(0x20);
+    im.w(kPvWrite);
     im.lda_imm(0);
     im.jmp(kPvExit);
 }
@@ -128,7 +161,8 @@ Outcome run_core(const Image& im, uint16_t start, uint64_t max_cycles = 5'000'00
             uint16_t sp = static_cast<uint16_t>(bus.mem[kSpZp] | (bus.mem[kSpZp + 1] << 8));
             uint16_t buf = static_cast<uint16_t>(bus.mem[sp] | (bus.mem[sp + 1] << 8));
             uint16_t count = static_cast<uint16_t>(cpu.state.a | (cpu.state.x << 8));
-            for (uint16_t i = 0; i < count; ++i) out.output.push_back(bus.mem[static_cast<uint16_t>(buf + i)]);
+            for (uint16_t i = 0; i < count; ++i)
+                out.output.push_back(bus.mem[static_cast<uint16_t>(buf + i)]);
             sp = static_cast<uint16_t>(sp + 4);
             bus.mem[kSpZp] = static_cast<uint8_t>(sp);
             bus.mem[kSpZp + 1] = static_cast<uint8_t>(sp >> 8);
@@ -153,12 +187,14 @@ Outcome run_core(const Image& im, uint16_t start, uint64_t max_cycles = 5'000'00
 Outcome run_sim65(const Image& im, uint16_t start, size_t output_size) {
     Outcome out;
     static std::atomic<int> serial{0};
-    auto path = std::filesystem::temp_directory_path() /
-                ("c64_m6502_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".bin");
+    auto path =
+        std::filesystem::temp_directory_path() /
+        ("c64_m6502_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".bin");
     {
         auto file = im.sim65_file(start);
         std::ofstream f(path, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        f.write(reinterpret_cast<const char*>(file.data()),
+                static_cast<std::streamsize>(file.size()));
     }
     std::string cmd = std::string(SIM65_PATH) + " -c -x 20000000 " + path.string() + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -169,7 +205,8 @@ Outcome run_sim65(const Image& im, uint16_t start, size_t output_size) {
     std::vector<uint8_t> all;
     std::array<char, 4096> chunk{};
     size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), p)) > 0) all.insert(all.end(), chunk.begin(), chunk.begin() + n);
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), p)) > 0)
+        all.insert(all.end(), chunk.begin(), chunk.begin() + n);
     int status = ::pclose(p);
     std::filesystem::remove(path);
     out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -177,7 +214,8 @@ Outcome run_sim65(const Image& im, uint16_t start, size_t output_size) {
     std::string tail(all.begin(), all.end());
     size_t end = tail.rfind(" cycles\n");
     if (end == std::string::npos) {
-        out.error = "sim65 gave no cycle count: " + tail.substr(tail.size() > 200 ? tail.size() - 200 : 0);
+        out.error =
+            "sim65 gave no cycle count: " + tail.substr(tail.size() > 200 ? tail.size() - 200 : 0);
         return out;
     }
     // The output has a known size; the count follows it directly.
@@ -187,7 +225,26 @@ Outcome run_sim65(const Image& im, uint16_t start, size_t output_size) {
     return out;
 }
 
-enum class Mode { Imp, Acc, Imm, Zp, Zpx, Zpy, Abs, Absx, Absy, Indx, Indy, Rel, Jmp, JmpInd, Jsr, Rts, Rti, Brk };
+enum class Mode {
+    Imp,
+    Acc,
+    Imm,
+    Zp,
+    Zpx,
+    Zpy,
+    Abs,
+    Absx,
+    Absy,
+    Indx,
+    Indy,
+    Rel,
+    Jmp,
+    JmpInd,
+    Jsr,
+    Rts,
+    Rti,
+    Brk
+};
 
 struct OpInfo {
     uint8_t op;
@@ -199,11 +256,16 @@ struct OpInfo {
 const std::vector<OpInfo>& documented_opcodes() {
     static const std::vector<OpInfo> ops = [] {
         std::vector<OpInfo> v;
-        auto group8 = [&](const char* n, uint8_t imm, uint8_t zp, uint8_t zpx, uint8_t abs, uint8_t absx,
-                          uint8_t absy, uint8_t indx, uint8_t indy) {
-            v.push_back({imm, n, Mode::Imm}); v.push_back({zp, n, Mode::Zp}); v.push_back({zpx, n, Mode::Zpx});
-            v.push_back({abs, n, Mode::Abs}); v.push_back({absx, n, Mode::Absx}); v.push_back({absy, n, Mode::Absy});
-            v.push_back({indx, n, Mode::Indx}); v.push_back({indy, n, Mode::Indy});
+        auto group8 = [&](const char* n, uint8_t imm, uint8_t zp, uint8_t zpx, uint8_t abs,
+                          uint8_t absx, uint8_t absy, uint8_t indx, uint8_t indy) {
+            v.push_back({imm, n, Mode::Imm});
+            v.push_back({zp, n, Mode::Zp});
+            v.push_back({zpx, n, Mode::Zpx});
+            v.push_back({abs, n, Mode::Abs});
+            v.push_back({absx, n, Mode::Absx});
+            v.push_back({absy, n, Mode::Absy});
+            v.push_back({indx, n, Mode::Indx});
+            v.push_back({indy, n, Mode::Indy});
         };
         group8("ORA", 0x09, 0x05, 0x15, 0x0D, 0x1D, 0x19, 0x01, 0x11);
         group8("AND", 0x29, 0x25, 0x35, 0x2D, 0x3D, 0x39, 0x21, 0x31);
@@ -212,45 +274,56 @@ const std::vector<OpInfo>& documented_opcodes() {
         group8("LDA", 0xA9, 0xA5, 0xB5, 0xAD, 0xBD, 0xB9, 0xA1, 0xB1);
         group8("CMP", 0xC9, 0xC5, 0xD5, 0xCD, 0xDD, 0xD9, 0xC1, 0xD1);
         group8("SBC", 0xE9, 0xE5, 0xF5, 0xED, 0xFD, 0xF9, 0xE1, 0xF1);
-        for (auto [op, m] : {std::pair{0x85, Mode::Zp}, {0x95, Mode::Zpx}, {0x8D, Mode::Abs}, {0x9D, Mode::Absx},
-                             {0x99, Mode::Absy}, {0x81, Mode::Indx}, {0x91, Mode::Indy}})
+        for (auto [op, m] : {std::pair{0x85, Mode::Zp},
+                             {0x95, Mode::Zpx},
+                             {0x8D, Mode::Abs},
+                             {0x9D, Mode::Absx},
+                             {0x99, Mode::Absy},
+                             {0x81, Mode::Indx},
+                             {0x91, Mode::Indy}})
             v.push_back({static_cast<uint8_t>(op), "STA", m});
-        auto shift = [&](const char* n, uint8_t acc, uint8_t zp, uint8_t zpx, uint8_t abs, uint8_t absx) {
-            v.push_back({acc, n, Mode::Acc}); v.push_back({zp, n, Mode::Zp}); v.push_back({zpx, n, Mode::Zpx});
-            v.push_back({abs, n, Mode::Abs}); v.push_back({absx, n, Mode::Absx});
+        auto shift = [&](const char* n, uint8_t acc, uint8_t zp, uint8_t zpx, uint8_t abs,
+                         uint8_t absx) {
+            v.push_back({acc, n, Mode::Acc});
+            v.push_back({zp, n, Mode::Zp});
+            v.push_back({zpx, n, Mode::Zpx});
+            v.push_back({abs, n, Mode::Abs});
+            v.push_back({absx, n, Mode::Absx});
         };
         shift("ASL", 0x0A, 0x06, 0x16, 0x0E, 0x1E);
         shift("ROL", 0x2A, 0x26, 0x36, 0x2E, 0x3E);
         shift("LSR", 0x4A, 0x46, 0x56, 0x4E, 0x5E);
         shift("ROR", 0x6A, 0x66, 0x76, 0x6E, 0x7E);
         auto incdec = [&](const char* n, uint8_t zp, uint8_t zpx, uint8_t abs, uint8_t absx) {
-            v.push_back({zp, n, Mode::Zp}); v.push_back({zpx, n, Mode::Zpx});
-            v.push_back({abs, n, Mode::Abs}); v.push_back({absx, n, Mode::Absx});
+            v.push_back({zp, n, Mode::Zp});
+            v.push_back({zpx, n, Mode::Zpx});
+            v.push_back({abs, n, Mode::Abs});
+            v.push_back({absx, n, Mode::Absx});
         };
         incdec("INC", 0xE6, 0xF6, 0xEE, 0xFE);
         incdec("DEC", 0xC6, 0xD6, 0xCE, 0xDE);
-        v.insert(v.end(), {{0xA2, "LDX", Mode::Imm}, {0xA6, "LDX", Mode::Zp}, {0xB6, "LDX", Mode::Zpy},
-                           {0xAE, "LDX", Mode::Abs}, {0xBE, "LDX", Mode::Absy},
-                           {0xA0, "LDY", Mode::Imm}, {0xA4, "LDY", Mode::Zp}, {0xB4, "LDY", Mode::Zpx},
-                           {0xAC, "LDY", Mode::Abs}, {0xBC, "LDY", Mode::Absx},
-                           {0x86, "STX", Mode::Zp}, {0x96, "STX", Mode::Zpy}, {0x8E, "STX", Mode::Abs},
-                           {0x84, "STY", Mode::Zp}, {0x94, "STY", Mode::Zpx}, {0x8C, "STY", Mode::Abs},
-                           {0xE0, "CPX", Mode::Imm}, {0xE4, "CPX", Mode::Zp}, {0xEC, "CPX", Mode::Abs},
-                           {0xC0, "CPY", Mode::Imm}, {0xC4, "CPY", Mode::Zp}, {0xCC, "CPY", Mode::Abs},
-                           {0x24, "BIT", Mode::Zp}, {0x2C, "BIT", Mode::Abs},
-                           {0x10, "BPL", Mode::Rel}, {0x30, "BMI", Mode::Rel}, {0x50, "BVC", Mode::Rel},
-                           {0x70, "BVS", Mode::Rel}, {0x90, "BCC", Mode::Rel}, {0xB0, "BCS", Mode::Rel},
-                           {0xD0, "BNE", Mode::Rel}, {0xF0, "BEQ", Mode::Rel},
-                           {0x4C, "JMP", Mode::Jmp}, {0x6C, "JMP", Mode::JmpInd}, {0x20, "JSR", Mode::Jsr},
-                           {0x60, "RTS", Mode::Rts}, {0x40, "RTI", Mode::Rti}, {0x00, "BRK", Mode::Brk},
-                           {0x48, "PHA", Mode::Imp}, {0x08, "PHP", Mode::Imp}, {0x68, "PLA", Mode::Imp},
-                           {0x28, "PLP", Mode::Imp},
-                           {0x18, "CLC", Mode::Imp}, {0x38, "SEC", Mode::Imp}, {0x58, "CLI", Mode::Imp},
-                           {0x78, "SEI", Mode::Imp}, {0xB8, "CLV", Mode::Imp}, {0xD8, "CLD", Mode::Imp},
-                           {0xF8, "SED", Mode::Imp}, {0xAA, "TAX", Mode::Imp}, {0xA8, "TAY", Mode::Imp},
-                           {0xBA, "TSX", Mode::Imp}, {0x8A, "TXA", Mode::Imp}, {0x9A, "TXS", Mode::Imp},
-                           {0x98, "TYA", Mode::Imp}, {0xE8, "INX", Mode::Imp}, {0xC8, "INY", Mode::Imp},
-                           {0xCA, "DEX", Mode::Imp}, {0x88, "DEY", Mode::Imp}, {0xEA, "NOP", Mode::Imp}});
+        v.insert(
+            v.end(),
+            {{0xA2, "LDX", Mode::Imm},    {0xA6, "LDX", Mode::Zp},   {0xB6, "LDX", Mode::Zpy},
+             {0xAE, "LDX", Mode::Abs},    {0xBE, "LDX", Mode::Absy}, {0xA0, "LDY", Mode::Imm},
+             {0xA4, "LDY", Mode::Zp},     {0xB4, "LDY", Mode::Zpx},  {0xAC, "LDY", Mode::Abs},
+             {0xBC, "LDY", Mode::Absx},   {0x86, "STX", Mode::Zp},   {0x96, "STX", Mode::Zpy},
+             {0x8E, "STX", Mode::Abs},    {0x84, "STY", Mode::Zp},   {0x94, "STY", Mode::Zpx},
+             {0x8C, "STY", Mode::Abs},    {0xE0, "CPX", Mode::Imm},  {0xE4, "CPX", Mode::Zp},
+             {0xEC, "CPX", Mode::Abs},    {0xC0, "CPY", Mode::Imm},  {0xC4, "CPY", Mode::Zp},
+             {0xCC, "CPY", Mode::Abs},    {0x24, "BIT", Mode::Zp},   {0x2C, "BIT", Mode::Abs},
+             {0x10, "BPL", Mode::Rel},    {0x30, "BMI", Mode::Rel},  {0x50, "BVC", Mode::Rel},
+             {0x70, "BVS", Mode::Rel},    {0x90, "BCC", Mode::Rel},  {0xB0, "BCS", Mode::Rel},
+             {0xD0, "BNE", Mode::Rel},    {0xF0, "BEQ", Mode::Rel},  {0x4C, "JMP", Mode::Jmp},
+             {0x6C, "JMP", Mode::JmpInd}, {0x20, "JSR", Mode::Jsr},  {0x60, "RTS", Mode::Rts},
+             {0x40, "RTI", Mode::Rti},    {0x00, "BRK", Mode::Brk},  {0x48, "PHA", Mode::Imp},
+             {0x08, "PHP", Mode::Imp},    {0x68, "PLA", Mode::Imp},  {0x28, "PLP", Mode::Imp},
+             {0x18, "CLC", Mode::Imp},    {0x38, "SEC", Mode::Imp},  {0x58, "CLI", Mode::Imp},
+             {0x78, "SEI", Mode::Imp},    {0xB8, "CLV", Mode::Imp},  {0xD8, "CLD", Mode::Imp},
+             {0xF8, "SED", Mode::Imp},    {0xAA, "TAX", Mode::Imp},  {0xA8, "TAY", Mode::Imp},
+             {0xBA, "TSX", Mode::Imp},    {0x8A, "TXA", Mode::Imp},  {0x9A, "TXS", Mode::Imp},
+             {0x98, "TYA", Mode::Imp},    {0xE8, "INX", Mode::Imp},  {0xC8, "INY", Mode::Imp},
+             {0xCA, "DEX", Mode::Imp},    {0x88, "DEY", Mode::Imp},  {0xEA, "NOP", Mode::Imp}});
         return v;
     }();
     return ops;
@@ -259,14 +332,17 @@ const std::vector<OpInfo>& documented_opcodes() {
 // The register capture that every path of a test program ends in.
 void emit_capture(Image& im, uint16_t at, uint8_t marker) {
     im.org(at);
-    im.b(0x08);                       // PHP
+    im.b(0x08);  // PHP
     im.sta_abs(kResults + 0);
-    im.b(0x8E); im.w(kResults + 1);   // STX
-    im.b(0x8C); im.w(kResults + 2);   // STY
-    im.b(0x68);                       // PLA
+    im.b(0x8E);
+    im.w(kResults + 1);  // STX
+    im.b(0x8C);
+    im.w(kResults + 2);  // STY
+    im.b(0x68);          // PLA
     im.sta_abs(kResults + 3);
-    im.b(0xBA);                       // TSX
-    im.b(0x8E); im.w(kResults + 4);
+    im.b(0xBA);  // TSX
+    im.b(0x8E);
+    im.w(kResults + 4);
     im.lda_imm(marker);
     im.sta_abs(kResults + 5);
     im.jmp(kCommon);
@@ -278,9 +354,12 @@ void emit_capture(Image& im, uint16_t at, uint8_t marker) {
 Image build_test(const OpInfo& info, int variant, std::mt19937& rng) {
     Image im;
     auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int i = 0; i < 0x400; ++i) im.set(static_cast<uint16_t>(kData + i), static_cast<uint8_t>(rnd(0, 255)));
-    for (int i = 0; i < 0x100; ++i) im.set(static_cast<uint16_t>(kZpInit + i), static_cast<uint8_t>(rnd(0, 255)));
-    for (int i = 0; i < 0x100; ++i) im.set(static_cast<uint16_t>(kStackInit + i), static_cast<uint8_t>(rnd(0, 255)));
+    for (int i = 0; i < 0x400; ++i)
+        im.set(static_cast<uint16_t>(kData + i), static_cast<uint8_t>(rnd(0, 255)));
+    for (int i = 0; i < 0x100; ++i)
+        im.set(static_cast<uint16_t>(kZpInit + i), static_cast<uint8_t>(rnd(0, 255)));
+    for (int i = 0; i < 0x100; ++i)
+        im.set(static_cast<uint16_t>(kStackInit + i), static_cast<uint8_t>(rnd(0, 255)));
 
     uint8_t a = static_cast<uint8_t>(rnd(0, 255));
     uint8_t x = static_cast<uint8_t>(rnd(0, 255));
@@ -294,27 +373,28 @@ Image build_test(const OpInfo& info, int variant, std::mt19937& rng) {
     // A base address and an index that cross a page (or not) and stay in the data area.
     auto indexed = [&](uint8_t& index) {
         uint8_t lo, idx;
-        if (cross) { lo = static_cast<uint8_t>(rnd(0x80, 0xFF)); idx = static_cast<uint8_t>(rnd(0x100 - lo, 0xFF)); }
-        else { lo = static_cast<uint8_t>(rnd(0x00, 0x7F)); idx = static_cast<uint8_t>(rnd(0, 0xFF - lo)); }
+        if (cross) {
+            lo = static_cast<uint8_t>(rnd(0x80, 0xFF));
+            idx = static_cast<uint8_t>(rnd(0x100 - lo, 0xFF));
+        } else {
+            lo = static_cast<uint8_t>(rnd(0x00, 0x7F));
+            idx = static_cast<uint8_t>(rnd(0, 0xFF - lo));
+        }
         index = idx;
         return static_cast<uint16_t>(((kData >> 8) + rnd(0, 2)) << 8 | lo);
     };
     auto zp_ptr = [&](uint8_t zp, uint16_t target) {
         im.set(static_cast<uint16_t>(kZpInit + zp), static_cast<uint8_t>(target));
-        im.set(static_cast<uint16_t>(kZpInit + static_cast<uint8_t>(zp + 1)), static_cast<uint8_t>(target >> 8));
+        im.set(static_cast<uint16_t>(kZpInit + static_cast<uint8_t>(zp + 1)),
+               static_cast<uint8_t>(target >> 8));
     };
 
     std::vector<uint8_t> operand;
     switch (info.mode) {
     case Mode::Imp:
-    case Mode::Acc:
-        break;
-    case Mode::Imm:
-        operand = {static_cast<uint8_t>(rnd(0, 255))};
-        break;
-    case Mode::Zp:
-        operand = {static_cast<uint8_t>(rnd(0, 255))};
-        break;
+    case Mode::Acc: break;
+    case Mode::Imm: operand = {static_cast<uint8_t>(rnd(0, 255))}; break;
+    case Mode::Zp: operand = {static_cast<uint8_t>(rnd(0, 255))}; break;
     case Mode::Zpx:
     case Mode::Zpy: {
         // Odd variants wrap around the end of zero page.
@@ -356,8 +436,14 @@ Image build_test(const OpInfo& info, int variant, std::mt19937& rng) {
         bool flag_set = taken == when_set;
         p = static_cast<uint8_t>(flag_set ? (p | flag) : (p & ~flag));
         int8_t off = 0x10;
-        if (variant == 2) { test_at = 0x10F0; off = 0x30; }         // forward across a page
-        if (variant == 3) { test_at = 0x1105; off = -0x40; }        // backward across a page
+        if (variant == 2) {
+            test_at = 0x10F0;
+            off = 0x30;
+        }  // forward across a page
+        if (variant == 3) {
+            test_at = 0x1105;
+            off = -0x40;
+        }  // backward across a page
         operand = {static_cast<uint8_t>(off)};
         uint16_t target = static_cast<uint16_t>(test_at + 2 + off);
         im.org(target);
@@ -370,22 +456,28 @@ Image build_test(const OpInfo& info, int variant, std::mt19937& rng) {
         break;
     case Mode::JmpInd: {
         // Odd variants put the pointer at $xxFF: its high byte comes from $xx00.
-        uint16_t ptr = cross ? static_cast<uint16_t>(0x21FF) : static_cast<uint16_t>(kData + 0x100 + rnd(0, 0xFE));
+        uint16_t ptr = cross ? static_cast<uint16_t>(0x21FF)
+                             : static_cast<uint16_t>(kData + 0x100 + rnd(0, 0xFE));
         im.set(ptr, static_cast<uint8_t>(kCaptureTaken));
-        im.set(static_cast<uint16_t>((ptr & 0xFF00) | ((ptr + 1) & 0xFF)), static_cast<uint8_t>(kCaptureTaken >> 8));
+        im.set(static_cast<uint16_t>((ptr & 0xFF00) | ((ptr + 1) & 0xFF)),
+               static_cast<uint8_t>(kCaptureTaken >> 8));
         if (cross) im.set(static_cast<uint16_t>(ptr + 1), 0x77);  // the wrong high byte
         operand = {static_cast<uint8_t>(ptr), static_cast<uint8_t>(ptr >> 8)};
         break;
     }
     case Mode::Rts: {
         uint16_t ret = kCaptureTaken - 1;
-        im.set(static_cast<uint16_t>(kStackInit + static_cast<uint8_t>(s + 1)), static_cast<uint8_t>(ret));
-        im.set(static_cast<uint16_t>(kStackInit + static_cast<uint8_t>(s + 2)), static_cast<uint8_t>(ret >> 8));
+        im.set(static_cast<uint16_t>(kStackInit + static_cast<uint8_t>(s + 1)),
+               static_cast<uint8_t>(ret));
+        im.set(static_cast<uint16_t>(kStackInit + static_cast<uint8_t>(s + 2)),
+               static_cast<uint8_t>(ret >> 8));
         break;
     }
     case Mode::Rti:
-        im.set(static_cast<uint16_t>(kStackInit + static_cast<uint8_t>(s + 2)), static_cast<uint8_t>(kCaptureTaken));
-        im.set(static_cast<uint16_t>(kStackInit + static_cast<uint8_t>(s + 3)), static_cast<uint8_t>(kCaptureTaken >> 8));
+        im.set(static_cast<uint16_t>(kStackInit + static_cast<uint8_t>(s + 2)),
+               static_cast<uint8_t>(kCaptureTaken));
+        im.set(static_cast<uint16_t>(kStackInit + static_cast<uint8_t>(s + 3)),
+               static_cast<uint8_t>(kCaptureTaken >> 8));
         break;
     case Mode::Brk:
         operand = {static_cast<uint8_t>(rnd(0, 255))};  // the padding byte
@@ -397,17 +489,35 @@ Image build_test(const OpInfo& info, int variant, std::mt19937& rng) {
 
     // Set-up code.
     im.org(kLoad);
-    im.b(0xA2); im.b(0x00);                                    // LDX #0
+    im.b(0xA2);
+    im.b(0x00);  // LDX #0
     uint16_t loop = im.pc;
-    im.b(0xBD); im.w(kZpInit); im.b(0x95); im.b(0x00);         // LDA zpinit,X / STA $00,X
-    im.b(0xBD); im.w(kStackInit); im.b(0x9D); im.w(0x0100);    // LDA stackinit,X / STA $0100,X
-    im.b(0xE8); im.b(0xD0); im.b(static_cast<uint8_t>(loop - (im.pc + 1)));  // INX / BNE loop
-    im.lda_imm(static_cast<uint8_t>(kCaptureTaken)); im.sta_abs(c64::kVectorIrq);
-    im.lda_imm(static_cast<uint8_t>(kCaptureTaken >> 8)); im.sta_abs(c64::kVectorIrq + 1);
-    im.b(0xA2); im.b(s); im.b(0x9A);                           // LDX #s / TXS
-    im.lda_imm(p); im.b(0x48);                                 // LDA #p / PHA
-    im.lda_imm(a); im.b(0xA2); im.b(x); im.b(0xA0); im.b(y);   // LDA #a / LDX #x / LDY #y
-    im.b(0x28);                                                // PLP
+    im.b(0xBD);
+    im.w(kZpInit);
+    im.b(0x95);
+    im.b(0x00);  // LDA zpinit,X / STA $00,X
+    im.b(0xBD);
+    im.w(kStackInit);
+    im.b(0x9D);
+    im.w(0x0100);  // LDA stackinit,X / STA $0100,X
+    im.b(0xE8);
+    im.b(0xD0);
+    im.b(static_cast<uint8_t>(loop - (im.pc + 1)));  // INX / BNE loop
+    im.lda_imm(static_cast<uint8_t>(kCaptureTaken));
+    im.sta_abs(c64::kVectorIrq);
+    im.lda_imm(static_cast<uint8_t>(kCaptureTaken >> 8));
+    im.sta_abs(c64::kVectorIrq + 1);
+    im.b(0xA2);
+    im.b(s);
+    im.b(0x9A);  // LDX #s / TXS
+    im.lda_imm(p);
+    im.b(0x48);  // LDA #p / PHA
+    im.lda_imm(a);
+    im.b(0xA2);
+    im.b(x);
+    im.b(0xA0);
+    im.b(y);     // LDA #a / LDX #x / LDY #y
+    im.b(0x28);  // PLP
     im.jmp(test_at);
 
     // The instruction under test, then the fall-through path.
@@ -419,12 +529,21 @@ Image build_test(const OpInfo& info, int variant, std::mt19937& rng) {
     emit_capture(im, kCaptureTaken, 1);
     emit_capture(im, kCaptureFall, 0);
     im.org(kCommon);
-    im.b(0xD8);                                                // CLD
-    im.b(0xA2); im.b(0x00);
+    im.b(0xD8);  // CLD
+    im.b(0xA2);
+    im.b(0x00);
     loop = im.pc;
-    im.b(0xB5); im.b(0x00); im.b(0x9D); im.w(kZpCopy);         // LDA $00,X / STA zpcopy,X
-    im.b(0xBD); im.w(0x0100); im.b(0x9D); im.w(kStackCopy);    // LDA $0100,X / STA stackcopy,X
-    im.b(0xE8); im.b(0xD0); im.b(static_cast<uint8_t>(loop - (im.pc + 1)));
+    im.b(0xB5);
+    im.b(0x00);
+    im.b(0x9D);
+    im.w(kZpCopy);  // LDA $00,X / STA zpcopy,X
+    im.b(0xBD);
+    im.w(0x0100);
+    im.b(0x9D);
+    im.w(kStackCopy);  // LDA $0100,X / STA stackcopy,X
+    im.b(0xE8);
+    im.b(0xD0);
+    im.b(static_cast<uint8_t>(loop - (im.pc + 1)));
     emit_dump_and_exit(im, kData, kDumpEnd);
     im.set(kDumpEnd - 1, 0);  // the result areas start out zero in both
     return im;
@@ -432,12 +551,13 @@ Image build_test(const OpInfo& info, int variant, std::mt19937& rng) {
 
 std::string describe_difference(const std::vector<uint8_t>& core, const std::vector<uint8_t>& sim) {
     if (core.size() != sim.size())
-        return "output sizes differ: core " + std::to_string(core.size()) + ", sim65 " + std::to_string(sim.size());
+        return "output sizes differ: core " + std::to_string(core.size()) + ", sim65 " +
+               std::to_string(sim.size());
     for (size_t i = 0; i < core.size(); ++i) {
         if (core[i] != sim[i]) {
             char buf[128];
-            std::snprintf(buf, sizeof buf, "first difference at $%04zX: core $%02X, sim65 $%02X", kData + i,
-                          core[i], sim[i]);
+            std::snprintf(buf, sizeof buf, "first difference at $%04zX: core $%02X, sim65 $%02X",
+                          kData + i, core[i], sim[i]);
             return buf;
         }
     }
@@ -465,11 +585,15 @@ bool sim65_is_wrong(uint8_t op, int variant) {
 
 bool has_variants(Mode m) {
     switch (m) {
-    case Mode::Zpx: case Mode::Zpy: case Mode::Absx: case Mode::Absy: case Mode::Indx: case Mode::Indy:
-    case Mode::Rel: case Mode::JmpInd:
-        return true;
-    default:
-        return false;
+    case Mode::Zpx:
+    case Mode::Zpy:
+    case Mode::Absx:
+    case Mode::Absy:
+    case Mode::Indx:
+    case Mode::Indy:
+    case Mode::Rel:
+    case Mode::JmpInd: return true;
+    default: return false;
     }
 }
 
@@ -483,7 +607,8 @@ TEST(M6502Diff, EveryOpcodeAndModeMatchesSim65) {
         int variants = has_variants(info.mode) ? 4 : 2;
         std::vector<Image> images;
         std::vector<std::future<Outcome>> sims;
-        for (int variant = 0; variant < variants; ++variant) images.push_back(build_test(info, variant, rng));
+        for (int variant = 0; variant < variants; ++variant)
+            images.push_back(build_test(info, variant, rng));
         // The sim65 runs of one opcode go in parallel; each is a separate process.
         for (int variant = 0; variant < variants; ++variant)
             sims.push_back(std::async(std::launch::async, [&images, variant] {
@@ -493,8 +618,8 @@ TEST(M6502Diff, EveryOpcodeAndModeMatchesSim65) {
             Outcome sim = sims[static_cast<size_t>(variant)].get();
             if (sim65_is_wrong(info.op, variant)) continue;
             Outcome core = run_core(images[static_cast<size_t>(variant)], kLoad);
-            SCOPED_TRACE(std::string(info.name) + " opcode " + std::to_string(info.op) + " variant " +
-                         std::to_string(variant));
+            SCOPED_TRACE(std::string(info.name) + " opcode " + std::to_string(info.op) +
+                         " variant " + std::to_string(variant));
             ASSERT_EQ(core.error, "");
             ASSERT_EQ(sim.error, "");
             EXPECT_EQ(sim.exit_code, 0);
@@ -509,9 +634,13 @@ TEST(M6502, SimFaultCasesFollowTheChip) {
     FlatBus bus;
     M6502 cpu(bus);
     // ROL $20F0,X with X = $20 and carry set: $41 -> $83, carry out 0; 7 cycles.
-    bus.mem[0x1000] = 0x3E; bus.mem[0x1001] = 0xF0; bus.mem[0x1002] = 0x20;
+    bus.mem[0x1000] = 0x3E;
+    bus.mem[0x1001] = 0xF0;
+    bus.mem[0x1002] = 0x20;
     bus.mem[0x2110] = 0x41;
-    cpu.state.pc = 0x1000; cpu.state.x = 0x20; cpu.state.p = c64::kFlagU | c64::kFlagC;
+    cpu.state.pc = 0x1000;
+    cpu.state.x = 0x20;
+    cpu.state.p = c64::kFlagU | c64::kFlagC;
     uint64_t c0 = cpu.cycles();
     cpu.step();
     EXPECT_EQ(bus.mem[0x2110], 0x83);
@@ -519,17 +648,26 @@ TEST(M6502, SimFaultCasesFollowTheChip) {
     EXPECT_EQ(cpu.cycles() - c0, 7u);
     EXPECT_EQ(cpu.state.pc, 0x1003);
     // CMP ($FF),Y: pointer low byte at $FF, high byte at $00.
-    bus.mem[0x1003] = 0xD1; bus.mem[0x1004] = 0xFF;
-    bus.mem[0x00FF] = 0x00; bus.mem[0x0000] = 0x30; bus.mem[0x0100] = 0x31;
-    bus.mem[0x3005] = 0x10; bus.mem[0x3105] = 0x20;
-    cpu.state.a = 0x10; cpu.state.y = 0x05;
+    bus.mem[0x1003] = 0xD1;
+    bus.mem[0x1004] = 0xFF;
+    bus.mem[0x00FF] = 0x00;
+    bus.mem[0x0000] = 0x30;
+    bus.mem[0x0100] = 0x31;
+    bus.mem[0x3005] = 0x10;
+    bus.mem[0x3105] = 0x20;
+    cpu.state.a = 0x10;
+    cpu.state.y = 0x05;
     c0 = cpu.cycles();
     cpu.step();
     EXPECT_TRUE(cpu.state.p & c64::kFlagZ);
     EXPECT_EQ(cpu.cycles() - c0, 5u);
     // JMP ($21FF): low byte from $21FF, high byte from $2100 (not $2200); 5 cycles.
-    bus.mem[0x1005] = 0x6C; bus.mem[0x1006] = 0xFF; bus.mem[0x1007] = 0x21;
-    bus.mem[0x21FF] = 0x34; bus.mem[0x2100] = 0x12; bus.mem[0x2200] = 0x77;
+    bus.mem[0x1005] = 0x6C;
+    bus.mem[0x1006] = 0xFF;
+    bus.mem[0x1007] = 0x21;
+    bus.mem[0x21FF] = 0x34;
+    bus.mem[0x2100] = 0x12;
+    bus.mem[0x2200] = 0x77;
     c0 = cpu.cycles();
     cpu.step();
     EXPECT_EQ(cpu.state.pc, 0x1234);
@@ -548,41 +686,71 @@ TEST(M6502Diff, DecimalAdcMatchesSim65) {
         constexpr uint16_t kOps = 0x2000, kOut = 0x3000;
         std::vector<uint8_t> ops;
         for (int v = 0; v < 256; v += 7) ops.push_back(static_cast<uint8_t>(v));
-        for (uint8_t v : {0x09, 0x0A, 0x10, 0x19, 0x50, 0x90, 0x99, 0x9A, 0xA0, 0xFF}) ops.push_back(v);
+        for (uint8_t v : {0x09, 0x0A, 0x10, 0x19, 0x50, 0x90, 0x99, 0x9A, 0xA0, 0xFF})
+            ops.push_back(v);
         for (size_t i = 0; i < ops.size(); ++i) im.set(static_cast<uint16_t>(kOps + i), ops[i]);
         im.org(kLoad);
-        im.b(0xA2); im.b(0xFF); im.b(0x9A);                              // LDX #$FF / TXS
-        im.lda_imm(static_cast<uint8_t>(kOut)); im.b(0x85); im.b(0x10);  // ($10) = output pointer
-        im.lda_imm(static_cast<uint8_t>(kOut >> 8)); im.b(0x85); im.b(0x11);
-        im.b(0x58); im.b(0xF8);                                          // CLI / SED
-        im.b(0xA2); im.b(0x00);                                          // LDX #0 (operand index)
+        im.b(0xA2);
+        im.b(0xFF);
+        im.b(0x9A);  // LDX #$FF / TXS
+        im.lda_imm(static_cast<uint8_t>(kOut));
+        im.b(0x85);
+        im.b(0x10);  // ($10) = output pointer
+        im.lda_imm(static_cast<uint8_t>(kOut >> 8));
+        im.b(0x85);
+        im.b(0x11);
+        im.b(0x58);
+        im.b(0xF8);  // CLI / SED
+        im.b(0xA2);
+        im.b(0x00);  // LDX #0 (operand index)
         uint16_t outer = im.pc;
-        im.b(0xBD); im.w(kOps);                                          // LDA ops,X
+        im.b(0xBD);
+        im.w(kOps);                                           // LDA ops,X
         uint16_t patch1 = static_cast<uint16_t>(im.pc + 14);  // operand of the first ADC/SBC
         uint16_t patch2 = static_cast<uint16_t>(im.pc + 40);  // and of the second
-        im.sta_abs(patch1); im.sta_abs(patch2);
-        im.lda_imm(0); im.b(0x85); im.b(0x12);                           // $12 = accumulator value
+        im.sta_abs(patch1);
+        im.sta_abs(patch2);
+        im.lda_imm(0);
+        im.b(0x85);
+        im.b(0x12);  // $12 = accumulator value
         uint16_t inner = im.pc;
-        for (uint8_t carry_op : {uint8_t{0x18}, uint8_t{0x38}}) {        // CLC, then SEC
-            im.b(0xA5); im.b(0x12);                                      // LDA $12
+        for (uint8_t carry_op : {uint8_t{0x18}, uint8_t{0x38}}) {  // CLC, then SEC
+            im.b(0xA5);
+            im.b(0x12);  // LDA $12
             im.b(carry_op);
             uint16_t at = im.pc;
-            im.b(opcode); im.b(0x00);                                    // ADC/SBC #operand (patched)
+            im.b(opcode);
+            im.b(0x00);  // ADC/SBC #operand (patched)
             EXPECT_TRUE(at + 1 == patch1 || at + 1 == patch2);
-            im.b(0x08);                                                  // PHP
-            im.b(0xA0); im.b(0x00); im.b(0x91); im.b(0x10);              // LDY #0 / STA ($10),Y
-            im.b(0x68); im.b(0xC8); im.b(0x91); im.b(0x10);              // PLA / INY / STA ($10),Y
-            for (int k = 0; k < 2; ++k) {                                // pointer += 1, twice
-                im.b(0xE6); im.b(0x10); im.b(0xD0); im.b(0x02); im.b(0xE6); im.b(0x11);
+            im.b(0x08);  // PHP
+            im.b(0xA0);
+            im.b(0x00);
+            im.b(0x91);
+            im.b(0x10);  // LDY #0 / STA ($10),Y
+            im.b(0x68);
+            im.b(0xC8);
+            im.b(0x91);
+            im.b(0x10);                    // PLA / INY / STA ($10),Y
+            for (int k = 0; k < 2; ++k) {  // pointer += 1, twice
+                im.b(0xE6);
+                im.b(0x10);
+                im.b(0xD0);
+                im.b(0x02);
+                im.b(0xE6);
+                im.b(0x11);
             }
         }
-        im.b(0xE6); im.b(0x12);                                          // INC $12
-        im.b(0xD0); im.b(static_cast<uint8_t>(inner - (im.pc + 1)));     // BNE inner
-        im.b(0xE8);                                                      // INX
-        im.b(0xE0); im.b(static_cast<uint8_t>(ops.size()));              // CPX #count
-        im.b(0xF0); im.b(0x03);                                          // BEQ done
+        im.b(0xE6);
+        im.b(0x12);  // INC $12
+        im.b(0xD0);
+        im.b(static_cast<uint8_t>(inner - (im.pc + 1)));  // BNE inner
+        im.b(0xE8);                                       // INX
+        im.b(0xE0);
+        im.b(static_cast<uint8_t>(ops.size()));  // CPX #count
+        im.b(0xF0);
+        im.b(0x03);  // BEQ done
         im.jmp(outer);
-        im.b(0xD8);                                                      // CLD
+        im.b(0xD8);  // CLD
         uint16_t out_end = static_cast<uint16_t>(kOut + ops.size() * 256 * 2 * 2);
         emit_dump_and_exit(im, kOut, out_end);
         im.set(0x2FFF, 0);  // make sure the image covers the operand table
@@ -595,9 +763,10 @@ TEST(M6502Diff, DecimalAdcMatchesSim65) {
         for (size_t i = 0; i < core.output.size(); i += 2) {
             if (core.output[i] != sim.output[i] || core.output[i + 1] != sim.output[i + 1]) {
                 size_t n = i / 2;
-                ADD_FAILURE() << std::hex << "operand $" << int(ops[n / 512]) << " A $" << (n / 2) % 256
-                              << " carry " << n % 2 << ": core A=$" << int(core.output[i]) << " P=$"
-                              << int(core.output[i + 1]) << ", sim65 A=$" << int(sim.output[i]) << " P=$"
+                ADD_FAILURE() << std::hex << "operand $" << int(ops[n / 512]) << " A $"
+                              << (n / 2) % 256 << " carry " << n % 2 << ": core A=$"
+                              << int(core.output[i]) << " P=$" << int(core.output[i + 1])
+                              << ", sim65 A=$" << int(sim.output[i]) << " P=$"
                               << int(sim.output[i + 1]);
                 break;
             }
@@ -630,7 +799,8 @@ TEST(M6502, DecimalSbcIsBcdSubtraction) {
                     result[decimal] = cpu.state.a;
                 }
                 int diff = a - b - (1 - carry);
-                ASSERT_EQ(result[1], bcd((diff + 100) % 100)) << a << " - " << b << " carry " << carry;
+                ASSERT_EQ(result[1], bcd((diff + 100) % 100))
+                    << a << " - " << b << " carry " << carry;
                 ASSERT_EQ(flags[1], flags[0]) << a << " - " << b << " carry " << carry;
                 ASSERT_EQ((flags[1] & c64::kFlagC) != 0, diff >= 0);
             }

@@ -18,8 +18,14 @@ public:
     uint64_t cycle = 0;
     uint64_t irq_from = UINT64_MAX;  // IRQ asserted after this many cycles
     uint64_t nmi_from = UINT64_MAX, nmi_until = UINT64_MAX;
-    uint8_t read(uint16_t a) override { ++cycle; return mem[a]; }
-    void write(uint16_t a, uint8_t v) override { ++cycle; mem[a] = v; }
+    uint8_t read(uint16_t a) override {
+        ++cycle;
+        return mem[a];
+    }
+    void write(uint16_t a, uint8_t v) override {
+        ++cycle;
+        mem[a] = v;
+    }
     bool irq_line() const override { return cycle >= irq_from; }
     bool nmi_line() const override { return cycle >= nmi_from && cycle < nmi_until; }
 };
@@ -28,8 +34,10 @@ struct Cpu {
     LineBus bus;
     M6502 cpu{bus};
     Cpu() {
-        bus.mem[0xFFFE] = 0x00; bus.mem[0xFFFF] = 0x30;  // IRQ/BRK -> $3000
-        bus.mem[0xFFFA] = 0x00; bus.mem[0xFFFB] = 0x31;  // NMI -> $3100
+        bus.mem[0xFFFE] = 0x00;
+        bus.mem[0xFFFF] = 0x30;  // IRQ/BRK -> $3000
+        bus.mem[0xFFFA] = 0x00;
+        bus.mem[0xFFFB] = 0x31;  // NMI -> $3100
         cpu.state.pc = 0x1000;
         cpu.state.s = 0xFF;
         cpu.state.p = c64::kFlagU;
@@ -81,13 +89,17 @@ TEST(M6502Irq, PolledBeforeTheLastCycle) {
     for (uint64_t assert_at : {2u, 3u}) {  // LDA $1234 takes cycles 1..4 after a 0-cycle start
         SCOPED_TRACE(assert_at);
         Cpu t;
-        t.bus.mem[0x1000] = 0xAD; t.bus.mem[0x1001] = 0x34; t.bus.mem[0x1002] = 0x12;  // LDA $1234
+        t.bus.mem[0x1000] = 0xAD;
+        t.bus.mem[0x1001] = 0x34;
+        t.bus.mem[0x1002] = 0x12;    // LDA $1234
         t.bus.irq_from = assert_at;  // high after cycle assert_at
         t.cpu.step();
         EXPECT_EQ(t.cpu.step(), M6502Event::Irq);
     }
     Cpu late;
-    late.bus.mem[0x1000] = 0xAD; late.bus.mem[0x1001] = 0x34; late.bus.mem[0x1002] = 0x12;
+    late.bus.mem[0x1000] = 0xAD;
+    late.bus.mem[0x1001] = 0x34;
+    late.bus.mem[0x1002] = 0x12;
     late.bus.irq_from = 4;  // only in the last cycle
     late.cpu.step();
     EXPECT_EQ(late.cpu.step(), M6502Event::Instruction);

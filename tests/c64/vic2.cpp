@@ -11,19 +11,17 @@ constexpr int kTop25 = 51, kBottom25 = 251;
 constexpr int kTop24 = 55, kBottom24 = 247;
 
 // Cycles of the line (1-based) where things happen.
-constexpr int kCycleVcLoad = 14;       // VC <- VCBASE, RC reset on a bad line
-constexpr int kCycleBaFirst = 12;      // BA may fall from here ...
-constexpr int kCycleBaLast = 54;       // ... to here
-constexpr int kCycleFirstC = 15;       // c-access of column 0
-constexpr int kCycleFirstG = 16;       // g-access of column 0
-constexpr int kCycleLeftEdge = 17;     // left border comparison (40 columns)
-constexpr int kCycleRcCheck = 58;      // RC = 7 check
+constexpr int kCycleVcLoad = 14;    // VC <- VCBASE, RC reset on a bad line
+constexpr int kCycleBaFirst = 12;   // BA may fall from here ...
+constexpr int kCycleBaLast = 54;    // ... to here
+constexpr int kCycleFirstC = 15;    // c-access of column 0
+constexpr int kCycleFirstG = 16;    // g-access of column 0
+constexpr int kCycleLeftEdge = 17;  // left border comparison (40 columns)
+constexpr int kCycleRcCheck = 58;   // RC = 7 check
 
 }  // namespace
 
-Vic2::Vic2() {
-    work_.complete = true;
-}
+Vic2::Vic2() { work_.complete = true; }
 
 bool Vic2::bad_line_now() const {
     return state.raster >= kFirstBadLine && state.raster <= kLastBadLine && state.den_seen &&
@@ -55,14 +53,18 @@ void Vic2::begin_cycle() {
         if (state.bad_line) state.rc = 0;
     }
 
-    if (state.bad_line && c >= kCycleBaFirst && c <= kCycleBaLast) ++state.ba_low_cycles;
-    else state.ba_low_cycles = 0;
+    if (state.bad_line && c >= kCycleBaFirst && c <= kCycleBaLast)
+        ++state.ba_low_cycles;
+    else
+        state.ba_low_cycles = 0;
 
     // Vertical border at the left edge of the line.
     if (c == kCycleLeftEdge) {
         bool rsel = state.reg[kVicCtrl1] & kCtrl1Rsel;
-        if (state.raster == (rsel ? kBottom25 : kBottom24)) state.vborder = true;
-        else if (state.raster == (rsel ? kTop25 : kTop24) && (state.reg[kVicCtrl1] & kCtrl1Den)) state.vborder = false;
+        if (state.raster == (rsel ? kBottom25 : kBottom24))
+            state.vborder = true;
+        else if (state.raster == (rsel ? kTop25 : kTop24) && (state.reg[kVicCtrl1] & kCtrl1Den))
+            state.vborder = false;
     }
 
     // g-access (phase 1), then the c-access of the next column (phase 2).
@@ -70,9 +72,10 @@ void Vic2::begin_cycle() {
     if (state.bad_line && c >= kCycleFirstC && c < kCycleFirstC + 40) {
         int column = c - kCycleFirstC;
         if (state.ba_low_cycles > 3) {
-            state.matrix[static_cast<size_t>(column)] =
-                read_memory(static_cast<uint16_t>(((state.reg[kVicMemPtr] & 0xF0) << 6) | (state.vc & 0x3FF)));
-            state.colour[static_cast<size_t>(column)] = read_colour(static_cast<uint16_t>(state.vc & 0x3FF)) & 0x0F;
+            state.matrix[static_cast<size_t>(column)] = read_memory(
+                static_cast<uint16_t>(((state.reg[kVicMemPtr] & 0xF0) << 6) | (state.vc & 0x3FF)));
+            state.colour[static_cast<size_t>(column)] =
+                read_colour(static_cast<uint16_t>(state.vc & 0x3FF)) & 0x0F;
         } else {
             // The CPU still has the bus in the first three cycles after BA fell.
             state.matrix[static_cast<size_t>(column)] = 0xFF;
@@ -133,8 +136,12 @@ void Vic2::g_access(int column) {
     if (state.display_state) {
         uint16_t addr;
         const size_t i = static_cast<size_t>(state.vmli);
-        if (bmm) addr = static_cast<uint16_t>(((state.reg[kVicMemPtr] & 0x08) << 10) | ((state.vc & 0x3FF) << 3) | state.rc);
-        else addr = static_cast<uint16_t>(((state.reg[kVicMemPtr] & 0x0E) << 10) | (state.matrix[i] << 3) | state.rc);
+        if (bmm)
+            addr = static_cast<uint16_t>(((state.reg[kVicMemPtr] & 0x08) << 10) |
+                                         ((state.vc & 0x3FF) << 3) | state.rc);
+        else
+            addr = static_cast<uint16_t>(((state.reg[kVicMemPtr] & 0x0E) << 10) |
+                                         (state.matrix[i] << 3) | state.rc);
         if (ecm) addr &= 0x39FF;
         g = read_memory(addr);
         cur_matrix_ = state.matrix[i];
@@ -170,7 +177,10 @@ void Vic2::draw_column(int column, uint8_t g) {
     } else if (bmm && mcm) {
         for (int j = 0; j < 8; j += 2) {
             int pair = (g >> (6 - j)) & 3;
-            uint8_t v = pair == 0 ? bg0 : pair == 1 ? static_cast<uint8_t>(m >> 4) : pair == 2 ? static_cast<uint8_t>(m & 0x0F) : col;
+            uint8_t v = pair == 0   ? bg0
+                        : pair == 1 ? static_cast<uint8_t>(m >> 4)
+                        : pair == 2 ? static_cast<uint8_t>(m & 0x0F)
+                                    : col;
             px[j] = px[j + 1] = v;
         }
     } else if (ecm) {
@@ -179,10 +189,10 @@ void Vic2::draw_column(int column, uint8_t g) {
     } else if (mcm && (col & 8)) {
         for (int j = 0; j < 8; j += 2) {
             int pair = (g >> (6 - j)) & 3;
-            uint8_t v = pair == 0 ? bg0
-                      : pair == 1 ? static_cast<uint8_t>(state.reg[kVicBackground1] & 0x0F)
-                      : pair == 2 ? static_cast<uint8_t>(state.reg[kVicBackground2] & 0x0F)
-                                  : static_cast<uint8_t>(col & 7);
+            uint8_t v = pair == 0   ? bg0
+                        : pair == 1 ? static_cast<uint8_t>(state.reg[kVicBackground1] & 0x0F)
+                        : pair == 2 ? static_cast<uint8_t>(state.reg[kVicBackground2] & 0x0F)
+                                    : static_cast<uint8_t>(col & 7);
             px[j] = px[j + 1] = v;
         }
     } else {
@@ -206,11 +216,14 @@ uint8_t Vic2::read(int reg) {
     case kVicRaster: return static_cast<uint8_t>(state.raster);
     case kVicCtrl2: return static_cast<uint8_t>(state.reg[reg] | 0xC0);
     case kVicMemPtr: return static_cast<uint8_t>(state.reg[reg] | 0x01);
-    case kVicIrqFlags: return static_cast<uint8_t>((state.reg[reg] & 0x0F) | 0x70 | (irq() ? 0x80 : 0));
+    case kVicIrqFlags:
+        return static_cast<uint8_t>((state.reg[reg] & 0x0F) | 0x70 | (irq() ? 0x80 : 0));
     case kVicIrqMask: return static_cast<uint8_t>(state.reg[reg] | 0xF0);
-    case 0x1E: case 0x1F: return 0;  // sprite collisions: no sprites
+    case 0x1E:
+    case 0x1F: return 0;  // sprite collisions: no sprites
     default:
-        if (reg >= 0x20 && reg <= 0x2E) return static_cast<uint8_t>(state.reg[static_cast<size_t>(reg)] | 0xF0);
+        if (reg >= 0x20 && reg <= 0x2E)
+            return static_cast<uint8_t>(state.reg[static_cast<size_t>(reg)] | 0xF0);
         if (reg >= 0x2F) return 0xFF;
         return state.reg[static_cast<size_t>(reg)];
     }
@@ -229,12 +242,8 @@ void Vic2::write(int reg, uint8_t value) {
         state.compare = (state.compare & 0x100) | value;
         check_raster_irq();
         break;
-    case kVicIrqFlags:
-        state.reg[kVicIrqFlags] &= static_cast<uint8_t>(~value & 0x0F);
-        break;
-    case kVicIrqMask:
-        state.reg[kVicIrqMask] = value & 0x0F;
-        break;
+    case kVicIrqFlags: state.reg[kVicIrqFlags] &= static_cast<uint8_t>(~value & 0x0F); break;
+    case kVicIrqMask: state.reg[kVicIrqMask] = value & 0x0F; break;
     default:
         if (reg < 0x2F) state.reg[static_cast<size_t>(reg)] = value;
         break;

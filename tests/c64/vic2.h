@@ -39,18 +39,18 @@
 namespace c64 {
 
 // Register numbers (offset from $D000).
-inline constexpr int kVicCtrl1 = 0x11;        // $D011: RST8 ECM BMM DEN RSEL YSCROLL
-inline constexpr int kVicRaster = 0x12;       // $D012: raster line / compare
-inline constexpr int kVicSpriteEnable = 0x15; // $D015
-inline constexpr int kVicCtrl2 = 0x16;        // $D016: RES MCM CSEL XSCROLL
-inline constexpr int kVicMemPtr = 0x18;       // $D018: VM13-10 CB13-11
-inline constexpr int kVicIrqFlags = 0x19;     // $D019: IRQ latch, write 1 to clear
-inline constexpr int kVicIrqMask = 0x1A;      // $D01A: IRQ enable
-inline constexpr int kVicBorder = 0x20;       // $D020
-inline constexpr int kVicBackground0 = 0x21;  // $D021
-inline constexpr int kVicBackground1 = 0x22;  // $D022
-inline constexpr int kVicBackground2 = 0x23;  // $D023
-inline constexpr int kVicBackground3 = 0x24;  // $D024
+inline constexpr int kVicCtrl1 = 0x11;         // $D011: RST8 ECM BMM DEN RSEL YSCROLL
+inline constexpr int kVicRaster = 0x12;        // $D012: raster line / compare
+inline constexpr int kVicSpriteEnable = 0x15;  // $D015
+inline constexpr int kVicCtrl2 = 0x16;         // $D016: RES MCM CSEL XSCROLL
+inline constexpr int kVicMemPtr = 0x18;        // $D018: VM13-10 CB13-11
+inline constexpr int kVicIrqFlags = 0x19;      // $D019: IRQ latch, write 1 to clear
+inline constexpr int kVicIrqMask = 0x1A;       // $D01A: IRQ enable
+inline constexpr int kVicBorder = 0x20;        // $D020
+inline constexpr int kVicBackground0 = 0x21;   // $D021
+inline constexpr int kVicBackground1 = 0x22;   // $D022
+inline constexpr int kVicBackground2 = 0x23;   // $D023
+inline constexpr int kVicBackground3 = 0x24;   // $D024
 
 // $D011 bits.
 inline constexpr uint8_t kCtrl1Rst8 = 0x80;
@@ -73,23 +73,23 @@ inline constexpr int kFirstBadLine = 0x30;
 inline constexpr int kLastBadLine = 0xF7;
 
 struct Vic2State {
-    std::array<uint8_t, 64> reg{};  // registers as written ($D011 bit 7 = compare bit 8)
-    int raster = 0;          // current raster line 0..311
-    int cycle = 1;           // current cycle in the line, 1..63
-    int compare = 0;         // raster compare line (9 bits)
-    bool compare_match = false;  // raster == compare already fired in this line
-    bool den_seen = false;   // DEN set in some cycle of line $30 this frame
-    bool bad_line = false;   // bad line condition in the current cycle
-    int ba_low_cycles = 0;   // cycles BA has been low in a row (0 = high)
-    bool display_state = false;  // display (true) or idle state
-    int vc = 0;              // video counter (10 bits)
-    int vcbase = 0;          // video counter base
-    int rc = 0;              // row counter 0..7
-    int vmli = 0;            // video matrix line index 0..39
-    bool vborder = true;     // vertical border flip-flop
+    std::array<uint8_t, 64> reg{};     // registers as written ($D011 bit 7 = compare bit 8)
+    int raster = 0;                    // current raster line 0..311
+    int cycle = 1;                     // current cycle in the line, 1..63
+    int compare = 0;                   // raster compare line (9 bits)
+    bool compare_match = false;        // raster == compare already fired in this line
+    bool den_seen = false;             // DEN set in some cycle of line $30 this frame
+    bool bad_line = false;             // bad line condition in the current cycle
+    int ba_low_cycles = 0;             // cycles BA has been low in a row (0 = high)
+    bool display_state = false;        // display (true) or idle state
+    int vc = 0;                        // video counter (10 bits)
+    int vcbase = 0;                    // video counter base
+    int rc = 0;                        // row counter 0..7
+    int vmli = 0;                      // video matrix line index 0..39
+    bool vborder = true;               // vertical border flip-flop
     std::array<uint8_t, 40> matrix{};  // video matrix line: screen codes
     std::array<uint8_t, 40> colour{};  // video matrix line: colour nybbles
-    uint64_t frame = 0;      // frames completed
+    uint64_t frame = 0;                // frames completed
 };
 
 class Vic2 {
@@ -111,7 +111,7 @@ public:
     // True when a CPU read in the current cycle must wait (BA low).
     bool ba_low() const { return state.ba_low_cycles > 0; }
 
-    uint8_t read(int reg);        // CPU read (no side effects on the VIC-II)
+    uint8_t read(int reg);  // CPU read (no side effects on the VIC-II)
     uint8_t peek(int reg) const { return const_cast<Vic2*>(this)->read(reg); }
     void write(int reg, uint8_t value);
     bool irq() const { return (state.reg[kVicIrqFlags] & state.reg[kVicIrqMask] & 0x0F) != 0; }

@@ -21,7 +21,8 @@ std::unique_ptr<Machine> bitmap_machine(uint8_t d011, uint8_t d016, uint32_t see
     std::mt19937 rng(seed);
     for (int i = 0; i < 8000; ++i) m->ram()[0x4000 + i] = static_cast<uint8_t>(rng());
     for (int i = 0; i < 1000; ++i) m->ram()[0x6000 + i] = static_cast<uint8_t>(rng());
-    for (int i = 0; i < 1000; ++i) m->colour_ram()[static_cast<size_t>(i)] = static_cast<uint8_t>(rng() & 15);
+    for (int i = 0; i < 1000; ++i)
+        m->colour_ram()[static_cast<size_t>(i)] = static_cast<uint8_t>(rng() & 15);
     m->poke(0xD011, d011);
     m->poke(0xD016, d016);
     m->poke(0xD018, 0x85);  // screen at bank + $2000, bitmap at bank + $0000
@@ -33,14 +34,16 @@ std::unique_ptr<Machine> bitmap_machine(uint8_t d011, uint8_t d016, uint32_t see
     return m;
 }
 
-int count_mismatches(const c64::Frame& f, const std::function<uint8_t(int, int)>& expected, std::string* first) {
+int count_mismatches(const c64::Frame& f, const std::function<uint8_t(int, int)>& expected,
+                     std::string* first) {
     int bad = 0;
     for (int y = 0; y < c64::kFrameHeight; ++y)
         for (int x = 0; x < c64::kFrameWidth; ++x)
             if (f.at(x, y) != expected(x, y)) {
                 if (bad++ == 0 && first)
-                    *first = "(" + std::to_string(x) + "," + std::to_string(y) + "): got " + std::to_string(f.at(x, y)) +
-                             ", want " + std::to_string(expected(x, y));
+                    *first = "(" + std::to_string(x) + "," + std::to_string(y) + "): got " +
+                             std::to_string(f.at(x, y)) + ", want " +
+                             std::to_string(expected(x, y));
             }
     return bad;
 }
@@ -50,7 +53,9 @@ TEST(Vic2Render, HiresBitmap) {
     const uint8_t* bm = &m->ram()[0x4000];
     const uint8_t* sc = &m->ram()[0x6000];
     std::string first;
-    EXPECT_EQ(count_mismatches(m->last_frame(), [&](int x, int y) { return hires_pixel(bm, sc, x, y); }, &first), 0)
+    EXPECT_EQ(count_mismatches(
+                  m->last_frame(), [&](int x, int y) { return hires_pixel(bm, sc, x, y); }, &first),
+              0)
         << first;
     EXPECT_TRUE(m->last_frame().complete);
     EXPECT_EQ(m->last_frame().border[0], 2);
@@ -62,8 +67,9 @@ TEST(Vic2Render, MulticolourBitmap) {
     const uint8_t* sc = &m->ram()[0x6000];
     const uint8_t* cr = m->colour_ram().data();
     std::string first;
-    EXPECT_EQ(count_mismatches(m->last_frame(),
-                               [&](int x, int y) { return multicolour_pixel(bm, sc, cr, 9, x, y); }, &first),
+    EXPECT_EQ(count_mismatches(
+                  m->last_frame(),
+                  [&](int x, int y) { return multicolour_pixel(bm, sc, cr, 9, x, y); }, &first),
               0)
         << first;
 }
@@ -76,7 +82,9 @@ TEST(Vic2Render, HorizontalScrollByOnePixel) {
     const uint8_t* sc = &m->ram()[0x6000];
     const uint8_t* cr = m->colour_ram().data();
     std::string first;
-    auto want = [&](int x, int y) { return x == 0 ? uint8_t{9} : multicolour_pixel(bm, sc, cr, 9, x - 1, y); };
+    auto want = [&](int x, int y) {
+        return x == 0 ? uint8_t{9} : multicolour_pixel(bm, sc, cr, 9, x - 1, y);
+    };
     EXPECT_EQ(count_mismatches(m->last_frame(), want, &first), 0) << first;
 }
 
@@ -88,9 +96,9 @@ TEST(Vic2Render, BorderCoversRowsAndColumns) {
         int top, bottom, left, right;  // border widths in pixels
     };
     const Case cases[] = {
-        {0x33, 0xC8, 4, 4, 0, 0},       // 24 rows
-        {0x3B, 0xC0, 0, 0, 7, 9},       // 38 columns
-        {0x2B, 0xC8, 200, 0, 0, 0},     // display disabled
+        {0x33, 0xC8, 4, 4, 0, 0},    // 24 rows
+        {0x3B, 0xC0, 0, 0, 7, 9},    // 38 columns
+        {0x2B, 0xC8, 200, 0, 0, 0},  // display disabled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.d011) * 256 + c.d016);
@@ -120,8 +128,10 @@ TEST(Vic2Render, FliPictureFromPerLineBankSwitches) {
         std::mt19937 rng(5);
         for (int i = 0; i < 8 * 0x400; ++i) m->ram()[0x4000 + i] = static_cast<uint8_t>(rng());
         for (int i = 0; i < 8000; ++i)
-            m->ram()[0x6000 + i] = static_cast<uint8_t>(left_columns_blank && (i / 8) % 40 < 3 ? 0 : rng());
-        for (int i = 0; i < 1000; ++i) m->colour_ram()[static_cast<size_t>(i)] = static_cast<uint8_t>(rng() & 15);
+            m->ram()[0x6000 + i] =
+                static_cast<uint8_t>(left_columns_blank && (i / 8) % 40 < 3 ? 0 : rng());
+        for (int i = 0; i < 1000; ++i)
+            m->colour_ram()[static_cast<size_t>(i)] = static_cast<uint8_t>(rng() & 15);
         m->poke(0xD020, 0x02);
         m->poke(0xD021, 0x0B);
         m->start_sys(at);
@@ -132,7 +142,8 @@ TEST(Vic2Render, FliPictureFromPerLineBankSwitches) {
         std::vector<uint8_t> ff_screen(1000, 0xFF), ff_colour(1000, 0x0F);
         auto want = [&](int x, int y) -> uint8_t {
             if (y >= 196) return 2;
-            if (x < 24 && y > 0) return multicolour_pixel(bm, ff_screen.data(), ff_colour.data(), 0x0B, x, y);
+            if (x < 24 && y > 0)
+                return multicolour_pixel(bm, ff_screen.data(), ff_colour.data(), 0x0B, x, y);
             const uint8_t* screen = &m->ram()[0x4000 + (y % 8) * 0x400];
             return multicolour_pixel(bm, screen, cr, 0x0B, x, y);
         };
@@ -156,7 +167,8 @@ TEST(Vic2Render, InterlacedFramesAlternateBankAndScroll) {
         for (int i = 0; i < 8000; ++i) m->ram()[base + i] = static_cast<uint8_t>(rng());
         for (int i = 0; i < 1000; ++i) m->ram()[base + 0x2000 + i] = static_cast<uint8_t>(rng());
     }
-    for (int i = 0; i < 1000; ++i) m->colour_ram()[static_cast<size_t>(i)] = static_cast<uint8_t>(rng() & 15);
+    for (int i = 0; i < 1000; ++i)
+        m->colour_ram()[static_cast<size_t>(i)] = static_cast<uint8_t>(rng() & 15);
     m->poke(0xD021, 0x00);
     m->start_sys(at);
     c64_test::settle(*m, 2);
@@ -165,7 +177,8 @@ TEST(Vic2Render, InterlacedFramesAlternateBankAndScroll) {
     auto field = [&](uint16_t base, int shift) {
         return [&, base, shift](int x, int y) -> uint8_t {
             if (x < shift) return 0;
-            return multicolour_pixel(&m->ram()[base], &m->ram()[base + 0x2000], cr, 0, x - shift, y);
+            return multicolour_pixel(&m->ram()[base], &m->ram()[base + 0x2000], cr, 0, x - shift,
+                                     y);
         };
     };
     c64::Frame a = m->last_frame();

@@ -33,16 +33,55 @@ TEST(Vic2Timing, RasterInterruptOncePerFrameAtTheCompareLine) {
         int line;
         bool acknowledge;
     };
-    for (Case c : {Case{0x80, true}, Case{0x30, true}, Case{0x120, true}, Case{311, true}, Case{0x80, false}}) {
+    for (Case c : {Case{0x80, true}, Case{0x30, true}, Case{0x120, true}, Case{311, true},
+                   Case{0x80, false}}) {
         SCOPED_TRACE(c.line);
         std::vector<uint8_t> code = {
-            0x78, 0xA9, 0x35, 0x85, 0x01,                     // SEI; LDA #$35; STA $01
-            0xA9, 0x00, 0x8D, 0xFE, 0xFF, 0xA9, 0x11, 0x8D, 0xFF, 0xFF,  // IRQ vector = $1100
-            0xA9, 0x7F, 0x8D, 0x0D, 0xDC, 0xAD, 0x0D, 0xDC,  // CIA 1 interrupts off
-            0xA9, static_cast<uint8_t>(c.line), 0x8D, 0x12, 0xD0,
-            0xA9, static_cast<uint8_t>(0x1B | ((c.line >> 1) & 0x80)), 0x8D, 0x11, 0xD0,
-            0xA9, 0x01, 0x8D, 0x1A, 0xD0, 0x8D, 0x19, 0xD0,  // raster IRQ on, flag clear
-            0x58, 0x4C, 0x00, 0x00,                           // CLI; JMP *
+            0x78,
+            0xA9,
+            0x35,
+            0x85,
+            0x01,  // SEI; LDA #$35; STA $01
+            0xA9,
+            0x00,
+            0x8D,
+            0xFE,
+            0xFF,
+            0xA9,
+            0x11,
+            0x8D,
+            0xFF,
+            0xFF,  // IRQ vector = $1100
+            0xA9,
+            0x7F,
+            0x8D,
+            0x0D,
+            0xDC,
+            0xAD,
+            0x0D,
+            0xDC,  // CIA 1 interrupts off
+            0xA9,
+            static_cast<uint8_t>(c.line),
+            0x8D,
+            0x12,
+            0xD0,
+            0xA9,
+            static_cast<uint8_t>(0x1B | ((c.line >> 1) & 0x80)),
+            0x8D,
+            0x11,
+            0xD0,
+            0xA9,
+            0x01,
+            0x8D,
+            0x1A,
+            0xD0,
+            0x8D,
+            0x19,
+            0xD0,  // raster IRQ on, flag clear
+            0x58,
+            0x4C,
+            0x00,
+            0x00,  // CLI; JMP *
         };
         uint16_t self = static_cast<uint16_t>(0x1000 + code.size() - 3);
         code[code.size() - 2] = static_cast<uint8_t>(self);
@@ -68,8 +107,10 @@ TEST(Vic2Timing, RasterInterruptOncePerFrameAtTheCompareLine) {
                 EXPECT_LE(w.line_cycle, 16);
             }
         }
-        if (c.acknowledge) EXPECT_EQ(writes, 3);
-        else EXPECT_GT(writes, 100);
+        if (c.acknowledge)
+            EXPECT_EQ(writes, 3);
+        else
+            EXPECT_GT(writes, 100);
     }
 }
 
@@ -80,7 +121,8 @@ TEST(Vic2Timing, BadLinesStallTheCpu) {
         uint8_t d011;
         uint64_t stolen;
     };
-    for (Case c : {Case{0x1B, 25u * 43u}, Case{0x1F, 25u * 43u}, Case{0x3B, 25u * 43u}, Case{0x0B, 0u}}) {
+    for (Case c :
+         {Case{0x1B, 25u * 43u}, Case{0x1F, 25u * 43u}, Case{0x3B, 25u * 43u}, Case{0x0B, 0u}}) {
         SCOPED_TRACE(c.d011);
         auto m = machine_with(0x1000, {0x78, 0x4C, 0x01, 0x10});
         m->poke(0xD011, c.d011);
@@ -109,7 +151,9 @@ TEST(Vic2Timing, BadLineStopsReadsButNotWrites) {
         slide.insert(slide.end(), {0x4C, 0x00, 0x10});
         auto m = machine_with(0x1000, slide);
         m->jump(0x1000);
-        auto r = m->run(100000, [](const Machine& mm) { return mm.raster_line() == 0x32 && mm.line_cycle() >= 20; });
+        auto r = m->run(100000, [](const Machine& mm) {
+            return mm.raster_line() == 0x32 && mm.line_cycle() >= 20;
+        });
         ASSERT_EQ(r.reason, c64::Stop::Condition);
         // line_cycle() is the cycle of the next fetch. From there to the
         // opcode: NOPs, and one BIT $02 if the distance is odd.
@@ -139,7 +183,8 @@ TEST(Vic2Timing, BadLineStopsReadsButNotWrites) {
 TEST(Vic2Timing, CompareWrittenForTheCurrentLineFiresAtOnce) {
     auto m = machine_with(0x1000, {0x78, 0x4C, 0x01, 0x10});
     m->jump(0x1000);
-    m->run(100000, [](const Machine& mm) { return mm.raster_line() == 100 && mm.line_cycle() > 10; });
+    m->run(100000,
+           [](const Machine& mm) { return mm.raster_line() == 100 && mm.line_cycle() > 10; });
     m->poke(0xD019, 0x01);  // line 0 matched the power-on compare value 0
     EXPECT_EQ(m->io_peek(0xD019) & 1, 0);
     m->poke(0xD012, 100);

@@ -13,13 +13,20 @@ struct SwitchCase {
 
 TEST(SwitchLetter, FollowsTheSwitchRule) {
     const SwitchCase cases[] = {
-        {"-h", 'h'},        {"-H", 'h'},       {"/h", 'h'},     {"/R", 'r'},
-        {"-header", 'h'},   {"-raw", 'r'},     // only the first letter counts
-        {"-5", std::nullopt},                  // a negative number is not a switch
+        {"-h", 'h'},
+        {"-H", 'h'},
+        {"/h", 'h'},
+        {"/R", 'r'},
+        {"-header", 'h'},
+        {"-raw", 'r'},         // only the first letter counts
+        {"-5", std::nullopt},  // a negative number is not a switch
         {"--help", std::nullopt},
-        {"-", std::nullopt}, {"/", std::nullopt}, {"", std::nullopt},
-        {"h", std::nullopt}, {"game.prg", std::nullopt},
-        {"/root/in.prg", std::nullopt},        // POSIX absolute paths are paths
+        {"-", std::nullopt},
+        {"/", std::nullopt},
+        {"", std::nullopt},
+        {"h", std::nullopt},
+        {"game.prg", std::nullopt},
+        {"/root/in.prg", std::nullopt},  // POSIX absolute paths are paths
         {"/home", std::nullopt},
         {"/1", std::nullopt},
     };

@@ -4,17 +4,17 @@
 
 #include "tests/support/run_program.h"
 
-#include <cstdlib>
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <csignal>
-#include <cstring>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -57,7 +57,7 @@ TEST_F(FileIo, OverwriteKeepsPermissions) {
     { std::ofstream(path) << "old"; }
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     ASSERT_TRUE(common::write_file_safely(path, "new!", 4));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     std::vector<std::uint8_t> back;
@@ -116,7 +116,7 @@ TEST_F(FileIo, FifoIsWrittenAsAStream) {
     reader.join();
     EXPECT_TRUE(ok);
     EXPECT_EQ(received, "streamed");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "no rename over the FIFO";
     EXPECT_EQ(entries(), 1);

@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
+#include <png.h>
+#include <unistd.h>
+#include <zlib.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <filesystem>
-#include <jpeglib.h>
-#include <png.h>
+#include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -91,8 +91,8 @@ Bytes make_png(const PngCase& c, common::RgbImage& expect) {
         png_set_tRNS(png, info, trans, 1, nullptr);  // must not leak an alpha channel
     }
     png_write_info(png, info);
-    const int channels = c.color_type == PNG_COLOR_TYPE_RGB         ? 3
-                         : c.color_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+    const int channels = c.color_type == PNG_COLOR_TYPE_RGB          ? 3
+                         : c.color_type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                          : c.color_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                                      : 1;
     const int bytes_per_sample = c.depth == 16 ? 2 : 1;
@@ -115,8 +115,10 @@ Bytes make_png(const PngCase& c, common::RgbImage& expect) {
                 continue;
             }
             int samples[4] = {v, 255 - v, v / 2, 128};
-            if (channels <= 2) e[0] = e[1] = e[2] = std::uint8_t(v);
-            else e[0] = std::uint8_t(v), e[1] = std::uint8_t(255 - v), e[2] = std::uint8_t(v / 2);
+            if (channels <= 2)
+                e[0] = e[1] = e[2] = std::uint8_t(v);
+            else
+                e[0] = std::uint8_t(v), e[1] = std::uint8_t(255 - v), e[2] = std::uint8_t(v / 2);
             for (int ch = 0; ch < channels; ++ch) {
                 int s = channels <= 2 ? (ch == 0 ? v : 128) : samples[ch];
                 png_byte* p = &rows[y][(x * channels + ch) * bytes_per_sample];
@@ -259,7 +261,8 @@ Bytes make_bmp(const BmpLayout& s) {
                 row[x] = std::uint8_t((x + y) % 4);
             } else {
                 std::uint8_t* p = row + x * (s.bpp / 8);
-                p[0] = std::uint8_t(x + y), p[1] = std::uint8_t(y * 60), p[2] = std::uint8_t(x * 40);
+                p[0] = std::uint8_t(x + y), p[1] = std::uint8_t(y * 60),
+                p[2] = std::uint8_t(x * 40);
             }
         }
     }
@@ -491,10 +494,12 @@ TEST(PictureIo, ForgedSizesAreRefusedBeforeAllocating) {
         Bytes bytes;
         const char* reason;
     } cases[] = {
-        {"png claiming 10000 x 10000", with_png_size(tiny_png, 10000, 10000), "too little picture data"},
+        {"png claiming 10000 x 10000", with_png_size(tiny_png, 10000, 10000),
+         "too little picture data"},
         {"png claiming 65535 x 65535", with_png_size(tiny_png, 65535, 65535), "too large"},
         {"png claiming 20000 x 20000", with_png_size(tiny_png, 20000, 20000), "too large"},
-        {"jpeg claiming 10000 x 10000", with_jpeg_size(tiny_jpeg, 10000, 10000), "too little picture data"},
+        {"jpeg claiming 10000 x 10000", with_jpeg_size(tiny_jpeg, 10000, 10000),
+         "too little picture data"},
         {"grey jpeg claiming 10000 x 10000", with_jpeg_size(tiny_grey_jpeg, 10000, 10000),
          "too little picture data"},
         {"jpeg claiming 30000 x 30000", with_jpeg_size(tiny_jpeg, 30000, 30000), "too large"},

@@ -75,10 +75,10 @@ protected:
 TEST_F(DisklabelTest, RenamesTheFirstMatchAndChangesNothingElse) {
     struct Case {
         std::string old_name, new_name;
-        std::string stored_old;   // the entry that must change
-        std::string stored_new;   // its name field afterwards, before padding
-        std::string cbm_name;     // how cbmconvert shows the new name
-        std::size_t host;         // the file it holds
+        std::string stored_old;  // the entry that must change
+        std::string stored_new;  // its name field afterwards, before padding
+        std::string cbm_name;    // how cbmconvert shows the new name
+        std::size_t host;        // the file it holds
     };
     const Case cases[] = {
         {"space game", "BOOT", "SPACE GAME", "BOOT", "boot", 2},
@@ -130,8 +130,8 @@ TEST_F(DisklabelTest, KeepsTheImageUntouchedOnEveryFailure) {
     };
     const Case cases[] = {
         {{"space_game", "x"}, "File not found.\n"},  // "_" matches only a stored "_"
-        {{"rel data", "x"}, "File not found.\n"},     // REL is no program
-        {{"gone", "x"}, "File not found.\n"},         // nor is a deleted file
+        {{"rel data", "x"}, "File not found.\n"},    // REL is no program
+        {{"gone", "x"}, "File not found.\n"},        // nor is a deleted file
         {{"space game", "SEVENTEEN_CHARS_A"}, "New name is longer than 16 characters.\n"},
     };
     for (const auto& c : cases) {
@@ -167,8 +167,8 @@ TEST_F(DisklabelTest, WritesBackTheBytesBeyondTheDisk) {
     ASSERT_EQ(r.exit_code, 0);
     Bytes after = read_bytes(image());
     ASSERT_EQ(after.size(), with_errors.size());
-    EXPECT_TRUE(std::equal(after.begin() + image_size, after.end(),
-                           with_errors.begin() + image_size));
+    EXPECT_TRUE(
+        std::equal(after.begin() + image_size, after.end(), with_errors.begin() + image_size));
     EXPECT_EQ(std::filesystem::status(image()).permissions(), std::filesystem::perms(0640));
     // cbmconvert reads plain 174,848-byte images only.
     write_bytes(dir_.file("plain.d64"), Bytes(after.begin(), after.begin() + image_size));

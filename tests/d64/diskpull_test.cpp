@@ -19,7 +19,9 @@ const std::string cc1541 = CC1541_EXE;
 struct DiskFile {
     DiskFile(std::string name, std::size_t bytes, std::string file_type = "PRG",
              std::string extra = "")
-        : c64_name(std::move(name)), size(bytes), type(std::move(file_type)),
+        : c64_name(std::move(name)),
+          size(bytes),
+          type(std::move(file_type)),
           flag(std::move(extra)) {}
     std::string c64_name;  // as given to cc1541 -f (it stores ASCII letters upper-case)
     std::size_t size;
@@ -31,17 +33,17 @@ const std::vector<DiskFile>& disk_files() {
     static const std::vector<DiskFile> files = {
         {"my game2", 300},
         {"my game", 300},
-        {"one", 100},      // one sector
-        {"full", 254},     // one sector, every byte used
-        {"two", 255},      // two sectors, one byte in the last
-        {"three", 600},    // three sectors
-        {"many", 5000},    // twenty sectors
+        {"one", 100},    // one sector
+        {"full", 254},   // one sector, every byte used
+        {"two", 255},    // two sectors, one byte in the last
+        {"three", 600},  // three sectors
+        {"many", 5000},  // twenty sectors
         {"xfile", 400, "SEQ"},
         {"xfile", 400, "USR"},
         {"xfile", 400, "REL"},
         {"xfile", 400, "DEL"},
         {"xfile", 400, "PRG", "-O"},
-        {"xfile", 500},    // the only closed PRG of that name, in the second directory sector
+        {"xfile", 500},  // the only closed PRG of that name, in the second directory sector
         {"locked", 700, "PRG", "-P"},
         {"lo#77#65r", 50},  // "LO", then lower-case ASCII bytes "we", then "R"
         {"tiny1", 1},
@@ -92,10 +94,11 @@ std::string success_text(std::size_t sectors) {
 // sector, one dot per sector, the success line.
 void expect_success_output(const std::string& out, std::size_t sectors) {
     int track = -1, sector = -1, used = 0;
-    ASSERT_EQ(std::sscanf(out.c_str(), "Found on track %d sector %d\n%n", &track, &sector, &used), 2)
+    ASSERT_EQ(std::sscanf(out.c_str(), "Found on track %d sector %d\n%n", &track, &sector, &used),
+              2)
         << out;
-    EXPECT_EQ(out.substr(0, std::size_t(used)),
-              "Found on track " + std::to_string(track) + " sector " + std::to_string(sector) + "\n");
+    EXPECT_EQ(out.substr(0, std::size_t(used)), "Found on track " + std::to_string(track) +
+                                                    " sector " + std::to_string(sector) + "\n");
     EXPECT_TRUE(track >= 1 && track <= 35 && track != 18) << out;
     EXPECT_TRUE(sector >= 0 && sector < 21) << out;
     EXPECT_EQ(out.substr(std::size_t(used)), success_text(sectors));
@@ -108,10 +111,10 @@ TEST_F(DiskpullTest, ExtractsEveryClosedProgramByteForByte) {
     };
     const Case cases[] = {
         {"my_game", 0},  // prefix: MY GAME2 comes first in the directory
-        {"one", 2},     {"full", 3},  {"two", 4},    {"three", 5},
+        {"one", 2},     {"full", 3},   {"two", 4}, {"three", 5},
         {"many", 6},    {"xfile", 12},  // skips SEQ, USR, REL, DEL and the unclosed PRG
-        {"LOCKED", 13},  // a locked program is still a closed PRG
-        {"lower", 14},   // stored lower-case ASCII is upper-cased for the comparison
+        {"LOCKED", 13},                 // a locked program is still a closed PRG
+        {"lower", 14},                  // stored lower-case ASCII is upper-cased for the comparison
         {"tiny1", 15},  {"tiny3", 17},
     };
     for (const auto& c : cases) {
@@ -139,11 +142,12 @@ TEST_F(DiskpullTest, MatchesNamesAsTheUnderscoreForm) {
         int file;  // index into disk_files(), or -1 for "File not found."
     };
     const Case cases[] = {
-        {"my_game", 0},           // "_" is a space; prefix of MY GAME2, which comes first
-        {"MY_GAME2", 0},          {"my_game_", 1},  // the padding after MY GAME counts as "_"
-        {"my game", -1},          // a typed space never matches a stored one
-        {"", 0},                  // empty name: the first closed PRG
-        {"one_____________", 2},  // 16 characters, 13 of them padding
+        {"my_game", 0},  // "_" is a space; prefix of MY GAME2, which comes first
+        {"MY_GAME2", 0},
+        {"my_game_", 1},            // the padding after MY GAME counts as "_"
+        {"my game", -1},            // a typed space never matches a stored one
+        {"", 0},                    // empty name: the first closed PRG
+        {"one_____________", 2},    // 16 characters, 13 of them padding
         {"one______________", -1},  // 17 characters never match
         {"xfile_", 12},
         {"lower_", 14},
@@ -175,9 +179,8 @@ TEST_F(DiskpullTest, ReadsSwitchesOnlyAfterTheThirdArgument) {
         bool skipped;
     };
     const Case cases[] = {
-        {{}, false},          {{"-h"}, true},        {{"/H"}, true},
-        {{"-header"}, true},  {{"-x", "-H"}, true},  {{"-x"}, false},
-        {{"/home/x"}, false},  // a POSIX path, not a switch
+        {{}, false},          {{"-h"}, true},  {{"/H"}, true},       {{"-header"}, true},
+        {{"-x", "-H"}, true}, {{"-x"}, false}, {{"/home/x"}, false},  // a POSIX path, not a switch
         {{"h"}, false},
     };
     for (const auto& c : cases) {
@@ -307,9 +310,9 @@ public:
             for (int i = 2; i < 256; ++i) sector(17, s)[i] = std::uint8_t(s * 7 + i);
     }
     std::uint8_t* sector(int track, int sector) {
-        static const int per_track[] = {0,  21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 21,
-                                        21, 21, 21, 21, 21, 19, 19, 19, 19, 19, 19, 19, 18,
-                                        18, 18, 18, 18, 18, 17, 17, 17, 17, 17};
+        static const int per_track[] = {0,  21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 21,
+                                        21, 21, 21, 21, 21, 21, 19, 19, 19, 19, 19, 19,
+                                        19, 18, 18, 18, 18, 18, 18, 17, 17, 17, 17, 17};
         int index = sector;
         for (int t = 1; t < track; ++t) index += per_track[t];
         return bytes_.data() + index * 256;
@@ -324,7 +327,8 @@ public:
         e[2] = type;
         e[3] = std::uint8_t(track);
         e[4] = std::uint8_t(sec);
-        for (std::size_t j = 0; j < 16; ++j) e[5 + j] = j < name.size() ? std::uint8_t(name[j]) : 0xA0;
+        for (std::size_t j = 0; j < 16; ++j)
+            e[5 + j] = j < name.size() ? std::uint8_t(name[j]) : 0xA0;
     }
     const Bytes& bytes() const { return bytes_; }
 

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pos += 2;
         std::size_t n = std::min<std::size_t>(256, size - pos);
         if (d64::valid_sector(track, sector))
-            std::copy_n(data + pos, n, image.bytes.begin() + std::ptrdiff_t(d64::sector_offset(track, sector)));
+            std::copy_n(data + pos, n,
+                        image.bytes.begin() + std::ptrdiff_t(d64::sector_offset(track, sector)));
         pos += n;
     }
 

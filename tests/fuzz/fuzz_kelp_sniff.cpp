@@ -17,9 +17,11 @@ namespace {
 
 void check(kelp::InputFile& input, const std::uint8_t* data, std::size_t size, std::size_t peek) {
     const std::vector<std::uint8_t> head = input.peek(peek);
-    if (head.size() != std::min(peek, size) || !std::equal(head.begin(), head.end(), data)) std::abort();
+    if (head.size() != std::min(peek, size) || !std::equal(head.begin(), head.end(), data))
+        std::abort();
     if (kelp::picture_signature(head.data(), head.size()) !=
-        kelp::picture_signature(data, std::min<std::size_t>(size, 8)) && peek >= 8)
+            kelp::picture_signature(data, std::min<std::size_t>(size, 8)) &&
+        peek >= 8)
         std::abort();
     // A second look gives the same bytes.
     if (input.peek(peek) != head) std::abort();

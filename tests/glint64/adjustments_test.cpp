@@ -44,9 +44,9 @@ TEST(Glint64Adjustments, SaturationCases) {
         {300, false, {200, 150, 100}, {255, 150, 45}},  // search settles at m = 2.1
         {150, false, {255, 0, 0}, {255, 0, 0}},         // every factor above 1.0 overflows
         {100, true, {200, 150, 100}, {255, 150, 45}},
-        {0, true, {200, 150, 100}, {255, 150, 45}},     // maximum at any percent
+        {0, true, {200, 150, 100}, {255, 150, 45}},  // maximum at any percent
         {100, true, {255, 0, 0}, {255, 0, 0}},
-        {100, true, {77, 77, 77}, {77, 77, 77}},        // grey pixels never change
+        {100, true, {77, 77, 77}, {77, 77, 77}},  // grey pixels never change
         {250, false, {77, 77, 77}, {77, 77, 77}},
         {50, false, {200, 150, 100}, {175, 150, 125}},
     };
@@ -80,15 +80,30 @@ TEST(Glint64Adjustments, ContrastGammaAndInvertCases) {
         std::function<void(CPictureBuffer&)> pass;
         Rgb in, out;
     } cases[] = {
-        {"contrast 0", [](CPictureBuffer& p) { p.ApplyContrast(0, 50); }, {0, 77, 255}, {128, 128, 128}},
-        {"contrast 100", [](CPictureBuffer& p) { p.ApplyContrast(100, 50); }, {0, 200, 128}, {0, 255, 128}},
+        {"contrast 0",
+         [](CPictureBuffer& p) { p.ApplyContrast(0, 50); },
+         {0, 77, 255},
+         {128, 128, 128}},
+        {"contrast 100",
+         [](CPictureBuffer& p) { p.ApplyContrast(100, 50); },
+         {0, 200, 128},
+         {0, 255, 128}},
         {"neutral", [](CPictureBuffer& p) { p.ApplyContrast(50, 50); }, {0, 99, 255}, {0, 99, 255}},
-        {"brightness 60", [](CPictureBuffer& p) { p.ApplyContrast(50, 60); }, {0, 128, 250}, {40, 168, 255}},
+        {"brightness 60",
+         [](CPictureBuffer& p) { p.ApplyContrast(50, 60); },
+         {0, 128, 250},
+         {40, 168, 255}},
         {"gamma 2", [](CPictureBuffer& p) { p.ApplyGamma(2.0); }, {64, 0, 255}, {128, 0, 255}},
         {"gamma 1", [](CPictureBuffer& p) { p.ApplyGamma(1.0); }, {1, 128, 255}, {1, 128, 255}},
         {"gamma 0", [](CPictureBuffer& p) { p.ApplyGamma(0.0); }, {1, 128, 255}, {0, 0, 0}},
-        {"gamma negative", [](CPictureBuffer& p) { p.ApplyGamma(-1.0); }, {0, 128, 255}, {255, 255, 255}},
-        {"invert", [](CPictureBuffer& p) { p.Convert(ModeNone, false, true, false); }, {0, 128, 255}, {255, 127, 0}},
+        {"gamma negative",
+         [](CPictureBuffer& p) { p.ApplyGamma(-1.0); },
+         {0, 128, 255},
+         {255, 255, 255}},
+        {"invert",
+         [](CPictureBuffer& p) { p.Convert(ModeNone, false, true, false); },
+         {0, 128, 255},
+         {255, 127, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,7 +248,8 @@ TEST(Glint64Adjustments, SaturationEqualsTheWalkAtEveryPercent) {
     for (int i = 0; i < 1500; ++i) {
         pixels.push_back({int(rng() % 256), int(rng() % 256), int(rng() % 256)});
         const int base = int(rng() % 256);
-        pixels.push_back({base, std::clamp(base + int(rng() % 3) - 1, 0, 255), std::clamp(base + int(rng() % 2), 0, 255)});
+        pixels.push_back({base, std::clamp(base + int(rng() % 3) - 1, 0, 255),
+                          std::clamp(base + int(rng() % 2), 0, 255)});
     }
     pixels.push_back({7, 7, 8});
     std::vector<std::pair<int, bool>> settings;
@@ -253,15 +269,16 @@ TEST(Glint64Adjustments, SaturationEqualsTheWalkAtEveryPercent) {
         ReferenceSaturation(*slow, percent, maximum);
         for (std::size_t i = 0; i < pixels.size(); ++i)
             ASSERT_EQ(At(*fast, int(i)), At(*slow, int(i)))
-                << percent << (maximum ? " maximum, pixel " : ", pixel ") << pixels[i][0] << "," << pixels[i][1] << ","
-                << pixels[i][2];
+                << percent << (maximum ? " maximum, pixel " : ", pixel ") << pixels[i][0] << ","
+                << pixels[i][1] << "," << pixels[i][2];
     }
     // A picture of another size in the same buffer starts afresh.
     fast->Create(3, 1);
     const std::vector<Rgb> three = {{200, 150, 100}, {101, 100, 100}, {10, 200, 30}};
     for (int i = 0; i < 3; ++i) {
         std::uint8_t* p = fast->m_pBits + i * 4;
-        p[0] = std::uint8_t(three[i][2]), p[1] = std::uint8_t(three[i][1]), p[2] = std::uint8_t(three[i][0]), p[3] = 0x5A;
+        p[0] = std::uint8_t(three[i][2]), p[1] = std::uint8_t(three[i][1]),
+        p[2] = std::uint8_t(three[i][0]), p[3] = 0x5A;
     }
     auto slow = Row(three);
     fast->ApplySaturation(300, false);

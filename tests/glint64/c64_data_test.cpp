@@ -45,10 +45,13 @@ TEST(Glint64C64Data, BitmapsDecodeToTheConvertedPicture) {
             for (int y = 0; y < 200; ++y)
                 for (int x = 0; x < 320; ++x) {
                     int got;
-                    if (mode == ModeHires) got = DecodedHires(block, x, y, 1, colours[0]);
-                    else if (mode == ModeMulticolour) got = DecodedMulticolour(block, 0, x, y, colours);
+                    if (mode == ModeHires)
+                        got = DecodedHires(block, x, y, 1, colours[0]);
+                    else if (mode == ModeMulticolour)
+                        got = DecodedMulticolour(block, 0, x, y, colours);
                     // Interlaced: even columns from the first bitmap, odd from the second.
-                    else got = DecodedMulticolour(block, x % 2 ? 8000 : 0, x - x % 2, y, colours);
+                    else
+                        got = DecodedMulticolour(block, x % 2 ? 8000 : 0, x - x % 2, y, colours);
                     ASSERT_EQ(got, PixelColourNumber(*pb, x, y)) << x << "," << y;
                 }
         }
@@ -124,19 +127,22 @@ TEST(Glint64C64Data, FilesHaveTheDocumentedSizesAndOffsets) {
     EXPECT_EQ(fli[3], pb->m_fliBackground);
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(std::memcmp(&fli[4 + k * 1024], pb->m_fliScreen[0][k], 1000), 0);
-        EXPECT_EQ(std::vector<std::uint8_t>(fli.begin() + 4 + k * 1024 + 1000, fli.begin() + 4 + (k + 1) * 1024),
+        EXPECT_EQ(std::vector<std::uint8_t>(fli.begin() + 4 + k * 1024 + 1000,
+                                            fli.begin() + 4 + (k + 1) * 1024),
                   std::vector<std::uint8_t>(24, 0));
     }
     EXPECT_EQ(std::memcmp(&fli[8196], pb->m_fliBitmap[0], 8000), 0);
     EXPECT_EQ(std::string(fli.begin() + 16361, fli.begin() + 16388), "PC TO C64 PICTURE CONVERTER");
-    EXPECT_EQ(std::vector<std::uint8_t>(fli.begin() + 16196, fli.begin() + 16361), std::vector<std::uint8_t>(165, 0));
+    EXPECT_EQ(std::vector<std::uint8_t>(fli.begin() + 16196, fli.begin() + 16361),
+              std::vector<std::uint8_t>(165, 0));
     EXPECT_EQ(std::memcmp(&fli[16388], pb->m_fliColour, 1000), 0);
     for (std::size_t i = 16388; i < fli.size(); ++i) ASSERT_LT(fli[i], 16);
 
     const auto second = BuildBitmapFile(*pb, ModeFliInterlaced, 1);
     EXPECT_EQ(std::memcmp(&second[2 + 0x400 * 3], pb->m_fliScreen[1][3], 1000), 0);
     EXPECT_EQ(std::memcmp(&second[2 + 0x2000], pb->m_fliBitmap[1], 8000), 0);
-    EXPECT_EQ(std::string(second.begin() + 2 + 0x3FE5, second.end()), "PC TO C64 PICTURE CONVERTER");
+    EXPECT_EQ(std::string(second.begin() + 2 + 0x3FE5, second.end()),
+              "PC TO C64 PICTURE CONVERTER");
 
     // Interlaced multicolour: the odd-column bitmap follows at file offset
     // 8,002 ($5F40) without a gap.

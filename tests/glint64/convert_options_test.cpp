@@ -2,13 +2,13 @@
 
 #include "tests/glint64/convert_program.h"
 
-#include <cstdio>
-#include <algorithm>
-#include <filesystem>
-#include <functional>
-#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "common/file_io.h"
 #include "glint64/app/convert_options.h"
@@ -22,11 +22,35 @@ namespace {
 TEST(Glint64ConvertOptions, ParsesEverySetting) {
     ConvertOptions o;
     std::string error;
-    ASSERT_TRUE(ParseConvertOptions({"--mode", "fli-interlaced", "in.png", "--resize=stretch", "out/pic.prg",
-                                     "--no-dither", "--invert", "--no-optimise-border", "--border", "light-blue",
-                                     "--background=6", "--picture", "white", "--multi01", "2", "--multi10", "3",
-                                     "--multi11", "grey", "--saturation", "250", "--gamma", "0.29", "--contrast",
-                                     "70", "--brightness", "40", "--preview", "p.png"},
+    ASSERT_TRUE(ParseConvertOptions({"--mode",
+                                     "fli-interlaced",
+                                     "in.png",
+                                     "--resize=stretch",
+                                     "out/pic.prg",
+                                     "--no-dither",
+                                     "--invert",
+                                     "--no-optimise-border",
+                                     "--border",
+                                     "light-blue",
+                                     "--background=6",
+                                     "--picture",
+                                     "white",
+                                     "--multi01",
+                                     "2",
+                                     "--multi10",
+                                     "3",
+                                     "--multi11",
+                                     "grey",
+                                     "--saturation",
+                                     "250",
+                                     "--gamma",
+                                     "0.29",
+                                     "--contrast",
+                                     "70",
+                                     "--brightness",
+                                     "40",
+                                     "--preview",
+                                     "p.png"},
                                     o, error))
         << error;
     EXPECT_EQ(o.input, "in.png");
@@ -107,21 +131,62 @@ TEST(Glint64ConvertOptions, MatchPaletteAndDither) {
         int background;
     } cases[] = {
         // The modes that choose colours dither Floyd-Steinberg unless told.
-        {{"--mode", "hires-cells", "a", "b"}, MatchRule::Classic, PaletteId::Glint, DitherKind::FloydSteinberg, true, -1},
-        {{"--mode", "fli", "a", "b"}, MatchRule::Classic, PaletteId::Glint, DitherKind::Classic, true, -1},
-        {{"--mode", "fli", "--match", "perceptual", "a", "b"}, MatchRule::Perceptual, PaletteId::Glint,
-         DitherKind::FloydSteinberg, true, -1},
-        {{"--mode=multicolour-cells", "--dither", "bayer8", "--palette", "colodore", "a", "b"}, MatchRule::Classic,
-         PaletteId::Colodore, DitherKind::Bayer8, true, -1},
+        {{"--mode", "hires-cells", "a", "b"},
+         MatchRule::Classic,
+         PaletteId::Glint,
+         DitherKind::FloydSteinberg,
+         true,
+         -1},
+        {{"--mode", "fli", "a", "b"},
+         MatchRule::Classic,
+         PaletteId::Glint,
+         DitherKind::Classic,
+         true,
+         -1},
+        {{"--mode", "fli", "--match", "perceptual", "a", "b"},
+         MatchRule::Perceptual,
+         PaletteId::Glint,
+         DitherKind::FloydSteinberg,
+         true,
+         -1},
+        {{"--mode=multicolour-cells", "--dither", "bayer8", "--palette", "colodore", "a", "b"},
+         MatchRule::Classic,
+         PaletteId::Colodore,
+         DitherKind::Bayer8,
+         true,
+         -1},
         // A bare --dither still switches dithering on, and takes no file name.
-        {{"--no-dither", "--dither", "a", "b"}, MatchRule::Classic, PaletteId::Glint, DitherKind::Classic, true, -1},
-        {{"--dither=none", "a", "b"}, MatchRule::Classic, PaletteId::Glint, DitherKind::Classic, false, -1},
-        {{"--mode", "hires-cells", "--dither", "none", "--palette=pepto", "a", "b"}, MatchRule::Classic,
-         PaletteId::Pepto, DitherKind::FloydSteinberg, false, -1},
+        {{"--no-dither", "--dither", "a", "b"},
+         MatchRule::Classic,
+         PaletteId::Glint,
+         DitherKind::Classic,
+         true,
+         -1},
+        {{"--dither=none", "a", "b"},
+         MatchRule::Classic,
+         PaletteId::Glint,
+         DitherKind::Classic,
+         false,
+         -1},
+        {{"--mode", "hires-cells", "--dither", "none", "--palette=pepto", "a", "b"},
+         MatchRule::Classic,
+         PaletteId::Pepto,
+         DitherKind::FloydSteinberg,
+         false,
+         -1},
         // --background fixes the multicolour-cells background only when given.
-        {{"--mode", "multicolour-cells", "--background", "blue", "a", "b"}, MatchRule::Classic, PaletteId::Glint,
-         DitherKind::FloydSteinberg, true, 6},
-        {{"--background", "blue", "a", "b"}, MatchRule::Classic, PaletteId::Glint, DitherKind::Classic, true, -1},
+        {{"--mode", "multicolour-cells", "--background", "blue", "a", "b"},
+         MatchRule::Classic,
+         PaletteId::Glint,
+         DitherKind::FloydSteinberg,
+         true,
+         6},
+        {{"--background", "blue", "a", "b"},
+         MatchRule::Classic,
+         PaletteId::Glint,
+         DitherKind::Classic,
+         true,
+         -1},
     };
     for (const Case& c : cases) {
         ConvertOptions o;
@@ -145,9 +210,8 @@ TEST(Glint64ConvertOptions, SecondNameAndFitRectangle) {
         int w, h, x, y, fw, fh;
     } cases[] = {
         {600, 400, 10, 0, 300, 200},  // a little narrower than 8:5
-        {640, 400, 0, 0, 320, 200},
-        {1000, 100, 0, 84, 320, 32},
-        {1, 1000, 159, 0, 1, 200},    // never less than one pixel
+        {640, 400, 0, 0, 320, 200},  {1000, 100, 0, 84, 320, 32},
+        {1, 1000, 159, 0, 1, 200},  // never less than one pixel
         {5000, 1, 0, 99, 320, 1},
     };
     for (const auto& c : cases) {
@@ -164,9 +228,10 @@ TEST(Glint64ConvertOptions, FitCropAndStretch) {
     small.width = 40;
     small.height = 10;
     small.rgb.assign(40 * 10 * 3, 200);
-    for (auto [mode, inside, outside] : {std::tuple{FitMode::Fit, std::pair{160, 100}, std::pair{160, 10}},
-                                         {FitMode::Crop, {5, 5}, {100, 100}},
-                                         {FitMode::Stretch, {160, 100}, {0, 0}}}) {
+    for (auto [mode, inside, outside] :
+         {std::tuple{FitMode::Fit, std::pair{160, 100}, std::pair{160, 10}},
+          {FitMode::Crop, {5, 5}, {100, 100}},
+          {FitMode::Stretch, {160, 100}, {0, 0}}}) {
         common::RgbImage out;
         ASSERT_TRUE(FitPicture(small, mode, 320, 200, out));
         ASSERT_EQ(out.width, 320);
@@ -193,7 +258,8 @@ TEST(Glint64ConvertOptions, ExtremeShapesScale) {
             ASSERT_TRUE(FitPicture(flat, mode, 320, 200, out, &error)) << error;
             ASSERT_EQ(out.width, 320);
             ASSERT_EQ(out.height, 200);
-            const FitRect r = mode == FitMode::Fit ? FitInside(w, h, 320, 200) : FitRect{0, 0, 320, 200};
+            const FitRect r =
+                mode == FitMode::Fit ? FitInside(w, h, 320, 200) : FitRect{0, 0, 320, 200};
             EXPECT_NEAR(out.pixel(r.x + r.width / 2, r.y + r.height / 2)[0], 200, 2);
         }
     }
@@ -208,18 +274,22 @@ class Glint64ConvertProgram : public ConvertProgramTest {};
 TEST_F(Glint64ConvertProgram, HelpListsEveryOption) {
     const ProgramRun r = RunConvert({"--help"});
     EXPECT_EQ(r.exit_code, 0);
-    for (const char* o : {"--mode", "--resize", "--preview", "--second", "--dither", "--no-dither", "--invert",
-                          "--optimise-border", "--no-optimise-border", "--border", "--background", "--picture",
-                          "--multi01", "--multi10", "--multi11", "--saturation", "--max-saturation", "--gamma",
-                          "--contrast", "--brightness", "--format", "--decode", "--match", "--palette",
-                          "floyd-steinberg", "hires-cells", "multicolour-cells"})
+    for (const char* o : {"--mode",          "--resize",          "--preview",
+                          "--second",        "--dither",          "--no-dither",
+                          "--invert",        "--optimise-border", "--no-optimise-border",
+                          "--border",        "--background",      "--picture",
+                          "--multi01",       "--multi10",         "--multi11",
+                          "--saturation",    "--max-saturation",  "--gamma",
+                          "--contrast",      "--brightness",      "--format",
+                          "--decode",        "--match",           "--palette",
+                          "floyd-steinberg", "hires-cells",       "multicolour-cells"})
         EXPECT_NE(r.out.find(o), std::string::npos) << o;
     EXPECT_NE(r.out.find("default"), std::string::npos);
 }
 
 TEST_F(Glint64ConvertProgram, WritesBothInterlacedFliFilesAndAPreview) {
-    const ProgramRun r = RunConvert({"--mode", "fli-interlaced", "--preview", Path("p.png"), GLINT64_TEST_PHOTO,
-                              Path("pic.prg")});
+    const ProgramRun r = RunConvert({"--mode", "fli-interlaced", "--preview", Path("p.png"),
+                                     GLINT64_TEST_PHOTO, Path("pic.prg")});
     ASSERT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(fs::file_size(Path("pic.prg")), 17388u);
     EXPECT_EQ(fs::file_size(Path("pic-2.prg")), 16386u);
@@ -229,9 +299,7 @@ TEST_F(Glint64ConvertProgram, WritesBothInterlacedFliFilesAndAPreview) {
 }
 
 TEST_F(Glint64ConvertProgram, FailuresSayWhyAndLeaveNothing) {
-    {
-        std::ofstream(Path("junk.png")) << "not a picture";
-    }
+    { std::ofstream(Path("junk.png")) << "not a picture"; }
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -260,7 +328,8 @@ TEST_F(Glint64ConvertProgram, FailuresSayWhyAndLeaveNothing) {
 TEST_F(Glint64ConvertProgram, AFailedRunLeavesTheEarlierSetAsItWas) {
     const std::string old = "an earlier run";
     auto writeEarlierSet = [&] {
-        for (const char* name : {"pic.prg", "pic-2.prg", "view.prg"}) std::ofstream(Path(name)) << old;
+        for (const char* name : {"pic.prg", "pic-2.prg", "view.prg"})
+            std::ofstream(Path(name)) << old;
     };
     auto contents = [&](const char* name) {
         std::vector<std::uint8_t> bytes;
@@ -289,8 +358,8 @@ TEST_F(Glint64ConvertProgram, AFailedRunLeavesTheEarlierSetAsItWas) {
          "no/such/p.png"},
         {"last file cannot be written",
          [&] {
-             return limited({"--mode", "fli-interlaced", "--exe", Path("view.prg"), "--preview", Path("p.bmp"),
-                             GLINT64_TEST_PHOTO, Path("pic.prg")});
+             return limited({"--mode", "fli-interlaced", "--exe", Path("view.prg"), "--preview",
+                             Path("p.bmp"), GLINT64_TEST_PHOTO, Path("pic.prg")});
          },
          "p.bmp"},
         {"a full device as the preview",
@@ -310,14 +379,16 @@ TEST_F(Glint64ConvertProgram, AFailedRunLeavesTheEarlierSetAsItWas) {
         for (const char* name : {"pic.prg", "pic-2.prg", "view.prg"})
             EXPECT_TRUE(contents(name) == old) << name << " was replaced";
         std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(scratch.path())) left.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(scratch.path()))
+            left.push_back(entry.path().filename());
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"pic-2.prg", "pic.prg", "view.prg"}));
     }
 
     // The same run without the limit replaces the whole set.
-    const ProgramRun r = RunConvert({"--mode", "fli-interlaced", "--exe", Path("view.prg"), "--preview",
-                                     Path("p.bmp"), GLINT64_TEST_PHOTO, Path("pic.prg")});
+    const ProgramRun r =
+        RunConvert({"--mode", "fli-interlaced", "--exe", Path("view.prg"), "--preview",
+                    Path("p.bmp"), GLINT64_TEST_PHOTO, Path("pic.prg")});
     ASSERT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(fs::file_size(Path("pic.prg")), 17388u);
     EXPECT_EQ(fs::file_size(Path("pic-2.prg")), 16386u);

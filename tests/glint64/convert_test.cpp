@@ -84,8 +84,8 @@ TEST(Glint64Convert, AccumulatorsCarryHalfTheBottomRowOnly) {
     // can switch a pixel on.
     auto pb = UniformPicture({0, 0, 0});
     SetSlots(*pb);
-    pb->m_errB[0] = 771;            // halved to 385: the bottom-left pixel turns on
-    pb->m_errB[5] = 769;            // halved to 384: stays off (and its right share is small)
+    pb->m_errB[0] = 771;               // halved to 385: the bottom-left pixel turns on
+    pb->m_errB[5] = 769;               // halved to 384: stays off (and its right share is small)
     pb->m_errB[Pos(100, 100)] = 5000;  // not the bottom row: cleared
     pb->Convert(ModeHires, true, false, false);
     EXPECT_EQ(PixelColourNumber(*pb, 0, 199), D800);
@@ -100,7 +100,8 @@ TEST(Glint64Convert, AccumulatorsCarryHalfTheBottomRowOnly) {
 
 TEST(Glint64Convert, DitherAfterGreyscaleStartsFromNothing) {
     auto photo = PhotoPicture();
-    for (C64Mode mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced, ModeFli, ModeFliInterlaced}) {
+    for (C64Mode mode :
+         {ModeHires, ModeMulticolour, ModeMulticolourInterlaced, ModeFli, ModeFliInterlaced}) {
         SCOPED_TRACE(mode);
         auto a = std::make_unique<CPictureBuffer>(), b = std::make_unique<CPictureBuffer>();
         CopyState(*photo, *a);
@@ -232,7 +233,8 @@ TEST(Glint64Convert, DitheredBrightnessModesEqualTheTranscriptionOnRandomInput) 
     for (C64Mode mode : {ModeHires, ModeMulticolour, ModeMulticolourInterlaced})
         for (int carried : {0, 300, 20000, 36000, 1000000})
             for (int kind = 0; kind < 3; ++kind) {
-                SCOPED_TRACE(::testing::Message() << "mode " << mode << " carried " << carried << " kind " << kind);
+                SCOPED_TRACE(::testing::Message()
+                             << "mode " << mode << " carried " << carried << " kind " << kind);
                 auto fast = randomPicture(kind);
                 fast->m_clrD021 = C64Palette[rng() % 16];
                 fast->m_clrD800 = C64Palette[rng() % 16];
@@ -267,7 +269,8 @@ TEST(Glint64Convert, FastSharesEqualTheComputedShares) {
         for (std::int32_t e = -brightness::kSmallError; e <= brightness::kSmallError; ++e)
             ASSERT_EQ(brightness::ShareBySingle(e, weight), Share(e, weight)) << e << " " << weight;
     const std::int16_t* right = brightness::RightShares();
-    for (std::int32_t e = -brightness::kSpan; e < brightness::kSpan; ++e) ASSERT_EQ(right[e], Share(e, 69)) << e;
+    for (std::int32_t e = -brightness::kSpan; e < brightness::kSpan; ++e)
+        ASSERT_EQ(right[e], Share(e, 69)) << e;
     for (int n : {85, 170}) {
         const std::uint64_t* shares = brightness::LevelShares(n);
         for (std::int32_t v = -brightness::kSpan; v < brightness::kSpan; v += 7)
@@ -280,9 +283,12 @@ TEST(Glint64Convert, FastSharesEqualTheComputedShares) {
         const auto* selectors = reinterpret_cast<const std::uint16_t*>(
             reinterpret_cast<const char*>(shares) - brightness::kLevelTableOffset);
         const std::int64_t step = n == 85 ? 192 : 384;
-        for (std::int64_t sum = -brightness::kLevelSumBias; sum < brightness::kLevelSumBias; ++sum) {
+        for (std::int64_t sum = -brightness::kLevelSumBias; sum < brightness::kLevelSumBias;
+             ++sum) {
             const int level = int(sum >= step) + int(sum >= 2 * step) + int(sum >= 3 * step);
-            ASSERT_EQ(selectors[(sum + brightness::kLevelSumBias) >> 6], brightness::LevelSelector(level)) << sum;
+            ASSERT_EQ(selectors[(sum + brightness::kLevelSumBias) >> 6],
+                      brightness::LevelSelector(level))
+                << sum;
         }
     }
 }
@@ -305,9 +311,11 @@ TEST(Glint64Convert, ShareTableHoldsTheComputedShares) {
         ASSERT_EQ(entries[e].upRight, e * 13 / 163) << e;
     }
     // The window holds exactly the errors that have an entry.
-    for (std::int32_t e : {-CShareEntries::kSpan - 1, -CShareEntries::kSpan, CShareEntries::kSpan - 1,
-                           CShareEntries::kSpan, -1000000, 1000000})
-        EXPECT_EQ(CShareEntries::InWindow(e), e >= -CShareEntries::kSpan && e < CShareEntries::kSpan) << e;
+    for (std::int32_t e : {-CShareEntries::kSpan - 1, -CShareEntries::kSpan,
+                           CShareEntries::kSpan - 1, CShareEntries::kSpan, -1000000, 1000000})
+        EXPECT_EQ(CShareEntries::InWindow(e),
+                  e >= -CShareEntries::kSpan && e < CShareEntries::kSpan)
+            << e;
 }
 
 }  // namespace

@@ -27,16 +27,19 @@ void ExpectDecodesToPicture(const CPictureBuffer& pb, bool interlaced) {
     const std::vector<int> decoded = DecodeFli(first, second);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            ASSERT_EQ(decoded[y * 320 + x], PixelColourNumber(pb, x, y)) << "pixel " << x << "," << y;
+            ASSERT_EQ(decoded[y * 320 + x], PixelColourNumber(pb, x, y))
+                << "pixel " << x << "," << y;
     const int background = first[1];
     for (int field = 0; field < (interlaced ? 2 : 1); ++field)
         for (int y = 0; y < 200; ++y)
             for (int C = 0; C < 40; ++C) {
                 unsigned used = 0;
-                for (int j = 0; j < 4; ++j) used |= 1u << PixelColourNumber(pb, 8 * C + 2 * j + field, y);
+                for (int j = 0; j < 4; ++j)
+                    used |= 1u << PixelColourNumber(pb, 8 * C + 2 * j + field, y);
                 if (!interlaced) {
                     for (int j = 0; j < 4; ++j)
-                        ASSERT_EQ(PixelColourNumber(pb, 8 * C + 2 * j, y), PixelColourNumber(pb, 8 * C + 2 * j + 1, y));
+                        ASSERT_EQ(PixelColourNumber(pb, 8 * C + 2 * j, y),
+                                  PixelColourNumber(pb, 8 * C + 2 * j + 1, y));
                 }
                 used &= ~(1u << background);
                 used &= ~(1u << (first[0x8000 - 0x3FFE + (y / 8) * 40 + C] & 15));
@@ -50,14 +53,17 @@ void ExpectDecodesToPicture(const CPictureBuffer& pb, bool interlaced) {
 TEST(Glint64Fli, DecodedBlocksEqualTheRepaintedPicture) {
     auto photo = PhotoPicture();
     std::mt19937 rng(7);
-    auto noise = MakePicture([&](int, int) { return Rgb{int(rng() % 256), int(rng() % 256), int(rng() % 256)}; });
+    auto noise = MakePicture([&](int, int) {
+        return Rgb{int(rng() % 256), int(rng() % 256), int(rng() % 256)};
+    });
     for (const CPictureBuffer* source : {photo.get(), noise.get()})
         for (bool interlaced : {false, true})
             for (bool dither : {false, true})
                 for (bool optimise : {false, true}) {
-                    SCOPED_TRACE(::testing::Message() << (source == photo.get() ? "photo" : "noise")
-                                                      << (interlaced ? " IFLI" : " FLI") << " dither "
-                                                      << dither << " optimise " << optimise);
+                    SCOPED_TRACE(::testing::Message()
+                                 << (source == photo.get() ? "photo" : "noise")
+                                 << (interlaced ? " IFLI" : " FLI") << " dither " << dither
+                                 << " optimise " << optimise);
                     auto pb = std::make_unique<CPictureBuffer>();
                     CopyState(*source, *pb);
                     pb->m_clrD020 = C64Palette[9];
@@ -85,7 +91,8 @@ void ReferenceFliMapping(CPictureBuffer& pb, bool interlaced) {
         const int x = p % 320, y = 199 - p / 320;
         const std::uint8_t* px = pb.m_pBits + p * 4;
         int t[3];
-        for (int ch = 0; ch < 3; ++ch) t[ch] = (interlaced ? px[ch] : (px[ch] + px[ch + 4]) / 2) + acc[ch][p];
+        for (int ch = 0; ch < 3; ++ch)
+            t[ch] = (interlaced ? px[ch] : (px[ch] + px[ch + 4]) / 2) + acc[ch][p];
         const int n = NearestColour(t[2], t[1], t[0]);
         for (int i = 0; i < step; ++i) pb.m_index[p + i] = std::uint8_t(n);
         const int comp[3] = {BlueOf(C64Palette[n]), GreenOf(C64Palette[n]), RedOf(C64Palette[n])};
@@ -109,7 +116,9 @@ void ReferenceFliMapping(CPictureBuffer& pb, bool interlaced) {
 TEST(Glint64Fli, DitheredMappingEqualsTheTranscription) {
     auto photo = PhotoPicture();
     std::mt19937 rng(11);
-    auto noise = MakePicture([&](int, int) { return Rgb{int(rng() % 256), int(rng() % 256), int(rng() % 256)}; });
+    auto noise = MakePicture([&](int, int) {
+        return Rgb{int(rng() % 256), int(rng() % 256), int(rng() % 256)};
+    });
     struct Case {
         const char* name;
         const CPictureBuffer* picture;
@@ -124,7 +133,8 @@ TEST(Glint64Fli, DitheredMappingEqualsTheTranscription) {
     for (const Case& c : cases)
         for (bool interlaced : {false, true}) {
             SCOPED_TRACE(::testing::Message() << c.name << (interlaced ? ", IFLI" : ", FLI"));
-            auto fast = std::make_unique<CPictureBuffer>(), slow = std::make_unique<CPictureBuffer>();
+            auto fast = std::make_unique<CPictureBuffer>(),
+                 slow = std::make_unique<CPictureBuffer>();
             CopyState(*c.picture, *fast);
             for (std::int32_t* acc : {fast->m_errB, fast->m_errG, fast->m_errR})
                 for (int p = 0; p < 64000; ++p)
@@ -148,12 +158,15 @@ TEST(Glint64Fli, DitheredMappingEqualsTheTranscription) {
 void ReferenceFliAnalysis(CPictureBuffer& pb, bool interlaced, bool optimise) {
     const int fields = interlaced ? 2 : 1;
     auto pos = [](int x, int y) { return (199 - y) * 320 + x; };
-    auto unit = [&](int field, int C, int y, int j) -> int { return pb.m_index[pos(8 * C + 2 * j + field, y)]; };
+    auto unit = [&](int field, int C, int y, int j) -> int {
+        return pb.m_index[pos(8 * C + 2 * j + field, y)];
+    };
     auto colours = [&](int field, int C, int y, int exclude) {
         std::vector<int> found;
         for (int j = 0; j < 4; ++j) {
             const int u = unit(field, C, y, j);
-            if (u != exclude && std::find(found.begin(), found.end(), u) == found.end()) found.push_back(u);
+            if (u != exclude && std::find(found.begin(), found.end(), u) == found.end())
+                found.push_back(u);
         }
         return found;
     };
@@ -179,7 +192,8 @@ void ReferenceFliAnalysis(CPictureBuffer& pb, bool interlaced, bool optimise) {
     for (int field = 0; field < fields; ++field)
         for (int y = 0; y < 200; ++y)
             for (int C = 3; C < 40; ++C)
-                pb.m_distinct[field][y][C - 3] = std::uint8_t(colours(field, C, y, background).size());
+                pb.m_distinct[field][y][C - 3] =
+                    std::uint8_t(colours(field, C, y, background).size());
     for (int R = 0; R < 25; ++R)
         for (int C = 3; C < 40; ++C) {
             std::fill(votes, votes + 16, 0);
@@ -200,7 +214,8 @@ void ReferenceFliAnalysis(CPictureBuffer& pb, bool interlaced, bool optimise) {
                 if (C >= 3) {
                     std::fill(votes, votes + 16, 0);
                     for (int j = 0; j < 4; ++j)
-                        if (unit(field, C, y, j) != background && unit(field, C, y, j) != cell) ++votes[unit(field, C, y, j)];
+                        if (unit(field, C, y, j) != background && unit(field, C, y, j) != cell)
+                            ++votes[unit(field, C, y, j)];
                     c10 = mostVoted(votes);
                     std::fill(votes, votes + 16, 0);
                     for (int j = 0; j < 4; ++j) {
@@ -218,7 +233,8 @@ void ReferenceFliAnalysis(CPictureBuffer& pb, bool interlaced, bool optimise) {
                             long best = -1;
                             for (int k : candidates) {
                                 const COLORVALUE b = C64Palette[k];
-                                const long dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
+                                const long dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b),
+                                           db = BlueOf(a) - BlueOf(b);
                                 const long d = dr * dr + dg * dg + db * db;
                                 if (best < 0 || d < best) best = d, u = k;
                             }
@@ -252,7 +268,9 @@ void ReferenceFliAnalysis(CPictureBuffer& pb, bool interlaced, bool optimise) {
 TEST(Glint64Fli, ConversionEqualsTheTranscription) {
     auto photo = PhotoPicture();
     std::mt19937 rng(5);
-    auto noise = MakePicture([&](int, int) { return Rgb{int(rng() % 256), int(rng() % 256), int(rng() % 256)}; });
+    auto noise = MakePicture([&](int, int) {
+        return Rgb{int(rng() % 256), int(rng() % 256), int(rng() % 256)};
+    });
     int few[5];
     auto fewColours = MakePicture([&](int x, int y) {
         if (x % 8 == 0 && (y % 3 == 0 || x == 0))
@@ -265,8 +283,9 @@ TEST(Glint64Fli, ConversionEqualsTheTranscription) {
         bool dither, optimise;
     };
     const std::vector<Step> sequence = {
-        {ModeFliInterlaced, false, true}, {ModeFli, false, false}, {ModeFliInterlaced, true, false},
-        {ModeFli, true, true},            {ModeFli, true, false},  {ModeFliInterlaced, true, true},
+        {ModeFliInterlaced, false, true}, {ModeFli, false, false},
+        {ModeFliInterlaced, true, false}, {ModeFli, true, true},
+        {ModeFli, true, false},           {ModeFliInterlaced, true, true},
     };
     for (const CPictureBuffer* source : {photo.get(), noise.get(), fewColours.get()}) {
         auto fast = std::make_unique<CPictureBuffer>(), slow = std::make_unique<CPictureBuffer>();
@@ -275,7 +294,9 @@ TEST(Glint64Fli, ConversionEqualsTheTranscription) {
         for (std::size_t i = 0; i < sequence.size(); ++i) {
             const Step& step = sequence[i];
             const bool interlaced = step.mode == ModeFliInterlaced;
-            SCOPED_TRACE(::testing::Message() << (source == photo.get() ? "photo" : source == noise.get() ? "noise" : "few colours")
+            SCOPED_TRACE(::testing::Message() << (source == photo.get()   ? "photo"
+                                                  : source == noise.get() ? "noise"
+                                                                          : "few colours")
                                               << ", conversion " << i);
             const int border = int(rng() % 16);
             fast->m_clrD020 = slow->m_clrD020 = C64Palette[border];
@@ -288,8 +309,10 @@ TEST(Glint64Fli, ConversionEqualsTheTranscription) {
                 for (int p = 0; p < 64000; p += interlaced ? 1 : 2) {
                     if (p % 320 < 24) continue;
                     const std::uint8_t* px = slow->m_pBits + p * 4;
-                    const int n = interlaced ? NearestColour(px[2], px[1], px[0])
-                                             : NearestColour((px[2] + px[6]) / 2, (px[1] + px[5]) / 2, (px[0] + px[4]) / 2);
+                    const int n = interlaced
+                                      ? NearestColour(px[2], px[1], px[0])
+                                      : NearestColour((px[2] + px[6]) / 2, (px[1] + px[5]) / 2,
+                                                      (px[0] + px[4]) / 2);
                     slow->m_index[p] = std::uint8_t(n);
                     if (!interlaced) slow->m_index[p + 1] = std::uint8_t(n);
                 }
@@ -298,13 +321,24 @@ TEST(Glint64Fli, ConversionEqualsTheTranscription) {
             ASSERT_EQ(fast->m_fliBackground, slow->m_fliBackground);
             ASSERT_EQ(std::memcmp(fast->m_pBits, slow->m_pBits, 256000), 0);
             ASSERT_EQ(std::memcmp(fast->m_index, slow->m_index, sizeof fast->m_index), 0);
-            ASSERT_EQ(std::memcmp(fast->m_fliBitmap, slow->m_fliBitmap, sizeof fast->m_fliBitmap), 0);
-            ASSERT_EQ(std::memcmp(fast->m_fliScreen, slow->m_fliScreen, sizeof fast->m_fliScreen), 0);
-            ASSERT_EQ(std::memcmp(fast->m_fliColour, slow->m_fliColour, sizeof fast->m_fliColour), 0);
-            ASSERT_EQ(std::memcmp(fast->m_cellColour, slow->m_cellColour, sizeof fast->m_cellColour), 0);
-            ASSERT_EQ(std::memcmp(fast->m_lineColour10, slow->m_lineColour10, sizeof fast->m_lineColour10), 0);
-            ASSERT_EQ(std::memcmp(fast->m_lineColour01, slow->m_lineColour01, sizeof fast->m_lineColour01), 0);
-            ASSERT_EQ(std::memcmp(fast->m_distinct, slow->m_distinct, interlaced ? sizeof fast->m_distinct : sizeof fast->m_distinct[0]), 0);
+            ASSERT_EQ(std::memcmp(fast->m_fliBitmap, slow->m_fliBitmap, sizeof fast->m_fliBitmap),
+                      0);
+            ASSERT_EQ(std::memcmp(fast->m_fliScreen, slow->m_fliScreen, sizeof fast->m_fliScreen),
+                      0);
+            ASSERT_EQ(std::memcmp(fast->m_fliColour, slow->m_fliColour, sizeof fast->m_fliColour),
+                      0);
+            ASSERT_EQ(
+                std::memcmp(fast->m_cellColour, slow->m_cellColour, sizeof fast->m_cellColour), 0);
+            ASSERT_EQ(std::memcmp(fast->m_lineColour10, slow->m_lineColour10,
+                                  sizeof fast->m_lineColour10),
+                      0);
+            ASSERT_EQ(std::memcmp(fast->m_lineColour01, slow->m_lineColour01,
+                                  sizeof fast->m_lineColour01),
+                      0);
+            ASSERT_EQ(
+                std::memcmp(fast->m_distinct, slow->m_distinct,
+                            interlaced ? sizeof fast->m_distinct : sizeof fast->m_distinct[0]),
+                0);
             ASSERT_EQ(std::memcmp(fast->m_errB, slow->m_errB, 256000), 0);
             ASSERT_EQ(std::memcmp(fast->m_errG, slow->m_errG, 256000), 0);
             ASSERT_EQ(std::memcmp(fast->m_errR, slow->m_errR, 256000), 0);
@@ -324,7 +358,8 @@ TEST(Glint64Fli, UniformLightBlue) {
                 EXPECT_EQ(pb->m_fliColour[R * 40 + C], 0);
                 for (int L = 0; L < 8; ++L) {
                     const bool picture = optimise && C >= 3 && 8 * R + L < 196;
-                    ASSERT_EQ(pb->m_fliBitmap[0][(R * 40 + C) * 8 + L], picture ? 0xAA : 0) << C << "," << R;
+                    ASSERT_EQ(pb->m_fliBitmap[0][(R * 40 + C) * 8 + L], picture ? 0xAA : 0)
+                        << C << "," << R;
                     ASSERT_EQ(pb->m_fliScreen[0][L][R * 40 + C], picture ? 14 : 0);
                     if (picture) {
                         ASSERT_EQ(pb->m_lineColour10[8 * R + L][C], 14);
@@ -352,7 +387,9 @@ TEST(Glint64Fli, LeftColumnsAreMatchedOnlyWhenDithering) {
     // The left 24 columns differ; only dithering carries that difference into
     // the picture area.
     auto grey = [](int left) {
-        return MakePicture([=](int x, int) { return x < 24 ? Rgb{left, left, left} : Rgb{90, 90, 90}; });
+        return MakePicture([=](int x, int) {
+            return x < 24 ? Rgb{left, left, left} : Rgb{90, 90, 90};
+        });
     };
     for (bool dither : {false, true}) {
         auto a = grey(30), b = grey(200);  // neither is a palette colour
@@ -389,7 +426,9 @@ TEST(Glint64InterlacedFli, EvenBlueOddBlack) {
 }
 
 TEST(Glint64InterlacedFli, DitheredPixelKeepsItsColumn) {
-    auto pb = MakePicture([](int x, int y) { return x == 101 && y == 50 ? Rgb{255, 255, 255} : Rgb{0, 0, 0}; });
+    auto pb = MakePicture([](int x, int y) {
+        return x == 101 && y == 50 ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+    });
     pb->Convert(ModeFliInterlaced, true, false, true);
     for (int x = 96; x < 108; ++x) EXPECT_EQ(PixelColourNumber(*pb, x, 50), x == 101 ? 1 : 0) << x;
 }

@@ -41,7 +41,8 @@ void ExpectSamePicture(const C64Picture& decoded, const CPictureBuffer& pb) {
     ASSERT_EQ(decoded.colours.size(), 64000u);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            ASSERT_EQ(int(decoded.colours[y * 320 + x]), PixelColourNumber(pb, x, y)) << x << "," << y;
+            ASSERT_EQ(int(decoded.colours[y * 320 + x]), PixelColourNumber(pb, x, y))
+                << x << "," << y;
 }
 
 TEST(Glint64PaintFiles, KoalaLayout) {
@@ -53,7 +54,8 @@ TEST(Glint64PaintFiles, KoalaLayout) {
     Bytes bitmap;
     WriteC64Data(*pb, ModeMulticolour, bitmap);
     EXPECT_TRUE(std::equal(bitmap.begin(), bitmap.end(), koala.begin() + 2));
-    EXPECT_EQ(Bytes(koala.begin() + 8002, koala.begin() + 9002), Bytes(1000, 0x25));  // %01 high, %10 low
+    EXPECT_EQ(Bytes(koala.begin() + 8002, koala.begin() + 9002),
+              Bytes(1000, 0x25));  // %01 high, %10 low
     EXPECT_EQ(Bytes(koala.begin() + 9002, koala.begin() + 10002), Bytes(1000, 0x07));  // %11
     EXPECT_EQ(koala[10002], 0x00);                                                     // %00
 }
@@ -67,8 +69,10 @@ TEST(Glint64PaintFiles, ArtStudioLayout) {
     Bytes bitmap;
     WriteC64Data(*pb, ModeHires, bitmap);
     EXPECT_TRUE(std::equal(bitmap.begin(), bitmap.end(), art.begin() + 2));
-    EXPECT_EQ(Bytes(art.begin() + 8002, art.begin() + 9002), Bytes(1000, 0x10));  // 1-bits high, 0-bits low
-    EXPECT_EQ(Bytes(art.begin() + 9002, art.end()), (Bytes{6, 0, 0, 0, 0, 0, 0}));  // border, then zeros
+    EXPECT_EQ(Bytes(art.begin() + 8002, art.begin() + 9002),
+              Bytes(1000, 0x10));  // 1-bits high, 0-bits low
+    EXPECT_EQ(Bytes(art.begin() + 9002, art.end()),
+              (Bytes{6, 0, 0, 0, 0, 0, 0}));  // border, then zeros
 }
 
 TEST(Glint64PaintFiles, ColourNumbersKeepTheirLowFourBits) {
@@ -100,14 +104,18 @@ TEST(Glint64PictureReader, EveryKindDecodesToTheConvertedPicture) {
         C64PictureKind kind;
         Bytes (*build)(const CPictureBuffer&);
     } cases[] = {
-        {ModeMulticolour, C64PictureKind::Koala, [](const CPictureBuffer& p) { return BuildKoalaFile(p, kColours); }},
-        {ModeHires, C64PictureKind::ArtStudio, [](const CPictureBuffer& p) { return BuildArtStudioFile(p, kColours); }},
-        {ModeHires, C64PictureKind::Hires, [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeHires, 0); }},
+        {ModeMulticolour, C64PictureKind::Koala,
+         [](const CPictureBuffer& p) { return BuildKoalaFile(p, kColours); }},
+        {ModeHires, C64PictureKind::ArtStudio,
+         [](const CPictureBuffer& p) { return BuildArtStudioFile(p, kColours); }},
+        {ModeHires, C64PictureKind::Hires,
+         [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeHires, 0); }},
         {ModeMulticolour, C64PictureKind::Multicolour,
          [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeMulticolour, 0); }},
         {ModeMulticolourInterlaced, C64PictureKind::MulticolourInterlaced,
          [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeMulticolourInterlaced, 0); }},
-        {ModeFli, C64PictureKind::Fli, [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeFli, 0); }},
+        {ModeFli, C64PictureKind::Fli,
+         [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeFli, 0); }},
         {ModeFliInterlaced, C64PictureKind::FliInterlaced,
          [](const CPictureBuffer& p) { return BuildBitmapFile(p, ModeFliInterlaced, 0); }},
         {ModeHiresCells, C64PictureKind::HiresCells,
@@ -123,13 +131,15 @@ TEST(Glint64PictureReader, EveryKindDecodesToTheConvertedPicture) {
         SCOPED_TRACE(::testing::Message() << C64PictureKindName(c.kind) << " from mode " << c.mode);
         const auto pb = ConvertedPhoto(c.mode);
         const Bytes file = c.build(*pb);
-        const Bytes second = c.mode == ModeFliInterlaced ? BuildBitmapFile(*pb, ModeFliInterlaced, 1) : Bytes{};
+        const Bytes second =
+            c.mode == ModeFliInterlaced ? BuildBitmapFile(*pb, ModeFliInterlaced, 1) : Bytes{};
         C64PictureChoices choices;
         choices.bitmapMode = c.mode;
         // The paint-program files and the cell files carry their own
         // colours: give the reader wrong ones.
-        const bool ownColours = c.kind == C64PictureKind::Koala || c.kind == C64PictureKind::ArtStudio ||
-                                c.mode == ModeHiresCells || c.mode == ModeMulticolourCells;
+        const bool ownColours = c.kind == C64PictureKind::Koala ||
+                                c.kind == C64PictureKind::ArtStudio || c.mode == ModeHiresCells ||
+                                c.mode == ModeMulticolourCells;
         choices.colours = ownColours ? ExeColours{9, 9, 9, 9, 9, 9} : kColours;
         choices.secondField = second;
         C64Picture decoded;
@@ -148,10 +158,17 @@ TEST(Glint64PictureReader, DamagedFilesAreRefusedWithAReason) {
     const Bytes fliFile = BuildBitmapFile(*fli, ModeFliInterlaced, 0);
     const Bytes secondField = BuildBitmapFile(*fli, ModeFliInterlaced, 1);
     const Bytes hiresCells = BuildBitmapFile(*ConvertedPhoto(ModeHiresCells), ModeHiresCells, 0);
-    const Bytes multiCells = BuildBitmapFile(*ConvertedPhoto(ModeMulticolourCells), ModeMulticolourCells, 0);
+    const Bytes multiCells =
+        BuildBitmapFile(*ConvertedPhoto(ModeMulticolourCells), ModeMulticolourCells, 0);
     auto cut = [](const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + n); };
-    auto grown = [](Bytes b) { b.push_back(0); return b; };
-    auto moved = [](Bytes b, std::uint8_t high) { b[1] = high; return b; };
+    auto grown = [](Bytes b) {
+        b.push_back(0);
+        return b;
+    };
+    auto moved = [](Bytes b, std::uint8_t high) {
+        b[1] = high;
+        return b;
+    };
     struct Case {
         const char* what;
         Bytes file;
@@ -167,10 +184,18 @@ TEST(Glint64PictureReader, DamagedFilesAreRefusedWithAReason) {
         {"Art Studio cut short", cut(art, 9000), {}, ModeHires, "9009"},
         {"Art Studio too long", grown(art), {}, ModeHires, "extra bytes"},
         {"Koala at another address", moved(koala, 0x70), {}, ModeHires, "$7000"},
-        {"bitmap of odd size", moved(cut(koala, 9000), 0x40), {}, ModeHires, "8,002, 9,194, 10,219 or 16,002"},
+        {"bitmap of odd size",
+         moved(cut(koala, 9000), 0x40),
+         {},
+         ModeHires,
+         "8,002, 9,194, 10,219 or 16,002"},
         {"hires-cells cut short", cut(hiresCells, 9193), {}, ModeHires, "this one has 9193"},
         {"multicolour-cells too long", grown(multiCells), {}, ModeHires, "this one has 10220"},
-        {"bitmap without a mode", moved(cut(koala, 8002), 0x40), {}, ModeFli, "hires or multicolour"},
+        {"bitmap without a mode",
+         moved(cut(koala, 8002), 0x40),
+         {},
+         ModeFli,
+         "hires or multicolour"},
         {"FLI cut short", cut(fliFile, 17000), {}, ModeHires, "17388"},
         {"second field alone", secondField, {}, ModeHires, "second field"},
         {"second field cut short", fliFile, cut(secondField, 100), ModeHires, "16386"},
@@ -220,9 +245,9 @@ TEST_F(Glint64PaintFormats, FilesDecodeToTheConvertersPreview) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.mode << " " << c.format << " " << c.palette);
-        const auto r = RunConvert({"--mode", c.mode, "--format", c.format, "--palette", c.palette, "--border",
-                                   "blue", "--multi01", "red", "--preview", Path("preview.png"),
-                                   GLINT64_TEST_PHOTO, Path("pic.prg")});
+        const auto r = RunConvert({"--mode", c.mode, "--format", c.format, "--palette", c.palette,
+                                   "--border", "blue", "--multi01", "red", "--preview",
+                                   Path("preview.png"), GLINT64_TEST_PHOTO, Path("pic.prg")});
         ASSERT_EQ(r.exit_code, 0) << r.out;
         Bytes file;
         ASSERT_TRUE(common::read_whole_file(Path("pic.prg"), file));
@@ -236,26 +261,27 @@ TEST_F(Glint64PaintFormats, FilesDecodeToTheConvertersPreview) {
         EXPECT_EQ(C64PictureRgb(decoded, c.paletteId), preview.rgb);
 
         // And the program's own --decode.
-        const auto d =
-            RunConvert({"--decode", Path("pic.prg"), "--palette", c.palette, "--preview", Path("decoded.png")});
+        const auto d = RunConvert({"--decode", Path("pic.prg"), "--palette", c.palette, "--preview",
+                                   Path("decoded.png")});
         ASSERT_EQ(d.exit_code, 0) << d.out;
         EXPECT_EQ(ReadPng(Path("decoded.png")).rgb, preview.rgb);
     }
 }
 
 TEST_F(Glint64PaintFormats, GlintFilesDecodeWithTheirModeAndColours) {
-    const auto r = RunConvert({"--mode", "fli-interlaced", "--preview", Path("preview.png"), GLINT64_TEST_PHOTO,
-                               Path("pic.prg")});
+    const auto r = RunConvert({"--mode", "fli-interlaced", "--preview", Path("preview.png"),
+                               GLINT64_TEST_PHOTO, Path("pic.prg")});
     ASSERT_EQ(r.exit_code, 0) << r.out;
-    const auto d = RunConvert({"--mode", "fli-interlaced", "--decode", Path("pic.prg"), "--preview", Path("d.png")});
+    const auto d = RunConvert(
+        {"--mode", "fli-interlaced", "--decode", Path("pic.prg"), "--preview", Path("d.png")});
     ASSERT_EQ(d.exit_code, 0) << d.out;
     EXPECT_EQ(ReadPng(Path("d.png")).rgb, ReadPng(Path("preview.png")).rgb);
 
-    const auto m = RunConvert({"--mode", "multicolour", "--multi10", "cyan", "--preview", Path("mc.png"),
-                               GLINT64_TEST_PHOTO, Path("mc.prg")});
+    const auto m = RunConvert({"--mode", "multicolour", "--multi10", "cyan", "--preview",
+                               Path("mc.png"), GLINT64_TEST_PHOTO, Path("mc.prg")});
     ASSERT_EQ(m.exit_code, 0) << m.out;
-    const auto md = RunConvert({"--mode", "multicolour", "--multi10", "cyan", "--decode", Path("mc.prg"),
-                                "--preview", Path("mcd.png")});
+    const auto md = RunConvert({"--mode", "multicolour", "--multi10", "cyan", "--decode",
+                                Path("mc.prg"), "--preview", Path("mcd.png")});
     ASSERT_EQ(md.exit_code, 0) << md.out;
     EXPECT_EQ(ReadPng(Path("mcd.png")).rgb, ReadPng(Path("mc.png")).rgb);
 }
@@ -266,8 +292,9 @@ TEST_F(Glint64PaintFormats, SlotModesKeepTheirBitsInEveryPalette) {
     for (const char* mode : {"hires", "multicolour", "multicolour-interlaced"})
         for (const char* palette : {"pepto", "colodore"}) {
             SCOPED_TRACE(::testing::Message() << mode << " " << palette);
-            const auto r = RunConvert({"--mode", mode, "--palette", palette, "--multi10", "cyan",
-                                       "--preview", Path("p.png"), GLINT64_TEST_PHOTO, Path("pic.prg")});
+            const auto r =
+                RunConvert({"--mode", mode, "--palette", palette, "--multi10", "cyan", "--preview",
+                            Path("p.png"), GLINT64_TEST_PHOTO, Path("pic.prg")});
             ASSERT_EQ(r.exit_code, 0) << r.out;
             const auto d = RunConvert({"--mode", mode, "--palette", palette, "--multi10", "cyan",
                                        "--decode", Path("pic.prg"), "--preview", Path("d.png")});
@@ -291,10 +318,11 @@ TEST_F(Glint64PaintFormats, AFaultOfTheSecondFieldNamesItsFile) {
     for (const Bytes* field : {&elsewhere, &cut}) {
         std::ofstream(Path("field2.prg"), std::ios::binary)
             .write(reinterpret_cast<const char*>(field->data()), std::streamsize(field->size()));
-        const auto d = RunConvert({"--mode", "fli-interlaced", "--decode", Path("pic.prg"), "--second",
-                                   Path("field2.prg"), "--preview", Path("o.png")});
+        const auto d = RunConvert({"--mode", "fli-interlaced", "--decode", Path("pic.prg"),
+                                   "--second", Path("field2.prg"), "--preview", Path("o.png")});
         EXPECT_EQ(d.exit_code, 1) << d.out;
-        EXPECT_NE(d.out.find(Path("field2.prg") + ": the second field"), std::string::npos) << d.out;
+        EXPECT_NE(d.out.find(Path("field2.prg") + ": the second field"), std::string::npos)
+            << d.out;
         EXPECT_FALSE(fs::exists(Path("o.png")));
     }
 }
@@ -310,7 +338,8 @@ TEST_F(Glint64PaintFormats, RefusalsSayWhyAndWriteNothing) {
         const char* says;
     } cases[] = {
         {{"--format", "koala", GLINT64_TEST_PHOTO, Path("o.prg")}, "--mode multicolour"},
-        {{"--format", "art", "--mode", "multicolour", GLINT64_TEST_PHOTO, Path("o.prg")}, "--mode hires"},
+        {{"--format", "art", "--mode", "multicolour", GLINT64_TEST_PHOTO, Path("o.prg")},
+         "--mode hires"},
         {{"--format", "koala", "--mode", "fli", GLINT64_TEST_PHOTO, Path("o.prg")}, "not fli"},
         {{"--format", "gif", GLINT64_TEST_PHOTO, Path("o.prg")}, "prg, koala or art"},
         {{"--decode", Path("short.kla"), "--preview", Path("o.png")}, "cut short"},
@@ -318,9 +347,11 @@ TEST_F(Glint64PaintFormats, RefusalsSayWhyAndWriteNothing) {
         {{"--decode", Path("missing.kla"), "--preview", Path("o.png")}, "missing.kla"},
         {{"--decode", Path("short.kla")}, "--preview"},
         {{"--decode", Path("short.kla"), "--preview", Path("short.kla")}, "overwrite"},
-        {{"--decode", Path("short.kla"), "--second", Path("field2.prg"), "--preview", Path("field2.prg")},
+        {{"--decode", Path("short.kla"), "--second", Path("field2.prg"), "--preview",
+          Path("field2.prg")},
          "overwrite"},
-        {{"--decode", Path("short.kla"), "--preview", Path("o.png"), Path("extra")}, "no other file"},
+        {{"--decode", Path("short.kla"), "--preview", Path("o.png"), Path("extra")},
+         "no other file"},
     };
     for (const auto& c : cases) {
         const auto r = RunConvert(c.args);

@@ -17,9 +17,9 @@ TEST(Glint64Palette, NearestColour) {
     struct Case {
         int r, g, b, expect;
     } cases[] = {
-        {33, 33, 33, 0},     // equally far from black and dark grey: the lower number
+        {33, 33, 33, 0},  // equally far from black and dark grey: the lower number
         {128, 128, 128, 12},
-        {-300, 600, 0, 5},   // outside the byte range, matched unclamped
+        {-300, 600, 0, 5},  // outside the byte range, matched unclamped
         {255, 255, 255, 1},
         {95, 83, 254, 14},
         {100000, -100000, 50000, 4},  // far targets must not overflow into a wrong answer
@@ -71,7 +71,8 @@ TEST(Glint64Palette, KeySearchEqualsTheFullSearch) {
     }
     for (int r : lattice)
         for (int g : lattice)
-            for (int b : lattice) ASSERT_EQ(search.Nearest(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+            for (int b : lattice)
+                ASSERT_EQ(search.Nearest(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
     // Midpoints between palette colours are where ties and off-by-one keys
     // would show.
     for (int m = 0; m < 16; ++m)
@@ -81,12 +82,14 @@ TEST(Glint64Palette, KeySearchEqualsTheFullSearch) {
                     const int r = (RedOf(C64Palette[m]) + RedOf(C64Palette[n])) / 2 + dr;
                     const int g = (GreenOf(C64Palette[m]) + GreenOf(C64Palette[n])) / 2 + dg;
                     const int b = (BlueOf(C64Palette[m]) + BlueOf(C64Palette[n])) / 2;
-                    ASSERT_EQ(search.Nearest(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+                    ASSERT_EQ(search.Nearest(r, g, b), reference(r, g, b))
+                        << r << "," << g << "," << b;
                 }
     std::mt19937 rng(3);
     for (int i = 0; i < 300000; ++i) {
         const int span = i % 3 == 0 ? 65536 : i % 3 == 1 ? 4000 : 900;
-        const int r = int(rng() % span) - span / 2, g = int(rng() % span) - span / 2, b = int(rng() % span) - span / 2;
+        const int r = int(rng() % span) - span / 2, g = int(rng() % span) - span / 2,
+                  b = int(rng() % span) - span / 2;
         ASSERT_EQ(search.Nearest(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
     }
     for (int r : {-100000, -32769, -32768, -32767, -1, 0, 255, 32767, 32768, 100000, 1000000})
@@ -94,7 +97,8 @@ TEST(Glint64Palette, KeySearchEqualsTheFullSearch) {
             for (int b : {-32768, 128, 32767, 40000}) {
                 ASSERT_EQ(search.Nearest(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
                 if (CNearestColourSearch::InRange(r, g, b)) {
-                    ASSERT_EQ(search.NearestInRange(r, g, b), reference(r, g, b)) << r << "," << g << "," << b;
+                    ASSERT_EQ(search.NearestInRange(r, g, b), reference(r, g, b))
+                        << r << "," << g << "," << b;
                 }
             }
     EXPECT_TRUE(CNearestColourSearch::InRange(-32768, 32767, 0));

@@ -61,21 +61,23 @@ TEST(Glint64PictureBuffer, GrabStoresBottomRowFirst) {
     EXPECT_EQ(last[0], tr[2]);
     EXPECT_EQ(last[1], tr[1]);
     EXPECT_EQ(last[2], tr[0]);
-    EXPECT_EQ(PixelRgb(pb, 5, 7), (Rgb{desk.pixel(15, 27)[0], desk.pixel(15, 27)[1], desk.pixel(15, 27)[2]}));
+    EXPECT_EQ(PixelRgb(pb, 5, 7),
+              (Rgb{desk.pixel(15, 27)[0], desk.pixel(15, 27)[1], desk.pixel(15, 27)[2]}));
 }
 
 TEST(Glint64PictureBuffer, GrabBeyondTheSourceIsBlack) {
     const common::RgbImage desk = Gradient(100, 50);
     CPictureBuffer pb;
     pb.Grab(CMemoryGrabSource(PixelViewOf(desk)), -20, -10, 320, 200);
-    EXPECT_EQ(PixelRgb(pb, 0, 0), (Rgb{0, 0, 0}));      // left of and above the source
+    EXPECT_EQ(PixelRgb(pb, 0, 0), (Rgb{0, 0, 0}));  // left of and above the source
     EXPECT_EQ(PixelRgb(pb, 19, 30), (Rgb{0, 0, 0}));
-    EXPECT_EQ(PixelRgb(pb, 120, 30), (Rgb{0, 0, 0}));   // right of it
-    EXPECT_EQ(PixelRgb(pb, 30, 60), (Rgb{0, 0, 0}));    // below it
-    EXPECT_EQ(PixelRgb(pb, 20, 10), (Rgb{0, 0, 1}));    // its top-left pixel
+    EXPECT_EQ(PixelRgb(pb, 120, 30), (Rgb{0, 0, 0}));  // right of it
+    EXPECT_EQ(PixelRgb(pb, 30, 60), (Rgb{0, 0, 0}));   // below it
+    EXPECT_EQ(PixelRgb(pb, 20, 10), (Rgb{0, 0, 1}));   // its top-left pixel
     // A rectangle far away: all black, and no overflow in the clipping.
     pb.Grab(CMemoryGrabSource(PixelViewOf(desk)), 2147483000, -2147483000, 320, 200);
-    for (int p = 0; p < 64000; ++p) ASSERT_EQ(pb.m_pBits[p * 4] | pb.m_pBits[p * 4 + 1] | pb.m_pBits[p * 4 + 2], 0);
+    for (int p = 0; p < 64000; ++p)
+        ASSERT_EQ(pb.m_pBits[p * 4] | pb.m_pBits[p * 4 + 1] | pb.m_pBits[p * 4 + 2], 0);
 }
 
 TEST(Glint64PictureBuffer, GrabStepsRowsByTheViewsStride) {
@@ -92,7 +94,8 @@ TEST(Glint64PictureBuffer, GrabStepsRowsByTheViewsStride) {
     CPictureBuffer pb;
     pb.Grab(CMemoryGrabSource(RgbPixelView{rows.data(), w, h, stride}), 5, 6, 320, 200);
     for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {0, 199}, {319, 199}, {100, 123}})
-        EXPECT_EQ(PixelRgb(pb, x, y), (Rgb{(x + 5) & 255, (y + 6) & 255, (x + y + 11) & 255})) << x << "," << y;
+        EXPECT_EQ(PixelRgb(pb, x, y), (Rgb{(x + 5) & 255, (y + 6) & 255, (x + y + 11) & 255}))
+            << x << "," << y;
 }
 
 TEST(Glint64PictureBuffer, NoSectionMeansNothingHappens) {

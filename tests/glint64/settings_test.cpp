@@ -116,10 +116,16 @@ TEST(Glint64Settings, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
     s.OptimizeBorderFLI = false;
     CMemoryProfile p;
     ASSERT_TRUE(s.Save(p));
-    const std::vector<std::string> order = {
-        "Gamma", "EnableGamma", "Contrast", "EnableContrast", "Brightness", "d020", "d021",
-        "d800", "MULTI01", "MULTI10", "MULTI11", "Invert", "Saturation", "EnableSaturation",
-        "MaxSaturation", "OptimizeBorderFLI", "Location", "Dithering", "Mode"};
+    const std::vector<std::string> order = {"Gamma",         "EnableGamma",
+                                            "Contrast",      "EnableContrast",
+                                            "Brightness",    "d020",
+                                            "d021",          "d800",
+                                            "MULTI01",       "MULTI10",
+                                            "MULTI11",       "Invert",
+                                            "Saturation",    "EnableSaturation",
+                                            "MaxSaturation", "OptimizeBorderFLI",
+                                            "Location",      "Dithering",
+                                            "Mode"};
     EXPECT_EQ(p.m_writes, order);
     EXPECT_EQ(p.GetProfileInt("Settings", "Gamma", 0), 250);
     CSettings back;
@@ -161,7 +167,11 @@ TEST(Glint64Settings, ModeAndLocationNumbers) {
     EXPECT_EQ(ModeOfName("Hires"), ModeNone);
     struct {
         int location, x, y;
-    } places[] = {{32788, 102, -146}, {32785, 102, 310}, {32786, -226, 102}, {32787, 430, 102}, {7, 102, -146}};
+    } places[] = {{32788, 102, -146},
+                  {32785, 102, 310},
+                  {32786, -226, 102},
+                  {32787, 430, 102},
+                  {7, 102, -146}};
     for (auto p : places) {
         const GrabOrigin o = GrabOriginFor(p.location, 100, 100);
         EXPECT_EQ(o.x, p.x) << p.location;

@@ -138,15 +138,30 @@ private slots:
     // the colours on the right.
     void tabOrder() {
         Harness h;
-        const QList<int> order = {
-            Id::IDC_ENABLE_GAMMA,  Id::IDC_GAMMA,           Id::IDC_ENABLE_CONTRAST,
-            Id::IDC_CONTRAST,      Id::IDC_BRIGHTNESS,      Id::IDC_ENABLE_SATURATION,
-            Id::IDC_SATURATION_PERCENT, Id::IDC_SATURATION, Id::IDC_SATURATION_MAX,
-            Id::IDC_INVERT,        Id::IDC_COLOR_D020,      Id::IDC_COLOR_D021,
-            Id::IDC_OPTIMIZE_BORDER, Id::IDC_COLOR_D800,    Id::IDC_COLOR_MULTI01,
-            Id::IDC_COLOR_MULTI10, Id::IDC_COLOR_MULTI11,   Id::IDC_MATCH,
-            Id::IDC_PALETTE,       Id::IDC_DITHER_KIND,     Id::IDC_FIXED_BACKGROUND,
-            Id::IDOK_BUTTON,       Id::IDCANCEL_BUTTON,     Id::IDC_SAVE_DEFAULTS};
+        const QList<int> order = {Id::IDC_ENABLE_GAMMA,
+                                  Id::IDC_GAMMA,
+                                  Id::IDC_ENABLE_CONTRAST,
+                                  Id::IDC_CONTRAST,
+                                  Id::IDC_BRIGHTNESS,
+                                  Id::IDC_ENABLE_SATURATION,
+                                  Id::IDC_SATURATION_PERCENT,
+                                  Id::IDC_SATURATION,
+                                  Id::IDC_SATURATION_MAX,
+                                  Id::IDC_INVERT,
+                                  Id::IDC_COLOR_D020,
+                                  Id::IDC_COLOR_D021,
+                                  Id::IDC_OPTIMIZE_BORDER,
+                                  Id::IDC_COLOR_D800,
+                                  Id::IDC_COLOR_MULTI01,
+                                  Id::IDC_COLOR_MULTI10,
+                                  Id::IDC_COLOR_MULTI11,
+                                  Id::IDC_MATCH,
+                                  Id::IDC_PALETTE,
+                                  Id::IDC_DITHER_KIND,
+                                  Id::IDC_FIXED_BACKGROUND,
+                                  Id::IDOK_BUTTON,
+                                  Id::IDCANCEL_BUTTON,
+                                  Id::IDC_SAVE_DEFAULTS};
         QList<int> visited;
         QWidget* w = h.dlg->Control(Id::IDC_ENABLE_GAMMA);
         for (int i = 0; i < 64 && visited.size() < order.size(); ++i, w = w->nextInFocusChain())
@@ -404,17 +419,17 @@ private slots:
         h.control<QSlider>(Id::IDC_SATURATION)->setValue(150);
         qobject_cast<QAbstractButton*>(h.dlg->Control(Id::IDC_SAVE_DEFAULTS))->click();
         QVERIFY(!h.dlg->isVisible());
-        const std::vector<std::string> order = {"Gamma",         "EnableGamma",
-                                                "Contrast",      "EnableContrast",
-                                                "Brightness",    "d020",
-                                                "d021",          "d800",
-                                                "MULTI01",       "MULTI10",
-                                                "MULTI11",       "Invert",
-                                                "Saturation",    "EnableSaturation",
-                                                "MaxSaturation", "OptimizeBorderFLI",
-                                                "Location",      "Dithering",
-                                                "Mode",          "Match",
-                                                "Palette",       "DitherKind",
+        const std::vector<std::string> order = {"Gamma",          "EnableGamma",
+                                                "Contrast",       "EnableContrast",
+                                                "Brightness",     "d020",
+                                                "d021",           "d800",
+                                                "MULTI01",        "MULTI10",
+                                                "MULTI11",        "Invert",
+                                                "Saturation",     "EnableSaturation",
+                                                "MaxSaturation",  "OptimizeBorderFLI",
+                                                "Location",       "Dithering",
+                                                "Mode",           "Match",
+                                                "Palette",        "DitherKind",
                                                 "FixedBackground"};
         QCOMPARE(h.profile.m_writes, order);
         QCOMPARE(h.profile.GetProfileInt("Settings", "Saturation", 0), 150);

@@ -4,12 +4,12 @@
 
 #include "tests/support/run_program.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "common/file_io.h"
@@ -71,9 +71,9 @@ TEST_F(ConvertExe, ProgramIsTheViewerFollowedByTheBitmapFiles) {
 
 TEST_F(ConvertExe, PatchesTheChosenColours) {
     const ProgramRun r = RunConvert({"--mode=multicolour", "--border", "blue", "--background=black",
-                                     "--multi01", "light-red", "--multi10", "grey", "--multi11", "white",
-                                     "--exe=" + Path("view.prg"), TOOLKIT_SAMPLES_DIR "/chelsea.png",
-                                     Path("pic.prg")});
+                                     "--multi01", "light-red", "--multi10", "grey", "--multi11",
+                                     "white", "--exe=" + Path("view.prg"),
+                                     TOOLKIT_SAMPLES_DIR "/chelsea.png", Path("pic.prg")});
     ASSERT_EQ(r.exit_code, 0) << r.out;
     const Bytes program = Read("view.prg");
     ASSERT_EQ(program.size(), 8241u);

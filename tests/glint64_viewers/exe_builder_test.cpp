@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "glint64/engine/mode_codes.h"
-#include "glint64/engine/picture_buffer.h"
 #include "glint64/engine/palette.h"
+#include "glint64/engine/picture_buffer.h"
 #include "glint64/engine/settings.h"
 #include "glint64/output/c64_data.h"
 #include "glint64/output/exe_builder.h"
@@ -22,25 +22,27 @@ using Bytes = std::vector<std::uint8_t>;
 struct ViewerLayout {
     int modeCommand;
     const char* resource;
-    std::size_t size;          // with the load address
-    std::uint16_t link;        // link of the BASIC line
-    std::uint16_t line;        // BASIC line number
-    const char* sys;           // what follows the SYS token
-    std::uint16_t code;        // code start address
-    std::uint16_t picture;     // where the appended data begins
-    bool textInScreenCodes;    // false: upper-case ASCII
-    bool hasText;              // the FLI viewers carry none
-    std::size_t fileSize;      // with a converted picture appended
+    std::size_t size;        // with the load address
+    std::uint16_t link;      // link of the BASIC line
+    std::uint16_t line;      // BASIC line number
+    const char* sys;         // what follows the SYS token
+    std::uint16_t code;      // code start address
+    std::uint16_t picture;   // where the appended data begins
+    bool textInScreenCodes;  // false: upper-case ASCII
+    bool hasText;            // the FLI viewers carry none
+    std::size_t fileSize;    // with a converted picture appended
 };
 
 const ViewerLayout kViewers[] = {
     {ID_MODE_HIRES, "#5000", 193, 0x080B, 2002, "2072", 0x0818, 0x08C0, true, true, 8193},
     {ID_MODE_MULTICOLOUR, "#5008", 241, 0x080B, 2002, "2072", 0x0818, 0x08F0, true, true, 8241},
-    {ID_MODE_MULTICOLOUR_INTERLACED, "#5009", 305, 0x080C, 2002, " 2072", 0x0818, 0x0930, false, true, 16305},
+    {ID_MODE_MULTICOLOUR_INTERLACED, "#5009", 305, 0x080C, 2002, " 2072", 0x0818, 0x0930, false,
+     true, 16305},
     {ID_MODE_FLI, "#5016", 423, 0x080B, 0, "2064", 0x0810, 0x09A6, false, false, 17809},
     {ID_MODE_FLI_INTERLACED, "#5017", 468, 0x080B, 0, "2064", 0x0810, 0x09D3, false, false, 34238},
     {ID_MODE_HIRES_CELLS, "#5002", 219, 0x080B, 10, "2061", 0x080D, 0x08DA, false, false, 9411},
-    {ID_MODE_MULTICOLOUR_CELLS, "#5010", 288, 0x080B, 10, "2061", 0x080D, 0x091F, false, false, 10505},
+    {ID_MODE_MULTICOLOUR_CELLS, "#5010", 288, 0x080B, 10, "2061", 0x080D, 0x091F, false, false,
+     10505},
 };
 
 std::uint16_t Word(std::span<const std::uint8_t> b, std::size_t at) {
@@ -98,8 +100,7 @@ TEST(ViewerResources, LayoutOfEachViewer) {
             const std::string text = "C64 PICTURE VIEW";
             for (std::size_t i = 0; i < 16; ++i) {
                 std::uint8_t expected = static_cast<std::uint8_t>(text[i]);
-                if (v.textInScreenCodes)
-                    expected &= 0x3F;
+                if (v.textInScreenCodes) expected &= 0x3F;
                 EXPECT_EQ(bytes[v.size - 16 + i], expected) << "text byte " << i;
             }
         }
@@ -137,7 +138,8 @@ TEST(ExeBuilder, PatchValuesForColourSettings) {
         // AND 255 after the shift.
         {ModeHires, {17, 18, 17, 0, 0, 0}, {{33, 0x01}, {38, 0x12}}},
         {ModeMulticolour, {6, 0, 1, 11, 12, 15}, {{39, 6}, {44, 0}, {51, 0xBC}, {65, 0x0F}}},
-        {ModeMulticolourInterlaced, {6, 14, 1, 11, 12, 15},
+        {ModeMulticolourInterlaced,
+         {6, 14, 1, 11, 12, 15},
          {{39, 6}, {44, 14}, {55, 0xBC}, {152, 0x0F}}},
         // The cell viewers take every colour but the border from their block.
         {ModeHiresCells, {6, 14, 1, 11, 12, 15}, {{16, 6}}},
@@ -179,8 +181,7 @@ TEST(ExeBuilder, JoinsPatchedViewerAndBlocks) {
         Bytes blocks;
         const C64Mode kind = ModeCodeOf(v.modeCommand);
         WriteC64Data(picture, kind, blocks);
-        if (kind == ModeFliInterlaced)
-            WriteC64Data(picture, FliSecondField, blocks);
+        if (kind == ModeFliInterlaced) WriteC64Data(picture, FliSecondField, blocks);
         EXPECT_TRUE(std::equal(blocks.begin(), blocks.end(), program.begin() + v.size));
     }
 }

@@ -25,7 +25,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint64_t kStartBudget = 5'000'000;   // cycles to set up a picture
+constexpr std::uint64_t kStartBudget = 5'000'000;  // cycles to set up a picture
 constexpr std::uint64_t kFrameCycles = c64::kCyclesPerFrame;
 
 // The colours chosen for every mode: all six different.
@@ -40,7 +40,8 @@ std::unique_ptr<CPictureBuffer> ConvertedPhoto(C64Mode mode, PaletteId palette =
     EXPECT_TRUE(common::read_picture(TOOLKIT_SAMPLES_DIR "/chelsea.png", photo, &error)) << error;
     auto picture = std::make_unique<CPictureBuffer>();
     picture->Create(320, 200);
-    CMemoryGrabSource source({photo.rgb.data(), photo.width, photo.height, std::size_t(photo.width) * 3});
+    CMemoryGrabSource source(
+        {photo.rgb.data(), photo.width, photo.height, std::size_t(photo.width) * 3});
     picture->Grab(source, 60, 40, 320, 200);
     picture->m_clrD020 = C64Palette[kColours.d020];
     picture->m_clrD021 = C64Palette[kColours.d021];
@@ -69,13 +70,13 @@ int ColourAt(const CPictureBuffer& picture, int x, int y) {
 
 // Pixels of the frame that differ from the picture, for the columns `pick`
 // accepts; the first few are described in `where`.
-int Mismatches(const c64::Frame& frame, const CPictureBuffer& picture, std::string& where,
-               bool (*pick)(int x) = [](int) { return true; }) {
+int Mismatches(
+    const c64::Frame& frame, const CPictureBuffer& picture, std::string& where,
+    bool (*pick)(int x) = [](int) { return true; }) {
     int count = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            if (!pick(x))
-                continue;
+            if (!pick(x)) continue;
             const int want = ColourAt(picture, x, y);
             if (frame.at(x, y) != want) {
                 if (++count <= 5)
@@ -112,16 +113,14 @@ bool RasterInterruptRunning(const c64::Machine& m) {
 
 std::string ScreenText(const c64::Machine& m) {
     std::string s;
-    for (int i = 0; i < 16; ++i)
-        s += static_cast<char>(m.ram()[0x0400 + i]);
+    for (int i = 0; i < 16; ++i) s += static_cast<char>(m.ram()[0x0400 + i]);
     return s;
 }
 
 // "C64 PICTURE VIEW" as screen codes.
 std::string ExpectedText() {
     std::string s = "C64 PICTURE VIEW";
-    for (char& c : s)
-        c = static_cast<char>(c & 0x3F);
+    for (char& c : s) c = static_cast<char>(c & 0x3F);
     return s;
 }
 
@@ -248,10 +247,10 @@ void ExpectInterlacedPicture(c64::Machine& m, const CPictureBuffer& picture) {
     m.run_frames(1);
     const c64::Frame second = m.last_frame();
     std::string w1, w2, w3, w4;
-    const int evenFirst = Mismatches(first, picture, w1, EvenColumn) +
-                          Mismatches(second, picture, w2, OddColumn);
-    const int oddFirst = Mismatches(second, picture, w3, EvenColumn) +
-                         Mismatches(first, picture, w4, OddColumn);
+    const int evenFirst =
+        Mismatches(first, picture, w1, EvenColumn) + Mismatches(second, picture, w2, OddColumn);
+    const int oddFirst =
+        Mismatches(second, picture, w3, EvenColumn) + Mismatches(first, picture, w4, OddColumn);
     EXPECT_TRUE(evenFirst == 0 || oddFirst == 0)
         << "even, odd:" << w1 << w2 << "\nodd, even:" << w3 << w4;
 }
@@ -296,9 +295,13 @@ struct VicState {
     std::uint8_t d011, d015, d016, d018, d020, d021, bank;
 };
 VicState VicStateOf(const c64::Machine& m) {
-    return {std::uint8_t(m.io_peek(0xD011) & 0x7F), m.io_peek(0xD015), m.io_peek(0xD016),
-            m.io_peek(0xD018), std::uint8_t(m.io_peek(0xD020) & 15),
-            std::uint8_t(m.io_peek(0xD021) & 15), std::uint8_t(m.cia2().state.pra & 3)};
+    return {std::uint8_t(m.io_peek(0xD011) & 0x7F),
+            m.io_peek(0xD015),
+            m.io_peek(0xD016),
+            m.io_peek(0xD018),
+            std::uint8_t(m.io_peek(0xD020) & 15),
+            std::uint8_t(m.io_peek(0xD021) & 15),
+            std::uint8_t(m.cia2().state.pra & 3)};
 }
 bool operator==(const VicState& a, const VicState& b) {
     return a.d011 == b.d011 && a.d015 == b.d015 && a.d016 == b.d016 && a.d018 == b.d018 &&
@@ -408,8 +411,8 @@ TEST(ViewerOnC64, CellViewersStartAgainAndTakeEveryKeyOfTheLine) {
 // The display loop: LDA $0C00,X / STA $D018 / LDA $0B00,X / STA $D011 / INX /
 // CPX #lines / BNE.
 Bytes FliLoop(std::uint8_t lines) {
-    return {0xBD, 0x00, 0x0C, 0x8D, 0x18, 0xD0, 0xBD, 0x00, 0x0B,
-            0x8D, 0x11, 0xD0, 0xE8, 0xE0, lines, 0xD0};
+    return {0xBD, 0x00, 0x0C, 0x8D, 0x18, 0xD0, 0xBD,  0x00,
+            0x0B, 0x8D, 0x11, 0xD0, 0xE8, 0xE0, lines, 0xD0};
 }
 
 // The loop runs `passes` times a frame, every pass in 23 CPU cycles. Passes
@@ -436,8 +439,7 @@ void ExpectFliTiming(c64::Machine& m, std::uint16_t loop, int passes) {
     m.remove_breakpoint(loop);
     std::vector<c64::IoWrite> d011;
     for (const c64::IoWrite& w : m.io_writes())
-        if ((w.addr & 0xFF3F) == 0xD011)
-            d011.push_back(w);
+        if ((w.addr & 0xFF3F) == 0xD011) d011.push_back(w);
     ASSERT_EQ(d011.size(), static_cast<std::size_t>(passes - 1));
     EXPECT_EQ(d011[0].raster, c64::kFirstDisplayLine);
     for (int pass = 1; pass <= kLastForcedPass; ++pass) {

@@ -51,7 +51,8 @@ void Wait(int ms) { QTest::qWait(ms); }
 QByteArray PixelsOf(const CPictureBuffer& picture) {
     QByteArray out;
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) out.append(reinterpret_cast<const char*>(picture.PixelAt(x, y)), 3);
+        for (int x = 0; x < 320; ++x)
+            out.append(reinterpret_cast<const char*>(picture.PixelAt(x, y)), 3);
     return out;
 }
 
@@ -141,7 +142,8 @@ void DesktopTest::Aim(int location, QPoint region) {
     const GrabOrigin zero = GrabOriginFor(location, 0, 0);
     const QPoint viewAt = region - QPoint(zero.x, zero.y);
     const QPoint viewInFrame = m_frame->View()->mapTo(m_frame, QPoint(0, 0));
-    m_frame->move(viewAt - viewInFrame - (m_frame->geometry().topLeft() - m_frame->frameGeometry().topLeft()));
+    m_frame->move(viewAt - viewInFrame -
+                  (m_frame->geometry().topLeft() - m_frame->frameGeometry().topLeft()));
     Repaint();
 }
 
@@ -206,8 +208,8 @@ void DesktopTest::savedFilesMatchTheBatchConverter_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("name");
     QTest::newRow("hires") << ID_MODE_HIRES << QStringLiteral("hires");
-    QTest::newRow("multicolour interlaced") << ID_MODE_MULTICOLOUR_INTERLACED
-                                            << QStringLiteral("multicolour-interlaced");
+    QTest::newRow("multicolour interlaced")
+        << ID_MODE_MULTICOLOUR_INTERLACED << QStringLiteral("multicolour-interlaced");
     QTest::newRow("fli interlaced") << ID_MODE_FLI_INTERLACED << QStringLiteral("fli-interlaced");
 }
 
@@ -227,15 +229,18 @@ void DesktopTest::savedFilesMatchTheBatchConverter() {
     const QString region = dir + QStringLiteral("/region.png");
     QVERIFY(m_photo.copy(QRect(m_region - m_photoAt, QSize(320, 200))).save(region));
     QProcess convert;
-    convert.start(QStringLiteral(GLINT64_CONVERT),
-                  {QStringLiteral("--mode"), name, QStringLiteral("--no-dither"), QStringLiteral("--resize"),
-                   QStringLiteral("crop"), region, dir + QStringLiteral("/batch.prg")});
+    convert.start(
+        QStringLiteral(GLINT64_CONVERT),
+        {QStringLiteral("--mode"), name, QStringLiteral("--no-dither"), QStringLiteral("--resize"),
+         QStringLiteral("crop"), region, dir + QStringLiteral("/batch.prg")});
     QVERIFY(convert.waitForFinished(60000));
     QCOMPARE(convert.exitCode(), 0);
-    QCOMPARE(ReadAll(dir + QStringLiteral("/live.prg")), ReadAll(dir + QStringLiteral("/batch.prg")));
+    QCOMPARE(ReadAll(dir + QStringLiteral("/live.prg")),
+             ReadAll(dir + QStringLiteral("/batch.prg")));
     QVERIFY(!ReadAll(dir + QStringLiteral("/live.prg")).isEmpty());
     if (mode == ID_MODE_FLI_INTERLACED)
-        QCOMPARE(ReadAll(dir + QStringLiteral("/live-2.prg")), ReadAll(dir + QStringLiteral("/batch-2.prg")));
+        QCOMPARE(ReadAll(dir + QStringLiteral("/live-2.prg")),
+                 ReadAll(dir + QStringLiteral("/batch-2.prg")));
     else
         QVERIFY(!QFile::exists(dir + QStringLiteral("/live-2.prg")));
 }
@@ -282,8 +287,7 @@ void DesktopTest::unreadableDesktopSaidOnce() {
         }
         Wait(50);
         QCOMPARE(seam.messages.size(), std::size_t(wayland ? 1 : 0));
-        if (wayland)
-            QVERIFY(seam.messages[0].text.contains(QStringLiteral("QT_QPA_PLATFORM=xcb")));
+        if (wayland) QVERIFY(seam.messages[0].text.contains(QStringLiteral("QT_QPA_PLATFORM=xcb")));
     }
 }
 

@@ -39,7 +39,7 @@ public:
         return linksOpen;
     }
 
-    QStringList answers;  // the file names the save dialogs return, in turn
+    QStringList answers;                // the file names the save dialogs return, in turn
     std::function<void()> whileAsking;  // runs while a save dialog is "open"
     QStringList saveTitles;
     QStringList saveFilters;

@@ -15,12 +15,12 @@
 #endif
 
 #include "common/ui/dialog_units.h"
-#include "glint64/output/bitmap_files.h"
 #include "glint64/engine/conversion_pipeline.h"
+#include "glint64/output/bitmap_files.h"
 #include "glint64/output/exe_builder.h"
 #include "glint64/window/about_dlg.h"
-#include "glint64/window/conversion_choices.h"
 #include "glint64/window/commands.h"
+#include "glint64/window/conversion_choices.h"
 #include "glint64/window/glint_app.h"
 #include "glint64/window/glint_view.h"
 #include "glint64/window/help_dlg.h"
@@ -92,15 +92,17 @@ QStringList MenuTexts(QMenu* menu) {
         if (a->isSeparator())
             texts << QStringLiteral("-");
         else if (a->menu())
-            texts << a->text() + QStringLiteral(" {") + MenuTexts(a->menu()).join(QStringLiteral(", ")) +
-                         QStringLiteral("}");
+            texts << a->text() + QStringLiteral(" {") +
+                         MenuTexts(a->menu()).join(QStringLiteral(", ")) + QStringLiteral("}");
         else
             texts << a->text();
     }
     return texts;
 }
 
-QMenu* TopMenu(CMainFrame& frame, int index) { return frame.menuBar()->actions().at(index)->menu(); }
+QMenu* TopMenu(CMainFrame& frame, int index) {
+    return frame.menuBar()->actions().at(index)->menu();
+}
 
 }  // namespace
 
@@ -236,7 +238,8 @@ void WindowTest::settingsDialogPlace() {
     QVERIFY(screen.contains(placed));
     QVERIFY(!placed.intersects(frame));
     const QPoint viewTopLeft = frame.topLeft() + QPoint(4, 42);
-    QVERIFY(!placed.intersects(QRect(SourceRegionOrigin(location, viewTopLeft, frame), QSize(320, 200))));
+    QVERIFY(!placed.intersects(
+        QRect(SourceRegionOrigin(location, viewTopLeft, frame), QSize(320, 200))));
 }
 
 void WindowTest::startUp() {
@@ -310,13 +313,15 @@ void WindowTest::menuTexts() {
     for (QAction* a : w.frame->menuBar()->actions()) bar << a->text();
     QCOMPARE(bar, (QStringList{"&File", "&Options", "&Help"}));
     QCOMPARE(MenuTexts(TopMenu(*w.frame, 0)),
-             (QStringList{"Save C64 &bitmap(s)\tCtrl+B", "&Save C64 executable    \tCtrl+S", "-", "E&xit"}));
-    QCOMPARE(MenuTexts(TopMenu(*w.frame, 1)),
-             (QStringList{"Mode\t1-7 {Hires\t(2 colours), Multicolour\t(4 colours), Multicolour "
-                          "interlaced\t(4 colours), FLI\t(16 colours), FLI interlaced\t(16 colours), "
-                          "Hires cells\t(2 of 16 a cell), Multicolour cells\t(3 of 16 a cell + 1)}",
-                          "Source &location    \tCtrl+arrows {&Top, &Bottom, &Left, &Right}",
-                          "&Dithering\tCtrl+D", "-", "&Settings\tCtrl+O"}));
+             (QStringList{"Save C64 &bitmap(s)\tCtrl+B", "&Save C64 executable    \tCtrl+S", "-",
+                          "E&xit"}));
+    QCOMPARE(
+        MenuTexts(TopMenu(*w.frame, 1)),
+        (QStringList{"Mode\t1-7 {Hires\t(2 colours), Multicolour\t(4 colours), Multicolour "
+                     "interlaced\t(4 colours), FLI\t(16 colours), FLI interlaced\t(16 colours), "
+                     "Hires cells\t(2 of 16 a cell), Multicolour cells\t(3 of 16 a cell + 1)}",
+                     "Source &location    \tCtrl+arrows {&Top, &Bottom, &Left, &Right}",
+                     "&Dithering\tCtrl+D", "-", "&Settings\tCtrl+O"}));
     QCOMPARE(MenuTexts(TopMenu(*w.frame, 2)),
              (QStringList{"&Help\tF1", "-", "&About C64Glint..."}));
     // No item carries a shortcut of its own: the keys come from the key table.
@@ -393,10 +398,14 @@ void WindowTest::arrowsMove() {
         Qt::KeyboardModifiers mods;
         QPoint step;
     } cases[] = {
-        {Qt::Key_Right, {}, {1, 0}},          {Qt::Key_Left, {}, {-1, 0}},
-        {Qt::Key_Up, {}, {0, -1}},            {Qt::Key_Down, {}, {0, 1}},
-        {Qt::Key_Right, Qt::ShiftModifier, {8, 0}}, {Qt::Key_Left, Qt::ShiftModifier, {-8, 0}},
-        {Qt::Key_Up, Qt::ShiftModifier, {0, -8}},   {Qt::Key_Down, Qt::ShiftModifier, {0, 8}},
+        {Qt::Key_Right, {}, {1, 0}},
+        {Qt::Key_Left, {}, {-1, 0}},
+        {Qt::Key_Up, {}, {0, -1}},
+        {Qt::Key_Down, {}, {0, 1}},
+        {Qt::Key_Right, Qt::ShiftModifier, {8, 0}},
+        {Qt::Key_Left, Qt::ShiftModifier, {-8, 0}},
+        {Qt::Key_Up, Qt::ShiftModifier, {0, -8}},
+        {Qt::Key_Down, Qt::ShiftModifier, {0, 8}},
     };
     for (const auto& c : cases) {
         const QPoint pos = w.frame->pos();
@@ -414,7 +423,8 @@ void WindowTest::helpKeyOpensHelpOnlyWithoutModifiers() {
     auto watch = [&] {
         QTimer::singleShot(0, [&] {
             if (QWidget* m = QApplication::activeModalWidget()) {
-                opened = dynamic_cast<CHelpDlg*>(m) ? QStringLiteral("CHelpDlg") : QStringLiteral("other");
+                opened = dynamic_cast<CHelpDlg*>(m) ? QStringLiteral("CHelpDlg")
+                                                    : QStringLiteral("other");
                 m->close();
             }
         });
@@ -456,7 +466,8 @@ void WindowTest::checkMarks_data() {
     QTest::addColumn<int>("location");
     QTest::addColumn<int>("dithering");
     QTest::newRow("hires, top") << ID_MODE_HIRES << ID_SOURCE_TOP << 1;
-    QTest::newRow("fli interlaced, right, no dithering") << ID_MODE_FLI_INTERLACED << ID_SOURCE_RIGHT << 0;
+    QTest::newRow("fli interlaced, right, no dithering")
+        << ID_MODE_FLI_INTERLACED << ID_SOURCE_RIGHT << 0;
     QTest::newRow("multicolour, bottom") << ID_MODE_MULTICOLOUR << ID_SOURCE_BOTTOM << 1;
     QTest::newRow("hires cells, right") << ID_MODE_HIRES_CELLS << ID_SOURCE_RIGHT << 1;
     QTest::newRow("multicolour cells, top") << ID_MODE_MULTICOLOUR_CELLS << ID_SOURCE_TOP << 0;
@@ -476,7 +487,8 @@ void WindowTest::checkMarks() {
     });
     QCOMPARE(w.settings.Mode, mode);
     QMenu* options = TopMenu(*w.frame, 1);
-    for (QMenu* menu : {options, options->actions().at(0)->menu(), options->actions().at(1)->menu()}) {
+    for (QMenu* menu :
+         {options, options->actions().at(0)->menu(), options->actions().at(1)->menu()}) {
         Settle();
         const int before = w.view()->PaintCount();
         QMetaObject::invokeMethod(menu, "aboutToShow");
@@ -693,7 +705,8 @@ void WindowTest::saveBitmaps() {
     w.frame->OnCommand(mode);
     Settle();
     const int grabs = w.source.grabs;
-    for (int i = 0; i < sizes.size(); ++i) seam.answers << w.dir.filePath(QStringLiteral("pic%1.prg").arg(i));
+    for (int i = 0; i < sizes.size(); ++i)
+        seam.answers << w.dir.filePath(QStringLiteral("pic%1.prg").arg(i));
     QCOMPARE(w.Press(Qt::Key_B, Qt::ControlModifier), 0);
     QCOMPARE(w.source.grabs, grabs);  // saving does not grab again
     QCOMPARE(seam.saveTitles.size(), sizes.size());
@@ -729,7 +742,8 @@ void WindowTest::saveKeepsThePictureOfTheCommand() {
     Settle();
     const QByteArray first = Bytes(BuildBitmapFile(w.view()->Picture(), ModeFliInterlaced, 0));
     const QByteArray second = Bytes(BuildBitmapFile(w.view()->Picture(), ModeFliInterlaced, 1));
-    seam.answers << w.dir.filePath(QStringLiteral("a.prg")) << w.dir.filePath(QStringLiteral("b.prg"));
+    seam.answers << w.dir.filePath(QStringLiteral("a.prg"))
+                 << w.dir.filePath(QStringLiteral("b.prg"));
     seam.whileAsking = [&] {
         w.frame->move(w.frame->pos() + QPoint(8, 0));
         w.view()->repaint();
@@ -758,7 +772,9 @@ void WindowTest::saveExecutable() {
         QCOMPARE(ReadAll(name), Bytes(expected));
     }
     QCOMPARE(ReadAll(w.dir.filePath(QStringLiteral("view%1.prg").arg(ID_MODE_HIRES))).size(), 8193);
-    QCOMPARE(ReadAll(w.dir.filePath(QStringLiteral("view%1.prg").arg(ID_MODE_FLI_INTERLACED))).size(), 34238);
+    QCOMPARE(
+        ReadAll(w.dir.filePath(QStringLiteral("view%1.prg").arg(ID_MODE_FLI_INTERLACED))).size(),
+        34238);
 }
 
 void WindowTest::saveErrors() {
@@ -950,7 +966,8 @@ void WindowTest::aboutBox() {
     QTest::mouseClick(about.MailLink(), Qt::LeftButton, {}, QPoint(2, 2));
     const QString contact = CAboutDlg::ContactAddress();
     if (contact.contains(QLatin1Char('@')) && !contact.contains(QLatin1Char(':')))
-        QCOMPARE(seam.opened.last(), QUrl(QStringLiteral("mailto:") + contact + QStringLiteral("?subject=GLINT64")));
+        QCOMPARE(seam.opened.last(),
+                 QUrl(QStringLiteral("mailto:") + contact + QStringLiteral("?subject=GLINT64")));
     else
         QCOMPARE(seam.opened.last(), QUrl(contact));
 

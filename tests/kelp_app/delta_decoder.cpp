@@ -64,11 +64,11 @@ std::string apply_uncomp(const std::vector<std::uint8_t>& s, Screen& screen) {
 
 std::string apply_delta(Method method, const std::vector<std::uint8_t>& stream, Screen& screen) {
     switch (method) {
-        case Method::Xy: return apply_xy(stream, screen);
-        case Method::X2: return apply_brle(2, stream, screen);
-        case Method::X4: return apply_brle(4, stream, screen);
-        case Method::X8: return apply_brle(8, stream, screen);
-        case Method::Uncomp: break;
+    case Method::Xy: return apply_xy(stream, screen);
+    case Method::X2: return apply_brle(2, stream, screen);
+    case Method::X4: return apply_brle(4, stream, screen);
+    case Method::X8: return apply_brle(8, stream, screen);
+    case Method::Uncomp: break;
     }
     return apply_uncomp(stream, screen);
 }

@@ -27,7 +27,8 @@ common::RgbImage solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_
     p.width = w;
     p.height = h;
     p.rgb.resize(std::size_t(w) * h * 3);
-    for (std::size_t i = 0; i < p.rgb.size(); i += 3) p.rgb[i] = r, p.rgb[i + 1] = g, p.rgb[i + 2] = b;
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3)
+        p.rgb[i] = r, p.rgb[i + 1] = g, p.rgb[i + 2] = b;
     return p;
 }
 
@@ -37,7 +38,8 @@ protected:
         dir_ = new kelp_test::ScratchDir;
         // 100 frames of 40 x 24; frame n, pixel (x, y) = (2n, x, y).
         clip_ = dir_->file("hundred.avi");
-        ASSERT_TRUE(kelp_test::make_ramp_clip(clip_, 40, 24, 100, "-c:v rawvideo -pix_fmt bgr24", 2));
+        ASSERT_TRUE(
+            kelp_test::make_ramp_clip(clip_, 40, 24, 100, "-c:v rawvideo -pix_fmt bgr24", 2));
     }
     static void TearDownTestSuite() { delete dir_; }
 
@@ -121,7 +123,8 @@ TEST_F(KelpAppFrameSources, VideoLoadAsAJob) {
     ASSERT_NE(stopped.get<kelp::LoadResult>(), nullptr);
     const int kept = stopped.get<kelp::LoadResult>()->stored;
     EXPECT_LT(kept, 100);
-    for (int slot = 0; slot < kept; ++slot) EXPECT_EQ(pixel(engine->frames(), slot, 5, 7), (2 * slot + 5 + 7) / 3);
+    for (int slot = 0; slot < kept; ++slot)
+        EXPECT_EQ(pixel(engine->frames(), slot, 5, 7), (2 * slot + 5 + 7) / 3);
     EXPECT_EQ(pixel(engine->frames(), kept, 5, 7), 0);
 }
 
@@ -133,7 +136,8 @@ void spoil_avi_frame(const std::string& path, int index) {
     const std::string movi = "movi";
     auto pos = std::search(d.begin(), d.end(), movi.begin(), movi.end()) - d.begin() + 4;
     for (int chunk = 0; pos + 8 <= std::ptrdiff_t(d.size()); ++chunk) {
-        const std::uint32_t size = d[pos + 4] | d[pos + 5] << 8 | d[pos + 6] << 16 | d[pos + 7] << 24;
+        const std::uint32_t size =
+            d[pos + 4] | d[pos + 5] << 8 | d[pos + 6] << 16 | d[pos + 7] << 24;
         if (chunk == index) {
             ASSERT_EQ(std::string(d.begin() + pos, d.begin() + pos + 4), "00dc");
             std::fill(d.begin() + pos + 8, d.begin() + pos + 8 + size, 0);
@@ -158,7 +162,8 @@ TEST_F(KelpAppFrameSources, UndecodableFrameIsSkipped) {
     EXPECT_EQ(kelp::load_text(r), "Loaded " + path + " from 8 To 13");
     const int frame_in_slot[] = {0, 1, 3, 4, 5};
     for (int i = 0; i < 5; ++i)  // grey of (40 n, 20, 10), give or take the JPEG coding
-        EXPECT_NEAR(pixel(engine->frames(), 7 + i, 20, 10), (40 * frame_in_slot[i] + 30) / 3, 4) << i;
+        EXPECT_NEAR(pixel(engine->frames(), 7 + i, 20, 10), (40 * frame_in_slot[i] + 30) / 3, 4)
+            << i;
     EXPECT_EQ(pixel(engine->frames(), 12, 20, 10), 0);
 }
 
@@ -227,8 +232,9 @@ TEST_F(KelpAppFrameSources, UnreadableFilesLoadNothing) {
     std::ofstream(text) << "BM but not really a picture";
     for (const std::string& path : {dir_->file("missing.avi"), text}) {
         SCOPED_TRACE(path);
-        for (const auto& r : {kelp::load_video(*engine, path, 0, 32), kelp::load_bitmap(*engine, path, 0),
-                              kelp::load_codebook(*engine, path)}) {
+        for (const auto& r :
+             {kelp::load_video(*engine, path, 0, 32), kelp::load_bitmap(*engine, path, 0),
+              kelp::load_codebook(*engine, path)}) {
             EXPECT_FALSE(r.ok);
             EXPECT_FALSE(r.error.empty());
             EXPECT_EQ(kelp::load_text(r), r.error);

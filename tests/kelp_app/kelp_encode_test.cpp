@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -151,7 +151,8 @@ TEST(KelpAppEncode, EveryFileDecodesBackToTheFrames) {
             // The delta stream of frame f turns the screen into its VQ table.
             const auto stream = read_file(out / ("delta" + std::to_string(f + 1) + ".raw"));
             ASSERT_EQ(kelp_test::apply_delta(k.method, stream, screen), "");
-            for (int b = 0; b < 1000; ++b) ASSERT_EQ(screen[b], tables[f * 1024 + b]) << "block " << b;
+            for (int b = 0; b < 1000; ++b)
+                ASSERT_EQ(screen[b], tables[f * 1024 + b]) << "block " << b;
             for (int b = 1000; b < 1024; ++b) ASSERT_EQ(tables[f * 1024 + b], 0);
 
             // The C64 preview of frame f is its VQ table drawn with the codebook.
@@ -219,8 +220,8 @@ TEST(KelpAppEncode, PicturesAsFrames) {
     ASSERT_TRUE(common::write_bmp24(dir.file("a.bmp"), p));
     ASSERT_TRUE(common::write_png(dir.file("b.png"), p));
     std::string log;
-    ASSERT_EQ(run(encoder() + " -q -c 3 -i 1 -o " + dir.file("out") + " " + dir.file("a.bmp") + " " +
-                      dir.file("b.png"),
+    ASSERT_EQ(run(encoder() + " -q -c 3 -i 1 -o " + dir.file("out") + " " + dir.file("a.bmp") +
+                      " " + dir.file("b.png"),
                   &log),
               0)
         << log;
@@ -229,8 +230,8 @@ TEST(KelpAppEncode, PicturesAsFrames) {
     EXPECT_TRUE(fs::exists(dir.path() / "out" / "delta2.raw"));
 
     // A codebook picture replaces the selection.
-    ASSERT_EQ(run(encoder() + " -i 1 -o " + dir.file("seeded") + " --codebook " + dir.file("b.png") +
-                      " " + dir.file("a.bmp"),
+    ASSERT_EQ(run(encoder() + " -i 1 -o " + dir.file("seeded") + " --codebook " +
+                      dir.file("b.png") + " " + dir.file("a.bmp"),
                   &log),
               0)
         << log;
@@ -253,7 +254,8 @@ TEST(KelpAppEncode, UncompDeltaAndTile255) {
         for (int j = 0; j < 8; ++j)
             for (int i = 0; i < 8; ++i)
                 if ((j == 0 && (t >> i) & 1) || t == 255)
-                    for (int ch = 0; ch < 3; ++ch) codebook.pixel((t & 15) * 8 + i, (t >> 4) * 8 + j)[ch] = 255;
+                    for (int ch = 0; ch < 3; ++ch)
+                        codebook.pixel((t & 15) * 8 + i, (t >> 4) * 8 + j)[ch] = 255;
     common::RgbImage white;
     white.width = 320;
     white.height = 200;
@@ -285,10 +287,12 @@ TEST(KelpAppEncode, ExhaustiveOverflowIsAnError) {
     const std::string clip = dir.file("noise.mkv");
     ASSERT_TRUE(kelp_test::run_ffmpeg(
         "-f lavfi -i \"color=c=black:s=320x200:r=10,format=gray,geq=lum='random(1)*255'\" "
-        "-frames:v 9 -c:v ffv1 \"" + clip + "\""));
+        "-frames:v 9 -c:v ffv1 \"" +
+        clip + "\""));
     std::string log;
     EXPECT_EQ(run(encoder() + " -q -x -n 9 -o " + dir.file("out") + " " + clip, &log), 1);
-    EXPECT_NE(log.find("Cannot process more than 8000 tiles in Exhaustive mode."), std::string::npos)
+    EXPECT_NE(log.find("Cannot process more than 8000 tiles in Exhaustive mode."),
+              std::string::npos)
         << log;
     EXPECT_FALSE(fs::exists(dir.path() / "out"));
 }
@@ -297,7 +301,8 @@ TEST(KelpAppEncode, ExhaustiveOverflowIsAnError) {
 std::map<std::string, std::vector<std::uint8_t>> folder_files(const fs::path& dir) {
     std::map<std::string, std::vector<std::uint8_t>> files;
     for (const auto& e : fs::directory_iterator(dir))
-        files[e.path().filename().string()] = e.is_regular_file() ? read_file(e.path()) : std::vector<std::uint8_t>{};
+        files[e.path().filename().string()] =
+            e.is_regular_file() ? read_file(e.path()) : std::vector<std::uint8_t>{};
     return files;
 }
 
@@ -311,7 +316,8 @@ bool same_files(const fs::path& a, const fs::path& b) {
 // runs, then lets a writer that was never read from go.
 int run_with_fifo(const std::string& source, const std::string& fifo, const std::string& command,
                   std::string* output) {
-    const int rc = run("(timeout 60 cat '" + source + "' > '" + fifo + "' 2>/dev/null &) ; " + command, output);
+    const int rc = run(
+        "(timeout 60 cat '" + source + "' > '" + fifo + "' 2>/dev/null &) ; " + command, output);
     const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd >= 0) ::close(fd);
     return rc;
@@ -340,10 +346,15 @@ TEST(KelpAppEncode, InputsAreLocalFiles) {
     // A video through a FIFO (Matroska states no frame count) encodes as
     // the file itself does.
     ASSERT_EQ(::mkfifo(dir.file("video.fifo").c_str(), 0600), 0);
-    ASSERT_EQ(run(encoder() + " -q -i 1 -o " + dir.file("from-file") + " " + dir.file("clip.mkv"), &log), 0) << log;
-    ASSERT_EQ(run_with_fifo(dir.file("clip.mkv"), dir.file("video.fifo"),
-                            encoder() + " -i 1 -o " + dir.file("from-fifo") + " " + dir.file("video.fifo"), &log),
-              0)
+    ASSERT_EQ(
+        run(encoder() + " -q -i 1 -o " + dir.file("from-file") + " " + dir.file("clip.mkv"), &log),
+        0)
+        << log;
+    ASSERT_EQ(
+        run_with_fifo(
+            dir.file("clip.mkv"), dir.file("video.fifo"),
+            encoder() + " -i 1 -o " + dir.file("from-fifo") + " " + dir.file("video.fifo"), &log),
+        0)
         << log;
     EXPECT_NE(log.find("Encoded 5 frames"), std::string::npos) << log;
     EXPECT_TRUE(same_files(dir.path() / "from-file", dir.path() / "from-fifo"));
@@ -355,9 +366,11 @@ TEST(KelpAppEncode, InputsAreLocalFiles) {
     grey.rgb.assign(32 * 16 * 3, 120);
     ASSERT_TRUE(common::write_bmp24(dir.file("grey.bmp"), grey));
     ASSERT_EQ(::mkfifo(dir.file("picture.fifo").c_str(), 0600), 0);
-    ASSERT_EQ(run_with_fifo(dir.file("grey.bmp"), dir.file("picture.fifo"),
-                            encoder() + " -i 1 -o " + dir.file("picture") + " " + dir.file("picture.fifo"), &log),
-              0)
+    ASSERT_EQ(
+        run_with_fifo(
+            dir.file("grey.bmp"), dir.file("picture.fifo"),
+            encoder() + " -i 1 -o " + dir.file("picture") + " " + dir.file("picture.fifo"), &log),
+        0)
         << log;
     EXPECT_NE(log.find("Encoded 1 frames"), std::string::npos) << log;
 }
@@ -371,7 +384,8 @@ TEST(KelpAppEncode, OutputFilesAllOrNothing) {
     ASSERT_TRUE(kelp_test::make_ramp_clip(dir.file("b.mkv"), 320, 200, 5, "-c:v ffv1"));
     const fs::path out = dir.path() / "out";
     std::string log;
-    ASSERT_EQ(run(encoder() + " -q -p -i 1 -o " + out.string() + " " + dir.file("a.avi"), &log), 0) << log;
+    ASSERT_EQ(run(encoder() + " -q -p -i 1 -o " + out.string() + " " + dir.file("a.avi"), &log), 0)
+        << log;
     auto before = folder_files(out);
     ASSERT_EQ(before.count("c64.3.bmp"), 1u);
 
@@ -406,7 +420,8 @@ TEST(KelpAppEncode, OutputsNeverReplaceAnInput) {
     const fs::path out = dir.path() / "out";
     std::string log;
     ASSERT_TRUE(kelp_test::make_test_pattern_clip(dir.file("a.avi"), 320, 200, 2));
-    ASSERT_EQ(run(encoder() + " -q -p -i 1 -o " + out.string() + " " + dir.file("a.avi"), &log), 0) << log;
+    ASSERT_EQ(run(encoder() + " -q -p -i 1 -o " + out.string() + " " + dir.file("a.avi"), &log), 0)
+        << log;
     const std::string frame1 = (out / "c64.1.bmp").string(), frame2 = (out / "c64.2.bmp").string();
     const auto before = read_file(frame1);
     fs::create_directory(dir.path() / "linked");

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 // An engine with a few grey frames, a codebook and (optionally) reindexed.
 // `s` receives the window c .. c + n - 1 and the settings after reindexing.
-std::unique_ptr<kelp::Engine> prepared_engine(int c, int n, bool reindex, kelp::EncoderSettings& rs) {
+std::unique_ptr<kelp::Engine> prepared_engine(int c, int n, bool reindex,
+                                              kelp::EncoderSettings& rs) {
     auto engine = std::make_unique<kelp::Engine>();
     std::vector<std::uint8_t> frame(320 * 200);
     for (int f = 0; f < n; ++f) {
@@ -44,8 +45,9 @@ TEST(KelpAppOutputFiles, RawCommandsNeedTheReindexedState) {
     kelp::EncoderSettings rs;
     auto engine = prepared_engine(0, 2, false, rs);
     const std::string name = dir.file("x");
-    for (const auto& r : {kelp::save_c64_codebook(*engine, name), kelp::save_vq_table(*engine, name),
-                          kelp::save_vq_stream(*engine, name, rs)}) {
+    for (const auto& r :
+         {kelp::save_c64_codebook(*engine, name), kelp::save_vq_table(*engine, name),
+          kelp::save_vq_stream(*engine, name, rs)}) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(kelp::save_text(r), "Please Re-index data before saving");
         EXPECT_EQ(r.files, 0);
@@ -139,11 +141,11 @@ TEST(KelpAppOutputFiles, WriteFailureIsReported) {
     engine->fill_frame_index_maps(rs);
     engine->build_delta_maps();
     engine->encode_all(kelp::DeltaMethod::XyDelta);
-    for (const auto& r : {kelp::save_c64_codebook(*engine, name),
-                          kelp::save_vq_stream(*engine, name, rs),
-                          kelp::save_preview(*engine, kelp::PreviewPicture::C64, name),
-                          kelp::save_preview_stream(*engine, false, name, rs),
-                          kelp::save_delta_frames(*engine, name)}) {
+    for (const auto& r :
+         {kelp::save_c64_codebook(*engine, name), kelp::save_vq_stream(*engine, name, rs),
+          kelp::save_preview(*engine, kelp::PreviewPicture::C64, name),
+          kelp::save_preview_stream(*engine, false, name, rs),
+          kelp::save_delta_frames(*engine, name)}) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(kelp::save_text(r).rfind("Could not write " + name, 0), 0u) << kelp::save_text(r);
         EXPECT_EQ(r.files, 0);

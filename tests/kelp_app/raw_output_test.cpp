@@ -34,8 +34,8 @@ TEST(KelpAppRawCodebook, ModeChoice) {
 }
 
 TEST(KelpAppRawCodebook, LevelCodes) {
-    const std::pair<std::int32_t, int> cases[] = {{149, 0}, {68, 1}, {108, 2}, {0, 3},
-                                                  {1, 0},   {255, 0}, {-1, 0}, {0xFF0000, 0}};
+    const std::pair<std::int32_t, int> cases[] = {{149, 0}, {68, 1},  {108, 2}, {0, 3},
+                                                  {1, 0},   {255, 0}, {-1, 0},  {0xFF0000, 0}};
     for (auto [level, code] : cases) EXPECT_EQ(kelp::level_code(level), code) << level;
 }
 
@@ -127,8 +127,8 @@ TEST(KelpAppRawCodebook, DecodesBackToTheTiles) {
         Codebook cb{};
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x) {
-                std::int32_t v = mode == kelp::CodebookMode::Hires ? (rng() & 1 ? 149 : 0)
-                                                                   : four[rng() & 3];
+                std::int32_t v =
+                    mode == kelp::CodebookMode::Hires ? (rng() & 1 ? 149 : 0) : four[rng() & 3];
                 // Multicolour tiles have equal pixel pairs after reindexing.
                 if (mode == kelp::CodebookMode::Multicolour && (x & 1)) v = cb[y * 128 + x - 1];
                 cb[std::size_t(y) * 128 + x] = v;

@@ -35,35 +35,40 @@ TEST(KelpAppStatusTexts, WhileAJobRuns) {
         return p;
     };
     const Case cases[] = {
-        {"motion-static first row", with(JobKind::MotionStatic, [](auto& p) { p.settings.tolerance = 8; }),
-         window(0, 32), "Motionstatic process:0%. Using Tolerance:8"},
+        {"motion-static first row",
+         with(JobKind::MotionStatic, [](auto& p) { p.settings.tolerance = 8; }), window(0, 32),
+         "Motionstatic process:0%. Using Tolerance:8"},
         {"motion-static last row",
-         with(JobKind::MotionStatic, [](auto& p) { p.step = 24, p.settings.tolerance = 8; }), window(0, 32),
-         "Motionstatic process:96%. Using Tolerance:8"},
-        {"threshold", with(JobKind::ThresholdSelection, [](auto& p) { p.settings.tolerance = 0; }), window(0, 32),
-         "Performing Codebook selection with threshold value:0"},
-        {"scan", with(JobKind::ExhaustiveSelection, [](auto& p) { p.phase = 1, p.unique = 17; }), window(0, 32),
-         "Pre-optimizing tiles:16"},
+         with(JobKind::MotionStatic, [](auto& p) { p.step = 24, p.settings.tolerance = 8; }),
+         window(0, 32), "Motionstatic process:96%. Using Tolerance:8"},
+        {"threshold", with(JobKind::ThresholdSelection, [](auto& p) { p.settings.tolerance = 0; }),
+         window(0, 32), "Performing Codebook selection with threshold value:0"},
+        {"scan", with(JobKind::ExhaustiveSelection, [](auto& p) { p.phase = 1, p.unique = 17; }),
+         window(0, 32), "Pre-optimizing tiles:16"},
         {"merging",
-         with(JobKind::ExhaustiveSelection, [](auto& p) { p.phase = 2, p.remaining = 400, p.initial = 899; }),
+         with(JobKind::ExhaustiveSelection,
+              [](auto& p) { p.phase = 2, p.remaining = 400, p.initial = 899; }),
          window(0, 32), "Amount of Blocks left:400"},
         {"selection not started", running(JobKind::ExhaustiveSelection), window(0, 32), ""},
-        {"merge pass", with(JobKind::CentroidMerge, [](auto& p) { p.pass = 3, p.iterations = 16; }), window(0, 32),
-         "Centroid Merge. Frames 1 to 32 Iteration:3"},
-        {"last pass", with(JobKind::CentroidMerge, [](auto& p) { p.pass = 16, p.iterations = 16; }), window(9, 10),
-         "Centroid Merge. Frames 10 to 19 Iteration:16"},
-        {"window past the store", with(JobKind::CentroidMerge, [](auto& p) { p.pass = 1; }), window(250, 32),
-         "Centroid Merge. Frames 251 to 256 Iteration:1"},
-        {"reindex", with(JobKind::Reindex, [](auto& p) { p.step = 5; }), window(0, 32), "Reindexing to C64 image:5"},
+        {"merge pass", with(JobKind::CentroidMerge, [](auto& p) { p.pass = 3, p.iterations = 16; }),
+         window(0, 32), "Centroid Merge. Frames 1 to 32 Iteration:3"},
+        {"last pass", with(JobKind::CentroidMerge, [](auto& p) { p.pass = 16, p.iterations = 16; }),
+         window(9, 10), "Centroid Merge. Frames 10 to 19 Iteration:16"},
+        {"window past the store", with(JobKind::CentroidMerge, [](auto& p) { p.pass = 1; }),
+         window(250, 32), "Centroid Merge. Frames 251 to 256 Iteration:1"},
+        {"reindex", with(JobKind::Reindex, [](auto& p) { p.step = 5; }), window(0, 32),
+         "Reindexing to C64 image:5"},
         {"video load",
-         with(JobKind::Load, [](auto& p) { p.subject = "clip.avi", p.window.start = 10, p.steps = 100; }),
+         with(JobKind::Load,
+              [](auto& p) { p.subject = "clip.avi", p.window.start = 10, p.steps = 100; }),
          window(10, 255), "Loading clip.avi from 10 to 109"},
-        {"load before the file is open", with(JobKind::Load, [](auto& p) { p.subject = "clip.avi"; }),
-         window(0, 32), ""},
+        {"load before the file is open",
+         with(JobKind::Load, [](auto& p) { p.subject = "clip.avi"; }), window(0, 32), ""},
         {"compress", running(JobKind::Compress), window(0, 32), ""},
         {"idle", kelp::JobProgress{}, window(0, 32), ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(kelp::progress_text(c.progress, c.now).value_or(""), c.text) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(kelp::progress_text(c.progress, c.now).value_or(""), c.text) << c.name;
 }
 
 TEST(KelpAppStatusTexts, WhenAJobEnds) {
@@ -75,7 +80,8 @@ TEST(KelpAppStatusTexts, WhenAJobEnds) {
         o.result = std::move(r);
         return o;
     };
-    kelp::JobOutcome stopped = outcome(JobKind::CentroidMerge, kelp::CentroidMergeResult{fits, 16, 3});
+    kelp::JobOutcome stopped =
+        outcome(JobKind::CentroidMerge, kelp::CentroidMergeResult{fits, 16, 3});
     stopped.stopped = true;
     kelp::JobOutcome failed = outcome(JobKind::Reindex, kelp::StepResult{});
     failed.error = "out of memory";
@@ -97,18 +103,23 @@ TEST(KelpAppStatusTexts, WhenAJobEnds) {
     } cases[] = {
         {"motion-static", outcome(JobKind::MotionStatic, kelp::MotionStaticResult{fits, 8, 100}),
          "Motionstatic process complete"},
-        {"motion-static clamped", outcome(JobKind::MotionStatic, kelp::MotionStaticResult{clamped, 8, 100}),
+        {"motion-static clamped",
+         outcome(JobKind::MotionStatic, kelp::MotionStaticResult{clamped, 8, 100}),
          "Motionstatic process complete (Amount of Frames limited to 6: frames 251 to 256)"},
-        {"threshold", outcome(JobKind::ThresholdSelection, kelp::ThresholdSelectionResult{fits, 0, 300, 255}),
+        {"threshold",
+         outcome(JobKind::ThresholdSelection, kelp::ThresholdSelectionResult{fits, 0, 300, 255}),
          "Codebook selection complete."},
         {"exhaustive, no merge",
-         outcome(JobKind::ExhaustiveSelection, kelp::ExhaustiveSelectionResult{fits, false, 6, 256, 0, 0}),
+         outcome(JobKind::ExhaustiveSelection,
+                 kelp::ExhaustiveSelectionResult{fits, false, 6, 256, 0, 0}),
          "Amount of Blocks left:0"},
         {"exhaustive, merged",
-         outcome(JobKind::ExhaustiveSelection, kelp::ExhaustiveSelectionResult{fits, false, 8000, 256, 255, 7744}),
+         outcome(JobKind::ExhaustiveSelection,
+                 kelp::ExhaustiveSelectionResult{fits, false, 8000, 256, 255, 7744}),
          "Amount of Blocks left:255"},
         {"exhaustive overflow",
-         outcome(JobKind::ExhaustiveSelection, kelp::ExhaustiveSelectionResult{clamped, true, 8001, 0, 0, 0}),
+         outcome(JobKind::ExhaustiveSelection,
+                 kelp::ExhaustiveSelectionResult{clamped, true, 8001, 0, 0, 0}),
          "Cannot process more than 8000 tiles in Exhaustive mode."},
         {"centroid merge", outcome(JobKind::CentroidMerge, kelp::CentroidMergeResult{fits, 16, 17}),
          "Centroid Merge complete"},
@@ -124,7 +135,8 @@ TEST(KelpAppStatusTexts, WhenAJobEnds) {
     };
     for (const auto& c : cases) EXPECT_EQ(kelp::outcome_text(c.outcome), c.text) << c.name;
     EXPECT_EQ(kelp::loading_text(video), "Loading a.avi from 0 to 31");
-    EXPECT_EQ(kelp::threshold_start_text(8), "Performing Codebook selection with threshold value:8");
+    EXPECT_EQ(kelp::threshold_start_text(8),
+              "Performing Codebook selection with threshold value:8");
 }
 
 // A step that ended before any poll saw it still shows its opening line,

@@ -13,9 +13,8 @@ bool run_ffmpeg(const std::string& arguments) {
 bool make_ramp_clip(const std::string& path, int width, int height, int frames,
                     const std::string& codec_options, int red_step) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    return run_ffmpeg("-f lavfi -i \"color=c=black:s=" + size +
-                      ":r=10,format=rgb24,geq=r='N*" + std::to_string(red_step) +
-                      "':g='X':b='Y'\" -frames:v " +
+    return run_ffmpeg("-f lavfi -i \"color=c=black:s=" + size + ":r=10,format=rgb24,geq=r='N*" +
+                      std::to_string(red_step) + "':g='X':b='Y'\" -frames:v " +
                       std::to_string(frames) + " " + codec_options + " \"" + path + "\"");
 }
 

@@ -11,12 +11,14 @@ common::RgbImage filled(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8
     p.width = w;
     p.height = h;
     p.rgb.resize(std::size_t(w) * h * 3);
-    for (std::size_t i = 0; i < p.rgb.size(); i += 3) p.rgb[i] = r, p.rgb[i + 1] = g, p.rgb[i + 2] = b;
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3)
+        p.rgb[i] = r, p.rgb[i + 1] = g, p.rgb[i + 2] = b;
     return p;
 }
 
 TEST(KelpAppWorkingPicture, GreyIsTruncatedMean) {
-    const std::uint8_t in[][3] = {{255, 255, 254}, {1, 1, 0}, {10, 20, 30}, {255, 0, 0}, {255, 255, 255}};
+    const std::uint8_t in[][3] = {
+        {255, 255, 254}, {1, 1, 0}, {10, 20, 30}, {255, 0, 0}, {255, 255, 255}};
     const std::uint8_t out[] = {254, 0, 20, 85, 255};
     common::RgbImage p = filled(5, 1, 0, 0, 0);
     for (int x = 0; x < 5; ++x)

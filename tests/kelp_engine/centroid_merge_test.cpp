@@ -18,10 +18,14 @@ using test::tile_of;
 
 TEST(KelpCentroidMerge, PassesAndMembers) {
     // Tile 1 attracts only block 5 of frame 0; tile 2 attracts nothing.
-    struct Case { int iterations; int amount; int tile1; };
+    struct Case {
+        int iterations;
+        int amount;
+        int tile1;
+    };
     const Case cases[] = {
-        {0, 3, 150},   // one pass: (200 + 101) / 2, truncated
-        {1, 3, 125},   // It = 1 is two passes: (150 + 101) / 2
+        {0, 3, 150},  // one pass: (200 + 101) / 2, truncated
+        {1, 3, 125},  // It = 1 is two passes: (150 + 101) / 2
         {2, 3, 113},
     };
     for (const Case& c : cases) {
@@ -40,13 +44,13 @@ TEST(KelpCentroidMerge, PassesAndMembers) {
         EXPECT_EQ(tile_of(*e, 0), flat(0));
         EXPECT_EQ(tile_of(*e, 2), flat(255));  // no members: unchanged
         for (int t = 3; t < kTiles; ++t) ASSERT_EQ(tile_of(*e, t), flat(7)) << t;  // at or above A
-        EXPECT_EQ(r->passes, c.iterations + 1);  // It + 1 passes
+        EXPECT_EQ(r->passes, c.iterations + 1);                                    // It + 1 passes
     }
 }
 
 // The merge written out plainly: every block against every tile.
-void plain_merge(std::vector<Block>& tiles, const std::vector<std::vector<Block>>& frames, int amount,
-                 int iterations) {
+void plain_merge(std::vector<Block>& tiles, const std::vector<std::vector<Block>>& frames,
+                 int amount, int iterations) {
     for (int p = 0; p <= iterations; ++p) {
         std::vector<std::vector<long>> acc(kTiles, std::vector<long>(64, 0));
         std::vector<long> counts(kTiles, 1);
@@ -58,7 +62,8 @@ void plain_merge(std::vector<Block>& tiles, const std::vector<std::vector<Block>
                 long best_d = -1;
                 for (int t = 0; t < amount; ++t) {
                     long d = 0;
-                    for (int i = 0; i < 64; ++i) d += long(b[i] - tiles[t][i]) * (b[i] - tiles[t][i]);
+                    for (int i = 0; i < 64; ++i)
+                        d += long(b[i] - tiles[t][i]) * (b[i] - tiles[t][i]);
                     if (best_d < 0 || d < best_d) best_d = d, best = t;
                 }
                 for (int i = 0; i < 64; ++i) acc[best][i] += b[i];
@@ -79,7 +84,9 @@ TEST(KelpCentroidMerge, MatchesThePlainAlgorithm) {
             for (int b = 0; b < kBlocks; ++b) {
                 // Smooth blocks from a few shapes, so ties and near-ties occur.
                 const int base = static_cast<int>(rng() % 8) * 32;
-                test::paint_block(*e, c + f, b, [&](int i, int j) { return std::min(255, base + (b % 3) * (i + j)); });
+                test::paint_block(*e, c + f, b, [&](int i, int j) {
+                    return std::min(255, base + (b % 3) * (i + j));
+                });
                 frames[f][b] = test::block_of(*e, c + f, b);
             }
         std::vector<Block> tiles(kTiles);
@@ -91,7 +98,8 @@ TEST(KelpCentroidMerge, MatchesThePlainAlgorithm) {
         EncoderSettings s = test::plain_settings(amount, c, n);
         s.iterations = 1;
         ASSERT_TRUE(e->centroid_merge(s));
-        for (int t = 0; t < kTiles; ++t) ASSERT_EQ(tile_of(*e, t), tiles[t]) << "A " << amount << " tile " << t;
+        for (int t = 0; t < kTiles; ++t)
+            ASSERT_EQ(tile_of(*e, t), tiles[t]) << "A " << amount << " tile " << t;
     }
 }
 

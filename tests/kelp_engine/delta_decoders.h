@@ -77,18 +77,19 @@ inline Decoded decode_xy(const std::vector<std::uint8_t>& s, const TileMap& prev
         for (int i = 0; i < n; ++i) d.map[pos + i] = s[at + 2 + i];
         at += 2 + n;
     }
-    if (s.size() != at + 4 || s[at + 2] != 0 || s[at + 3] != 0) return {prev, "end mark is not four zero bytes"};
+    if (s.size() != at + 4 || s[at + 2] != 0 || s[at + 3] != 0)
+        return {prev, "end mark is not four zero bytes"};
     return d;
 }
 
 // Method numbers: 0 XY, 1..3 block runs of 2, 4, 8, 4 uncompressed.
 inline Decoded decode(int method, const std::vector<std::uint8_t>& s, const TileMap& prev) {
     switch (method) {
-        case 0: return decode_xy(s, prev);
-        case 1: return decode_block_runs(2, s, prev);
-        case 2: return decode_block_runs(4, s, prev);
-        case 3: return decode_block_runs(8, s, prev);
-        default: return decode_uncompressed(s, prev);
+    case 0: return decode_xy(s, prev);
+    case 1: return decode_block_runs(2, s, prev);
+    case 2: return decode_block_runs(4, s, prev);
+    case 3: return decode_block_runs(8, s, prev);
+    default: return decode_uncompressed(s, prev);
     }
 }
 

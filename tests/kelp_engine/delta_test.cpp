@@ -15,13 +15,15 @@ namespace {
 
 using test::TileMap;
 
-const DeltaMethod kMethods[] = {DeltaMethod::XyDelta, DeltaMethod::X2TileBrle, DeltaMethod::X4TileBrle,
-                                DeltaMethod::X8TileBrle, DeltaMethod::UncompDelta};
+const DeltaMethod kMethods[] = {DeltaMethod::XyDelta, DeltaMethod::X2TileBrle,
+                                DeltaMethod::X4TileBrle, DeltaMethod::X8TileBrle,
+                                DeltaMethod::UncompDelta};
 
 // Delta entries of `cur` against `prev` (no markers when prev is null).
 std::vector<std::int32_t> delta_of(const TileMap* prev, const TileMap& cur) {
     std::vector<std::int32_t> d(1000);
-    for (int b = 0; b < 1000; ++b) d[b] = (prev && (*prev)[b] == cur[b]) ? kUnchangedMarker : cur[b];
+    for (int b = 0; b < 1000; ++b)
+        d[b] = (prev && (*prev)[b] == cur[b]) ? kUnchangedMarker : cur[b];
     return d;
 }
 
@@ -39,7 +41,8 @@ std::vector<std::uint8_t> encode(DeltaMethod m, const TileMap* prev, const TileM
 }
 
 // Every method must rebuild `cur` from `prev` exactly.
-void expect_round_trip(const TileMap& prev, const TileMap& cur, const char* what, bool no_tile_255 = true) {
+void expect_round_trip(const TileMap& prev, const TileMap& cur, const char* what,
+                       bool no_tile_255 = true) {
     for (DeltaMethod m : kMethods) {
         if (m == DeltaMethod::UncompDelta && !no_tile_255) continue;
         const auto s = encode(m, &prev, cur);
@@ -57,7 +60,10 @@ TileMap counting() {
 
 TEST(KelpDelta, UnchangedFrameSizes) {
     const TileMap m = counting();
-    struct Case { DeltaMethod method; int size; };
+    struct Case {
+        DeltaMethod method;
+        int size;
+    };
     for (const Case c : {Case{DeltaMethod::X2TileBrle, 67}, Case{DeltaMethod::X4TileBrle, 35},
                          Case{DeltaMethod::X8TileBrle, 19}, Case{DeltaMethod::XyDelta, 4},
                          Case{DeltaMethod::UncompDelta, 1000}}) {
@@ -113,7 +119,8 @@ TEST(KelpDelta, UnchangedBlockInsideACodedGroupKeepsItsTile) {
     cur[0] = 9;
     cur[2] = 9;
     cur[3] = 9;
-    for (DeltaMethod m : {DeltaMethod::X2TileBrle, DeltaMethod::X4TileBrle, DeltaMethod::X8TileBrle}) {
+    for (DeltaMethod m :
+         {DeltaMethod::X2TileBrle, DeltaMethod::X4TileBrle, DeltaMethod::X8TileBrle}) {
         const auto s = encode(m, &prev, cur);
         const test::Decoded d = test::decode(static_cast<int>(m), s, prev);
         ASSERT_EQ(d.error, "");
@@ -139,9 +146,27 @@ TEST(KelpDelta, XyRecordsThatFitKeepTheirLayout) {
     cur[990] = 1;  // row 24, column 30, running to the last block
     for (int b = 991; b < 1000; ++b) cur[b] = 2 + b - 991;
     const auto s = encode(DeltaMethod::XyDelta, &prev, cur);
-    const std::vector<std::uint8_t> expect = {4, (1 << 3) | 3, 5, 6, 7,
-                                              (24 << 2) | 1, (30 << 3) | 2, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
-                                              0, 0, 0, 0};
+    const std::vector<std::uint8_t> expect = {4,
+                                              (1 << 3) | 3,
+                                              5,
+                                              6,
+                                              7,
+                                              (24 << 2) | 1,
+                                              (30 << 3) | 2,
+                                              1,
+                                              2,
+                                              3,
+                                              4,
+                                              5,
+                                              6,
+                                              7,
+                                              8,
+                                              9,
+                                              10,
+                                              0,
+                                              0,
+                                              0,
+                                              0};
     EXPECT_EQ(s, expect);
 }
 
@@ -158,7 +183,8 @@ std::vector<std::uint8_t> literal_xy(const std::vector<std::int32_t>& d) {
         const int row = j / 40, column = j - row * 40;
         int n = 0;
         std::vector<std::uint8_t> v;
-        while (n < 64 && j + n < 1000 && d[j + n] != kUnchangedMarker) v.push_back(static_cast<std::uint8_t>(d[j + n++]));
+        while (n < 64 && j + n < 1000 && d[j + n] != kUnchangedMarker)
+            v.push_back(static_cast<std::uint8_t>(d[j + n++]));
         out.push_back(static_cast<std::uint8_t>((row << 2) | (n >> 3)));
         out.push_back(static_cast<std::uint8_t>(((column & 31) << 3) | (n & 7)));
         out.insert(out.end(), v.begin(), v.end());
@@ -182,10 +208,13 @@ TEST(KelpDelta, XyMatchesTheLiteralCoderWhenRunsFit) {
 }
 
 TEST(KelpDelta, XyRunsThatDoNotFitTheHeader) {
-    struct Case { const char* name; std::vector<int> changed; };
+    struct Case {
+        const char* name;
+        std::vector<int> changed;
+    };
     std::vector<int> whole_row, late, alternate, odd, last_columns;
-    for (int b = 80; b < 120; ++b) whole_row.push_back(b);           // a run of 40
-    for (int b = 35; b < 40; ++b) late.push_back(b);                 // starts in column 35
+    for (int b = 80; b < 120; ++b) whole_row.push_back(b);  // a run of 40
+    for (int b = 35; b < 40; ++b) late.push_back(b);        // starts in column 35
     for (int b = 0; b < 1000; b += 2) alternate.push_back(b);
     for (int b = 1; b < 1000; b += 2) odd.push_back(b);
     for (int r = 0; r < 25; ++r)
@@ -219,10 +248,12 @@ TEST(KelpDelta, RandomFramesRoundTripWithinTheirRoom) {
         const unsigned density = rng() % 100;  // percent of blocks changed
         const unsigned run = 1 + rng() % 12;
         for (int b = 0; b < 1000; ++b)
-            if ((b / run) % 100 < density || rng() % 100 < density / 4) cur[b] = static_cast<int>(rng() % values);
+            if ((b / run) % 100 < density || rng() % 100 < density / 4)
+                cur[b] = static_cast<int>(rng() % values);
         expect_round_trip(prev, cur, "random");
         for (int m = 0; m < 5; ++m)
-            largest[m] = std::max(largest[m], static_cast<int>(encode(kMethods[m], &prev, cur).size()));
+            largest[m] =
+                std::max(largest[m], static_cast<int>(encode(kMethods[m], &prev, cur).size()));
     }
     for (int m = 0; m < 5; ++m) EXPECT_LE(largest[m], kMaxEncodedFrame) << m;
 }
@@ -236,7 +267,9 @@ TEST(KelpDelta, EncodedClipDecodesToTheReindexedMaps) {
         for (int b = 0; b < kBlocks; ++b) {
             // Half the picture stands still; the rest moves a little each frame.
             const int shift = (b % 40) < 20 ? 0 : f * 3;
-            test::paint_block(*e, c + f, b, [&](int i, int j) { return (i * 29 + j * 11 + b * 7 + shift * 13) % 256; });
+            test::paint_block(*e, c + f, b, [&](int i, int j) {
+                return (i * 29 + j * 11 + b * 7 + shift * 13) % 256;
+            });
         }
     for (int t = 0; t < kTiles; ++t) {
         Block blk;
@@ -257,7 +290,8 @@ TEST(KelpDelta, EncodedClipDecodesToTheReindexedMaps) {
     e->build_delta_maps();
     for (int i = 0; i < n; ++i) {
         e->render_frame(c + i, rs);
-        ASSERT_TRUE(std::equal(e->index_map().begin(), e->index_map().end(), e->frame_index_map(i))) << i;
+        ASSERT_TRUE(std::equal(e->index_map().begin(), e->index_map().end(), e->frame_index_map(i)))
+            << i;
     }
     for (int k = 0; k < kBlocks; ++k) ASSERT_NE(e->delta_map(0)[k], kUnchangedMarker);
     bool some_unchanged = false;
@@ -277,7 +311,8 @@ TEST(KelpDelta, EncodedClipDecodesToTheReindexedMaps) {
             ASSERT_EQ(d.error, "") << "method " << static_cast<int>(m) << " frame " << i;
             shown = d.map;
             for (int k = 0; k < kBlocks; ++k)
-                ASSERT_EQ(shown[k], e->frame_index_map(i)[k]) << "method " << static_cast<int>(m) << " frame " << i;
+                ASSERT_EQ(shown[k], e->frame_index_map(i)[k])
+                    << "method " << static_cast<int>(m) << " frame " << i;
         }
         EXPECT_EQ(e->total_size(), total);
     }
@@ -308,7 +343,8 @@ TEST(KelpDelta, CompressCountsBlocksLostToTile255) {
         EXPECT_TRUE(coded->reindexed);
         EXPECT_EQ(coded->frames, 4);
         EXPECT_EQ(coded->total, e->total_size());
-        EXPECT_EQ(coded->lost_tile255_blocks, m == DeltaMethod::UncompDelta ? 2000 : 0) << static_cast<int>(m);
+        EXPECT_EQ(coded->lost_tile255_blocks, m == DeltaMethod::UncompDelta ? 2000 : 0)
+            << static_cast<int>(m);
     }
 }
 

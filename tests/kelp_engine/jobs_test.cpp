@@ -13,7 +13,10 @@ namespace kelp {
 namespace {
 
 TEST(KelpJobs, ProgressBars) {
-    struct Case { const char* name; int value, expected; };
+    struct Case {
+        const char* name;
+        int value, expected;
+    };
     const Case cases[] = {
         {"motion-static row 1", bar_of_row(1), 10},  // 4 x 2.55 rounded
         {"motion-static row 24", bar_of_row(24), 245},
@@ -34,13 +37,14 @@ class HeldJob {
 public:
     explicit HeldJob(Engine& e) : e_(e) {}
     bool start(const std::vector<std::uint8_t>& frame) {
-        return e_.start_job(JobKind::Load, test::plain_settings(), "held", [this, &frame](JobState&) {
-            while (!release_) std::this_thread::yield();
-            LoadResult r;
-            // The job's own thread may store.
-            r.ok = e_.store_frame(7, frame.data());
-            return StepResult(r);
-        });
+        return e_.start_job(JobKind::Load, test::plain_settings(), "held",
+                            [this, &frame](JobState&) {
+                                while (!release_) std::this_thread::yield();
+                                LoadResult r;
+                                // The job's own thread may store.
+                                r.ok = e_.store_frame(7, frame.data());
+                                return StepResult(r);
+                            });
     }
     void release() { release_ = true; }
 
@@ -173,7 +177,8 @@ TEST(KelpJobs, MergeJobRunsToCompletionAndRefusesASecondJob) {
 void fill_busy_clip(Engine& e, int frames) {
     for (int f = 0; f < frames; ++f)
         for (int b = 0; b < kBlocks; ++b)
-            test::paint_block(e, f, b, [&](int i, int j) { return (i * 31 + j * 17 + b * 13 + f * 7) % 256; });
+            test::paint_block(
+                e, f, b, [&](int i, int j) { return (i * 31 + j * 17 + b * 13 + f * 7) % 256; });
     for (int t = 0; t < kTiles; ++t) e.codebook().write_tile(t, test::distinct_block(t));
 }
 
@@ -187,14 +192,16 @@ TEST(KelpJobs, StopEndsEveryLongStep) {
         bool (*start)(Engine&, const EncoderSettings&);
     };
     const Case cases[] = {
-        {"motion-static", JobKind::MotionStatic, [](Engine& e, const EncoderSettings& s) { return e.start_motion_static(s); }},
+        {"motion-static", JobKind::MotionStatic,
+         [](Engine& e, const EncoderSettings& s) { return e.start_motion_static(s); }},
         {"threshold", JobKind::ThresholdSelection,
          [](Engine& e, const EncoderSettings& s) { return e.start_threshold_selection(s); }},
         {"exhaustive", JobKind::ExhaustiveSelection,
          [](Engine& e, const EncoderSettings& s) { return e.start_exhaustive_selection(s); }},
         {"centroid merge", JobKind::CentroidMerge,
          [](Engine& e, const EncoderSettings& s) { return e.start_centroid_merge(s); }},
-        {"reindex", JobKind::Reindex, [](Engine& e, const EncoderSettings& s) { return e.start_reindex(s); }},
+        {"reindex", JobKind::Reindex,
+         [](Engine& e, const EncoderSettings& s) { return e.start_reindex(s); }},
     };
     auto e = std::make_unique<Engine>();
     const int frames = 200;
@@ -260,7 +267,8 @@ TEST(KelpJobs, StoppedMergeKeepsTheLastCompletePass) {
     s.iterations = 32;
     ASSERT_TRUE(e->start_centroid_merge(s));
     // Let a pass or two finish before stopping.
-    while (e->poll(s).progress.pass < 1 && e->busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (e->poll(s).progress.pass < 1 && e->busy())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     e->request_stop();
     const JobOutcome out = e->wait(s, {}, 1);
     const auto* r = out.get<CentroidMergeResult>();
@@ -284,7 +292,8 @@ TEST(KelpJobs, AmountHandedInDuringTheScan) {
     // 40 distinct blocks in frame 0, the rest repeats: a long scan of 255
     // frames that finds few blocks.
     for (int f = 0; f < 255; ++f)
-        for (int b = 0; b < kBlocks; ++b) e->frames().write_block(f, b, test::distinct_block(f == 0 && b < 40 ? b : 0));
+        for (int b = 0; b < kBlocks; ++b)
+            e->frames().write_block(f, b, test::distinct_block(f == 0 && b < 40 ? b : 0));
     const EncoderSettings s = test::plain_settings(256, 0, 255);
     // The hand-over races with the scan on a busy machine: a run in which
     // the scan ended first used the amount it started with, and is retried.

@@ -9,9 +9,13 @@ namespace kelp {
 namespace {
 
 TEST(KelpLevels, QuantiseBoundaries) {
-    struct Case { int v; int four; int two; };
+    struct Case {
+        int v;
+        int four;
+        int two;
+    };
     const Case cases[] = {
-        {0, 0, 0},     {34, 0, 0},     {35, 68, 0},    {88, 68, 0},     {89, 108, 0},
+        {0, 0, 0},     {34, 0, 0},      {35, 68, 0},     {88, 68, 0},     {89, 108, 0},
         {127, 108, 0}, {128, 108, 149}, {129, 149, 149}, {255, 149, 149},
     };
     for (const Case& c : cases) {
@@ -44,8 +48,12 @@ TEST(KelpLevels, NegativeDitherAtMatrixZeroUsesTopBits) {
     // Pixel (0, 0) has matrix entry 0: the quantiser sees v & 192.
     DitherSettings s;
     s.strength = 3;
-    struct Case { int v; int level; };
-    const Case cases[] = {{0, 0}, {60, 0}, {63, 0}, {64, 68}, {127, 68}, {128, 108}, {191, 108}, {192, 149}, {255, 149}};
+    struct Case {
+        int v;
+        int level;
+    };
+    const Case cases[] = {{0, 0},     {60, 0},    {63, 0},    {64, 68},  {127, 68},
+                          {128, 108}, {191, 108}, {192, 149}, {255, 149}};
     for (const Case& c : cases) EXPECT_EQ(map_constant(c.v, s)[0], c.level) << c.v;
 }
 
@@ -53,7 +61,8 @@ TEST(KelpLevels, MulticolourTakesPairsFromTheLeftPixel) {
     DitherSettings s;
     s.dither = false;
     std::vector<std::int32_t> w(kFramePixels + 1);
-    for (int i = 0; i < kFramePixels; ++i) w[i] = (i % 2) ? 255 : (i * 7) % 256;  // right pixels bright
+    for (int i = 0; i < kFramePixels; ++i)
+        w[i] = (i % 2) ? 255 : (i * 7) % 256;  // right pixels bright
     std::vector<std::int32_t> expect(w);
     map_frame_levels(w.data(), s);
     for (int i = 0; i < kFramePixels; i += 2) {
@@ -77,10 +86,12 @@ TEST(KelpLevels, ModesUseTheirMatrices) {
             const std::vector<std::int32_t> frame0(frame), cb0(cb);
             map_frame_levels(frame.data(), s);
             map_codebook_levels(cb.data(), s);
-            auto expected = [&](const std::vector<std::int32_t>& src, int w, int x, int y, int cols) {
+            auto expected = [&](const std::vector<std::int32_t>& src, int w, int x, int y,
+                                int cols) {
                 if (mode == OutputMode::Multicolour) {
                     const int left = x & ~1;
-                    return quantise4(dither(src[y * w + left], kBayer4[y % 4][(left >> 1) % 4] << 1, 192, s));
+                    return quantise4(
+                        dither(src[y * w + left], kBayer4[y % 4][(left >> 1) % 4] << 1, 192, s));
                 }
                 if (mode == OutputMode::Interlaced)
                     return quantise4(dither(src[y * w + x], kBayer8[y % 8][x % cols] << 1, 192, s));
@@ -88,10 +99,12 @@ TEST(KelpLevels, ModesUseTheirMatrices) {
             };
             for (int y = 0; y < kFrameHeight; ++y)
                 for (int x = 0; x < kFrameWidth; ++x)
-                    ASSERT_EQ(frame[y * kFrameWidth + x], expected(frame0, kFrameWidth, x, y, 8)) << x << "," << y;
+                    ASSERT_EQ(frame[y * kFrameWidth + x], expected(frame0, kFrameWidth, x, y, 8))
+                        << x << "," << y;
             for (int y = 0; y < kCodebookSide; ++y)
                 for (int x = 0; x < kCodebookSide; ++x)
-                    ASSERT_EQ(cb[y * kCodebookSide + x], expected(cb0, kCodebookSide, x, y, 4)) << x << "," << y;
+                    ASSERT_EQ(cb[y * kCodebookSide + x], expected(cb0, kCodebookSide, x, y, 4))
+                        << x << "," << y;
         }
     }
 }

@@ -33,14 +33,16 @@ TEST(KelpMotionStatic, Table) {
     };
     for (const Case& c : cases) {
         Engine e;
-        for (std::size_t s = 0; s < c.frames.size(); ++s) fill_block(e, static_cast<int>(s), 0, c.frames[s]);
+        for (std::size_t s = 0; s < c.frames.size(); ++s)
+            fill_block(e, static_cast<int>(s), 0, c.frames[s]);
         EncoderSettings s = test::plain_settings(256, 0, c.n);
         s.tolerance = c.tolerance;
         const auto r = e.motion_static(s);
         ASSERT_TRUE(r) << c.name;
         EXPECT_EQ(r->tolerance, c.tolerance) << c.name;
         for (std::size_t s = 0; s < c.expected.size(); ++s)
-            EXPECT_EQ(block_of(e, static_cast<int>(s), 0), flat(c.expected[s])) << c.name << " slot " << s;
+            EXPECT_EQ(block_of(e, static_cast<int>(s), 0), flat(c.expected[s]))
+                << c.name << " slot " << s;
         // The as-loaded store keeps the frames as loaded.
         Block b;
         e.loaded_frames().read_block(1, 0, b);

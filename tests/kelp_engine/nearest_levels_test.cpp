@@ -195,11 +195,13 @@ TEST(KelpNearestLevels, BlockMapsAsInTheFrame) {
             const int x0 = (b % 40) * 8, y0 = (b / 40) * 8;
             std::int32_t block[64];
             for (int j = 0; j < 8; ++j)
-                for (int i = 0; i < 8; ++i) block[j * 8 + i] = frame[std::size_t((y0 + j) * kFrameWidth + x0 + i)];
+                for (int i = 0; i < 8; ++i)
+                    block[j * 8 + i] = frame[std::size_t((y0 + j) * kFrameWidth + x0 + i)];
             map_block_levels(block, s, c.g);
             for (int j = 0; j < 8; ++j)
                 for (int i = 0; i < 8; ++i)
-                    ASSERT_EQ(block[j * 8 + i], mapped[std::size_t((y0 + j) * kFrameWidth + x0 + i)])
+                    ASSERT_EQ(block[j * 8 + i],
+                              mapped[std::size_t((y0 + j) * kFrameWidth + x0 + i)])
                         << int(c.mode) << " strength " << c.strength << " block " << b;
         }
     }

@@ -37,7 +37,9 @@ TEST(KelpReindex, BakesLevelsIntoFramesAndCodebook) {
         auto e = std::make_unique<Engine>();
         for (int f = 4; f < 7; ++f)
             for (int b = 0; b < kBlocks; ++b)
-                test::paint_block(*e, f, b, [&](int i, int j) { return (b * 13 + i * 17 + j * 5 + f * 31) % 256; });
+                test::paint_block(*e, f, b, [&](int i, int j) {
+                    return (b * 13 + i * 17 + j * 5 + f * 31) % 256;
+                });
         for (int t = 0; t < kTiles; ++t)
             e->codebook().write_tile(t, [&] {
                 Block b;
@@ -70,10 +72,12 @@ TEST(KelpReindex, BakesLevelsIntoFramesAndCodebook) {
         EXPECT_EQ(e->reindexed().start, 4);
         EXPECT_EQ(e->reindexed().count, 3);
         EXPECT_EQ(e->reindexed().mode, mode);
-        for (int f = 4; f < 7; ++f) EXPECT_TRUE(only_levels(e->frames().frame(f), kFramePixels)) << f;
+        for (int f = 4; f < 7; ++f)
+            EXPECT_TRUE(only_levels(e->frames().frame(f), kFramePixels)) << f;
         EXPECT_EQ(e->frames().frame(7)[0], 0);  // outside the window: untouched
         std::vector<std::uint8_t> cb(kCodebookValues);
-        for (int i = 0; i < kCodebookValues; ++i) cb[i] = static_cast<std::uint8_t>(e->codebook().data()[i]);
+        for (int i = 0; i < kCodebookValues; ++i)
+            cb[i] = static_cast<std::uint8_t>(e->codebook().data()[i]);
         EXPECT_TRUE(only_levels(cb.data(), kCodebookValues));
         // With negative dither at strength 1, 40 and 50 both become 0: tile 7
         // goes, the tiles after it move down, and the last tile is empty.
@@ -83,8 +87,8 @@ TEST(KelpReindex, BakesLevelsIntoFramesAndCodebook) {
         // Reindexed frames render to a C64 preview equal to the reconstruction.
         for (int f = 4; f < 7; ++f) {
             e->render_frame(f, rs);
-            EXPECT_EQ(std::memcmp(e->c64_picture().pixels.get(), e->reconstruction_picture().pixels.get(),
-                                  kFramePixels),
+            EXPECT_EQ(std::memcmp(e->c64_picture().pixels.get(),
+                                  e->reconstruction_picture().pixels.get(), kFramePixels),
                       0)
                 << f;
         }
@@ -123,7 +127,8 @@ TEST(KelpReindex, NearestGivesUnusedTilesTheBlocksShownWorst) {
         s.dither = r->dither;
         for (int f = 0; f < c.frames; ++f) {
             e->render_frame(f, s);
-            ASSERT_EQ(std::memcmp(e->c64_picture().pixels.get(), e->frames().frame(f), kFramePixels), 0)
+            ASSERT_EQ(
+                std::memcmp(e->c64_picture().pixels.get(), e->frames().frame(f), kFramePixels), 0)
                 << c.patterns << " patterns, frame " << f;
         }
     }
@@ -146,7 +151,8 @@ TEST(KelpReindex, ClampedWindowAndReset) {
     ASSERT_TRUE(e->reset(rs));
     EXPECT_FALSE(e->reindexed().set);
     EXPECT_EQ(e->frames().frame(255)[0], 100);
-    for (int t = 0; t < kTiles; ++t) ASSERT_EQ(tile_of(*e, t), flat(0)) << t;  // no codebook loaded: black
+    for (int t = 0; t < kTiles; ++t)
+        ASSERT_EQ(tile_of(*e, t), flat(0)) << t;  // no codebook loaded: black
     EXPECT_EQ(e->codebook_picture().pixels[0], 0);
 }
 

@@ -22,16 +22,19 @@ TEST(KelpSearch, TiesAndAmount) {
     set_tile(e, 3, flat(10));
     set_tile(e, 5, flat(12));
     set_tile(e, 7, flat(11));  // exact, but above A in the first two cases
-    struct Case { int amount; int block; int expected; };
-    const Case cases[] = {
-        {6, 11, 3},     // tie: lowest tile number
-        {7, 11, 3},
-        {8, 11, 7},     // exact match, distance 0
-        {2, 11, 0},     // A = 2: only tiles 0 and 1, equal: tile 0
-        {2, 200, 0},
-        {256, 12, 5},
+    struct Case {
+        int amount;
+        int block;
+        int expected;
     };
-    for (const Case& c : cases) EXPECT_EQ(e.nearest_tile(flat(c.block), c.amount), c.expected) << c.amount;
+    const Case cases[] = {
+        {6, 11, 3},               // tie: lowest tile number
+        {7, 11, 3},  {8, 11, 7},  // exact match, distance 0
+        {2, 11, 0},               // A = 2: only tiles 0 and 1, equal: tile 0
+        {2, 200, 0}, {256, 12, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(e.nearest_tile(flat(c.block), c.amount), c.expected) << c.amount;
     set_tile(e, 1, flat(12));
     EXPECT_EQ(e.nearest_tile(flat(12), 256), 1);  // lower of two exact tiles
 }
@@ -45,14 +48,17 @@ TEST(KelpSearch, FastSearchMatchesPlainScan) {
         const int levels = round < 3 ? 3 : 256;
         const int amount = (round % 3 == 0) ? 256 : (round % 3 == 1 ? 2 : 37);
         std::uniform_int_distribution<int> val(0, levels - 1);
-        for (int i = 0; i < kCodebookValues; ++i) e->codebook().data()[i] = val(rng) * (255 / (levels - 1));
+        for (int i = 0; i < kCodebookValues; ++i)
+            e->codebook().data()[i] = val(rng) * (255 / (levels - 1));
         TileSearch ts;
         ts.prepare(e->codebook(), amount);
         for (int n = 0; n < 2000; ++n) {
             Block b;
             std::uint8_t bytes[64];
-            for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(b[i] = val(rng) * (255 / (levels - 1)));
-            if (n % 5 == 0) e->codebook().read_tile(n % amount, b), std::copy(b.begin(), b.end(), bytes);
+            for (int i = 0; i < 64; ++i)
+                bytes[i] = static_cast<std::uint8_t>(b[i] = val(rng) * (255 / (levels - 1)));
+            if (n % 5 == 0)
+                e->codebook().read_tile(n % amount, b), std::copy(b.begin(), b.end(), bytes);
             ASSERT_EQ(ts.nearest(bytes), e->nearest_tile(b, amount)) << round << " " << n;
         }
     }
@@ -95,7 +101,10 @@ TEST(KelpSearch, WeightedSearchMatchesPlainScan) {
         const int levels = round < 3 ? 4 : 256;
         const int amount = (round % 3 == 0) ? 256 : (round % 3 == 1 ? 2 : 37);
         std::uniform_int_distribution<int> val(0, levels - 1);
-        auto value = [&] { return levels == 4 ? std::array<int, 4>{0, 68, 108, 149}[std::size_t(val(rng))] : val(rng); };
+        auto value = [&] {
+            return levels == 4 ? std::array<int, 4>{0, 68, 108, 149}[std::size_t(val(rng))]
+                               : val(rng);
+        };
         for (int i = 0; i < kCodebookValues; ++i) e->codebook().data()[i] = value();
         TileSearch ts;
         ts.prepare(e->codebook(), amount);
@@ -124,10 +133,12 @@ TEST(KelpSearch, WeightedSearchMatchesPlainScan) {
                         expected = t;
                     }
                 }
-                ASSERT_EQ(ts.nearest_weighted(bytes, k), expected) << round << " " << n << " k " << k;
+                ASSERT_EQ(ts.nearest_weighted(bytes, k), expected)
+                    << round << " " << n << " k " << k;
                 // A first guess, good or bad, changes nothing.
                 for (int hint : {expected, n % amount, amount - 1})
-                    ASSERT_EQ(ts.nearest_weighted(bytes, k, hint), expected) << round << " " << n << " hint " << hint;
+                    ASSERT_EQ(ts.nearest_weighted(bytes, k, hint), expected)
+                        << round << " " << n << " hint " << hint;
             }
             ASSERT_EQ(ts.nearest_weighted(bytes, 8), ts.nearest(bytes));
         }

@@ -32,16 +32,19 @@ TEST(KelpThresholdSelection, Table) {
     struct Case {
         const char* name;
         int tolerance;
-        std::vector<Block> blocks;   // frame 0, blocks 0.. (the rest stay as block 0)
-        std::vector<int> kept;       // indices into blocks that become tiles 0..
+        std::vector<Block> blocks;  // frame 0, blocks 0.. (the rest stay as block 0)
+        std::vector<int> kept;      // indices into blocks that become tiles 0..
     };
     const Case cases[] = {
-        {"T 0 keeps all but exact copies", 0,
-         {flat(10), flat(10), with_pixel(10, 1, 1), flat(200)}, {0, 2, 3}},
-        {"T 1 needs a distance of 33", 1,
-         {flat(10), with_pixel(10, 32, 1), with_pixel(10, 33, 1)}, {0, 2}},
-        {"T 8 needs more than 256", 8,
-         {flat(10), flat(14), flat(15)}, {0, 2}},
+        {"T 0 keeps all but exact copies",
+         0,
+         {flat(10), flat(10), with_pixel(10, 1, 1), flat(200)},
+         {0, 2, 3}},
+        {"T 1 needs a distance of 33",
+         1,
+         {flat(10), with_pixel(10, 32, 1), with_pixel(10, 33, 1)},
+         {0, 2}},
+        {"T 8 needs more than 256", 8, {flat(10), flat(14), flat(15)}, {0, 2}},
     };
     for (const Case& c : cases) {
         Engine e;
@@ -53,7 +56,8 @@ TEST(KelpThresholdSelection, Table) {
         ASSERT_TRUE(r) << c.name;
         EXPECT_EQ(r->blocks_found, static_cast<int>(c.kept.size())) << c.name;
         EXPECT_EQ(r->tiles, static_cast<int>(c.kept.size())) << c.name;
-        for (std::size_t t = 0; t < c.kept.size(); ++t) EXPECT_EQ(tile_of(e, t), c.blocks[c.kept[t]]) << c.name;
+        for (std::size_t t = 0; t < c.kept.size(); ++t)
+            EXPECT_EQ(tile_of(e, t), c.blocks[c.kept[t]]) << c.name;
         EXPECT_EQ(tile_of(e, static_cast<int>(c.kept.size())), flat(0)) << c.name;
     }
 }
@@ -82,7 +86,7 @@ TEST(KelpThresholdSelection, NeverWritesTile255) {
 TEST(KelpClosestPairs, TiesGoToTheEarliestPair) {
     struct Case {
         const char* name;
-        std::vector<int> tiles;   // flat values
+        std::vector<int> tiles;  // flat values
         int amount;
         std::vector<int> result;  // flat values of tiles 0.. after merging
     };
@@ -102,7 +106,8 @@ TEST(KelpClosestPairs, TiesGoToTheEarliestPair) {
         merge_closest_pairs(fast.data(), static_cast<int>(c.tiles.size()), c.amount);
         merge_closest_pairs_literal(literal.data(), static_cast<int>(c.tiles.size()), c.amount);
         EXPECT_EQ(fast, literal) << c.name;
-        for (std::size_t t = 0; t < c.result.size(); ++t) EXPECT_EQ(fast[t * 64 + 5], c.result[t]) << c.name << t;
+        for (std::size_t t = 0; t < c.result.size(); ++t)
+            EXPECT_EQ(fast[t * 64 + 5], c.result[t]) << c.name << t;
     }
 }
 
@@ -113,8 +118,10 @@ TEST(KelpClosestPairs, SameMergesAsThePairList) {
         const int amount = 2 + static_cast<int>(rng() % std::min(n - 2, 255));
         // Half the rounds draw from a few values, which makes ties common.
         const int levels = round % 2 ? 4 : 256;
-        std::vector<std::int32_t> fast(static_cast<std::size_t>(std::max(n, kTiles + 1)) * 64 + 1, 0);
-        for (int i = 0; i < n * 64; ++i) fast[i] = static_cast<int>(rng() % levels) * (255 / (levels - 1));
+        std::vector<std::int32_t> fast(static_cast<std::size_t>(std::max(n, kTiles + 1)) * 64 + 1,
+                                       0);
+        for (int i = 0; i < n * 64; ++i)
+            fast[i] = static_cast<int>(rng() % levels) * (255 / (levels - 1));
         std::vector<std::int32_t> literal(fast);
         JobState job;
         merge_closest_pairs(fast.data(), n, amount, &job);
@@ -147,7 +154,10 @@ ExhaustiveSelectionResult run_exhaustive(Engine& e, int frames, int amount) {
 }
 
 TEST(KelpExhaustiveSelection, FewDistinctBlocksNeedNoMerge) {
-    struct Case { int distinct; int amount; };
+    struct Case {
+        int distinct;
+        int amount;
+    };
     for (const Case c : {Case{6, 256}, Case{5, 4}}) {
         auto e = std::make_unique<Engine>();
         fill_distinct(*e, 2, c.distinct);
@@ -159,7 +169,8 @@ TEST(KelpExhaustiveSelection, FewDistinctBlocksNeedNoMerge) {
         const int k = c.distinct - 1;  // the last distinct block is not kept
         for (int t = 0; t < k; ++t) EXPECT_EQ(tile_of(*e, t), distinct_block(t)) << t;
         // Slots up to A - 1 keep the first frame's blocks; from A on, empty.
-        for (int t = k; t < c.amount; ++t) EXPECT_EQ(tile_of(*e, t), distinct_block(t < c.distinct ? t : 0)) << t;
+        for (int t = k; t < c.amount; ++t)
+            EXPECT_EQ(tile_of(*e, t), distinct_block(t < c.distinct ? t : 0)) << t;
         for (int t = c.amount; t < kTiles; ++t) EXPECT_EQ(tile_of(*e, t), flat(0)) << t;
     }
 }

@@ -10,14 +10,13 @@ namespace kelp {
 namespace {
 
 TEST(KelpWindowLimits, ClampFrames) {
-    struct Case { int c, n, start, expected; bool clamped; };
+    struct Case {
+        int c, n, start, expected;
+        bool clamped;
+    };
     const Case cases[] = {
-        {0, 32, 0, 32, false},
-        {224, 32, 224, 32, false},
-        {225, 32, 225, 31, true},
-        {254, 255, 254, 2, true},
-        {0, 0, 0, 1, false},
-        {-3, 3, 0, 3, false},
+        {0, 32, 0, 32, false},    {224, 32, 224, 32, false}, {225, 32, 225, 31, true},
+        {254, 255, 254, 2, true}, {0, 0, 0, 1, false},       {-3, 3, 0, 3, false},
         {400, 40, 255, 1, true},
     };
     for (const Case& c : cases) {
@@ -35,7 +34,9 @@ TEST(KelpWindowLimits, ClampFrames) {
 TEST(KelpWindowLimits, OperationsStayInsideTheStores) {
     auto e = std::make_unique<Engine>();
     for (int s : {0, 254, 255}) test::fill_frame(*e, s, 100 + s % 7);
-    struct Case { int c, n, amount; };
+    struct Case {
+        int c, n, amount;
+    };
     const Case cases[] = {{-3, 3, 0}, {250, 255, 2}, {255, 255, 1000}, {400, 40, 1}, {254, 0, 256}};
     for (const Case& k : cases) {
         EncoderSettings s = test::plain_settings(k.amount, k.c, k.n);

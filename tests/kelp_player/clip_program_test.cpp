@@ -29,18 +29,20 @@ std::uint8_t byte_at(const std::vector<std::uint8_t>& prg, std::uint16_t address
 // streams), or that share most of their tiles.
 std::vector<std::vector<std::uint8_t>> clip(int frames, bool all_change, unsigned seed = 5) {
     std::mt19937 rng(seed);
-    std::vector<std::vector<std::uint8_t>> maps(static_cast<std::size_t>(frames), std::vector<std::uint8_t>(kBlocks));
+    std::vector<std::vector<std::uint8_t>> maps(static_cast<std::size_t>(frames),
+                                                std::vector<std::uint8_t>(kBlocks));
     for (int f = 0; f < frames; ++f)
         for (int b = 0; b < kBlocks; ++b)
             maps[f][b] = all_change || f == 0 || b % 50 == f % 50 ? static_cast<std::uint8_t>(rng())
-                                                                   : maps[f - 1][b];
+                                                                  : maps[f - 1][b];
     return maps;
 }
 
 TEST(ClipProgram, LoadsAtTheBasicStartWithASysLineAndTheDataBehindThePlayer) {
     const auto maps = clip(5, false);
     std::vector<std::uint8_t> codebook(2048);
-    for (std::size_t i = 0; i < codebook.size(); ++i) codebook[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < codebook.size(); ++i)
+        codebook[i] = static_cast<std::uint8_t>(i * 7);
     const ClipProgram p = build_clip_program(codebook, map_pointers(maps), {});
     ASSERT_TRUE(p.ok) << p.error;
     const auto& prg = p.prg;
@@ -55,7 +57,8 @@ TEST(ClipProgram, LoadsAtTheBasicStartWithASysLineAndTheDataBehindThePlayer) {
     EXPECT_EQ(p.layout.codebook, player_end);
     EXPECT_EQ(word_at(prg, kParamCodebook), player_end);
     EXPECT_EQ(byte_at(prg, kParamCodebookPages), 8);
-    EXPECT_TRUE(std::equal(codebook.begin(), codebook.end(), prg.begin() + (player_end - kLoadAddress + 2)));
+    EXPECT_TRUE(std::equal(codebook.begin(), codebook.end(),
+                           prg.begin() + (player_end - kLoadAddress + 2)));
     EXPECT_EQ(word_at(prg, kParamKey), player_end + 2048);
     EXPECT_EQ(word_at(prg, kParamFirst), p.layout.first);
     EXPECT_EQ(word_at(prg, kParamLoop), p.layout.loop);
@@ -67,7 +70,8 @@ TEST(ClipProgram, LoadsAtTheBasicStartWithASysLineAndTheDataBehindThePlayer) {
     EXPECT_EQ(word_at(prg, kParamPeriod), 1024) << "12.5 fps: every 4th PAL frame";
     // Streams end with four zero bytes; the key codes all 1000 cells.
     EXPECT_GE(p.layout.first - p.layout.key, kBlocks + 4);
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ(byte_at(prg, static_cast<std::uint16_t>(p.layout.end - i)), 0);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(byte_at(prg, static_cast<std::uint16_t>(p.layout.end - i)), 0);
 }
 
 TEST(ClipProgram, ColoursAndFlagsOfEachMode) {
@@ -97,7 +101,8 @@ TEST(ClipProgram, ColoursAndFlagsOfEachMode) {
         ClipOptions o;
         o.mode = c.mode;
         o.greys = c.greys;
-        const ClipProgram p = build_clip_program(std::vector<std::uint8_t>(c.codebook), map_pointers(maps), o);
+        const ClipProgram p =
+            build_clip_program(std::vector<std::uint8_t>(c.codebook), map_pointers(maps), o);
         ASSERT_TRUE(p.ok) << p.error;
         EXPECT_EQ(byte_at(p.prg, kParamFlags), c.flags);
         EXPECT_EQ(byte_at(p.prg, kParamControl2), c.control2);
@@ -150,7 +155,8 @@ TEST(ClipProgram, TooLongAClipIsRefusedOrCutToTheFramesThatFit) {
     EXPECT_TRUE(refused.prg.empty());
     EXPECT_GT(refused.frames_fit, 30);
     EXPECT_LT(refused.frames_fit, 80);
-    EXPECT_NE(refused.error.find(std::to_string(refused.frames_fit) + " of 80 frames fit"), std::string::npos)
+    EXPECT_NE(refused.error.find(std::to_string(refused.frames_fit) + " of 80 frames fit"),
+              std::string::npos)
         << refused.error;
     EXPECT_GT(refused.room, 45'000) << "about 45 KB of streams beside the player";
 

@@ -89,8 +89,9 @@ TEST(KelpEncodeExe, ProgramPlaysTheClipAsTheC64PreviewsShowIt) {
 TEST(KelpEncodeExe, AClipThatDoesNotFitIsRefusedOrCut) {
     ScratchDir dir;
     const auto pictures = pan_pictures(dir, 60, 4);
-    const std::vector<std::string> base = {"--quiet", "--frames", "60", "--iterations", "1",
-                                           "--exe", dir.file("clip.prg"), "--output", dir.file("out")};
+    const std::vector<std::string> base = {
+        "--quiet", "--frames",           "60",       "--iterations", "1",
+        "--exe",   dir.file("clip.prg"), "--output", dir.file("out")};
 
     const auto refused = run_program(kEncoder, args(base, pictures), {}, true);
     EXPECT_EQ(refused.exit_code, 1);

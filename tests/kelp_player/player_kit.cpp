@@ -106,7 +106,8 @@ Playback play(const std::vector<std::uint8_t>& prg, int pal_frames,
     const auto sys = m.basic_sys_address();
     if (!sys) throw std::runtime_error("the program has no SYS line");
     m.start_sys(*sys);
-    const auto up = m.run(20'000'000, [](const c64::Machine& mm) { return mm.vic_bank() == 0xC000; });
+    const auto up =
+        m.run(20'000'000, [](const c64::Machine& mm) { return mm.vic_bank() == 0xC000; });
     if (up.reason != c64::Stop::Condition) throw std::runtime_error("the player did not start");
 
     const std::uint16_t decode_start = *player_label("decode_start");

@@ -45,16 +45,16 @@ std::vector<std::uint8_t> expected_screen(const EncodedClip& clip, int frame, bo
 
 // One PAL frame of a playback, complete on the machine.
 struct PlayedFrame {
-    std::uint64_t number = 0;   // machine frame number
-    int shown = 0;              // position in the played sequence (0, 1, ...)
-    bool charset_b = false;     // the second character set was on view
-    bool flipped = false;       // the screen changed at the start of this frame
+    std::uint64_t number = 0;  // machine frame number
+    int shown = 0;             // position in the played sequence (0, 1, ...)
+    bool charset_b = false;    // the second character set was on view
+    bool flipped = false;      // the screen changed at the start of this frame
 };
 
 struct Playback {
     std::unique_ptr<c64::Machine> machine;
-    std::vector<std::uint64_t> flip_frames;   // machine frames that first showed a new clip frame
-    std::vector<std::uint64_t> decode_cycles; // clock cycles of each frame's decode call
+    std::vector<std::uint64_t> flip_frames;    // machine frames that first showed a new clip frame
+    std::vector<std::uint64_t> decode_cycles;  // clock cycles of each frame's decode call
 };
 
 // Loads and starts the program as RUN would, waits until the player shows its

@@ -94,8 +94,10 @@ TEST_P(PlayerPlays, EveryPalFrameIsThePreviewOfTheFrameOnView) {
     // Timing: when every decode fits in a period, each frame comes exactly
     // when due (whole periods, or their floor and ceiling for a fractional
     // one, averaging the period); otherwise as soon as it is ready.
-    const std::uint64_t slowest = *std::max_element(pb.decode_cycles.begin(), pb.decode_cycles.end());
-    const bool fits = slowest < static_cast<std::uint64_t>((std::floor(period) - 1) * c64::kCyclesPerFrame);
+    const std::uint64_t slowest =
+        *std::max_element(pb.decode_cycles.begin(), pb.decode_cycles.end());
+    const bool fits =
+        slowest < static_cast<std::uint64_t>((std::floor(period) - 1) * c64::kCyclesPerFrame);
     std::vector<int> gaps;
     for (std::size_t i = 1; i < pb.flip_frames.size(); ++i)
         gaps.push_back(static_cast<int>(pb.flip_frames[i] - pb.flip_frames[i - 1]));
@@ -109,7 +111,8 @@ TEST_P(PlayerPlays, EveryPalFrameIsThePreviewOfTheFrameOnView) {
     if (fits) {
         double sum = 0;
         for (int g : gaps) sum += g;
-        EXPECT_NEAR(sum / static_cast<double>(gaps.size()), period, 1.0 / static_cast<double>(gaps.size()));
+        EXPECT_NEAR(sum / static_cast<double>(gaps.size()), period,
+                    1.0 / static_cast<double>(gaps.size()));
     }
 }
 
@@ -154,8 +157,9 @@ TEST(PlayerScreens, ScreenMemoryFollowsTheIndexMapsOfAClipCutToFit) {
     auto m = std::make_unique<c64::Machine>();
     m->load_prg(p.prg);
     m->start_sys(*m->basic_sys_address());
-    ASSERT_EQ(m->run(20'000'000, [](const c64::Machine& mm) { return mm.vic_bank() == 0xC000; }).reason,
-              c64::Stop::Condition);
+    ASSERT_EQ(
+        m->run(20'000'000, [](const c64::Machine& mm) { return mm.vic_bank() == 0xC000; }).reason,
+        c64::Stop::Condition);
     int shown = 0;
     std::uint8_t screen = m->io_peek(0xD018) & 0xF0;
     for (int i = 0; i < 2 * (kept + 2) * 2; ++i) {
@@ -167,7 +171,8 @@ TEST(PlayerScreens, ScreenMemoryFollowsTheIndexMapsOfAClipCutToFit) {
         }
         const std::uint16_t at = screen == 0x80 ? kScreenA : kScreenB;
         const auto ram = m->ram();
-        ASSERT_TRUE(std::equal(maps[shown % kept].begin(), maps[shown % kept].end(), ram.begin() + at))
+        ASSERT_TRUE(
+            std::equal(maps[shown % kept].begin(), maps[shown % kept].end(), ram.begin() + at))
             << "clip frame " << shown % kept << " after " << shown << " flips";
     }
     EXPECT_GE(shown, 2 * kept);
@@ -250,12 +255,15 @@ TEST(PlayerStart, ClipComesUpWholeAndTheFirstFrameGetsAWholePeriod) {
 // the text screen, colours, colour RAM, memory configuration and the
 // KERNAL's timer interrupt as they were.
 TEST(PlayerExit, KeyReturnsToBasicWithEverythingRestored) {
-    const EncodedClip clip = test::encode_pan(kSamples + "/coffee.png", 3, 0, 0, 8, 8, OutputMode::Multicolour);
+    const EncodedClip clip =
+        test::encode_pan(kSamples + "/coffee.png", 3, 0, 0, 8, 8, OutputMode::Multicolour);
     const auto prg = build(clip, 12.5);
     auto m = std::make_unique<c64::Machine>();
     m->load_prg(prg);
-    const auto text_before = std::vector<std::uint8_t>(m->ram().begin() + 0x0400, m->ram().begin() + 0x0800);
-    const auto colour_before = std::vector<std::uint8_t>(m->colour_ram().begin(), m->colour_ram().begin() + 1000);
+    const auto text_before =
+        std::vector<std::uint8_t>(m->ram().begin() + 0x0400, m->ram().begin() + 0x0800);
+    const auto colour_before =
+        std::vector<std::uint8_t>(m->colour_ram().begin(), m->colour_ram().begin() + 1000);
     const std::vector<std::uint8_t> zp_before(m->ram().begin() + 0xF7, m->ram().begin() + 0xFE);
     m->poke(0xD015, 0x05);  // two sprites on
     m->start_sys(*m->basic_sys_address());
@@ -284,7 +292,8 @@ TEST(PlayerExit, KeyReturnsToBasicWithEverythingRestored) {
     EXPECT_TRUE(m->cia1().state.icr_mask & 0x01) << "timer A interrupt enabled again";
     EXPECT_FALSE(m->cpu().p & 0x04) << "interrupts enabled";
     EXPECT_TRUE(std::equal(text_before.begin(), text_before.end(), m->ram().begin() + 0x0400));
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(m->colour_ram()[i] & 0x0F, colour_before[i] & 0x0F) << i;
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(m->colour_ram()[i] & 0x0F, colour_before[i] & 0x0F) << i;
     EXPECT_TRUE(std::equal(zp_before.begin(), zp_before.end(), m->ram().begin() + 0xF7));
 }
 

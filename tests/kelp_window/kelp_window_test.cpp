@@ -54,7 +54,8 @@ public:
     QList<Asked> dialogs;
     QStringList questions;  // "title|text"
 
-    QString saveFileName(QWidget*, const QString& title, const QString&, const QString& filter) override {
+    QString saveFileName(QWidget*, const QString& title, const QString&,
+                         const QString& filter) override {
         dialogs.append({title, filter});
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
@@ -91,7 +92,8 @@ bool run(const QString& program, const QStringList& args, const QString& cwd = Q
 bool makeClip(const QString& path, int frames) {
     return run(QStringLiteral(KELP_TEST_FFMPEG),
                {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                "testsrc=size=320x200:rate=10", "-frames:v", QString::number(frames), "-c:v", "ffv1", path});
+                "testsrc=size=320x200:rate=10", "-frames:v", QString::number(frames), "-c:v",
+                "ffv1", path});
 }
 
 // The gadget of a window's client area with this text (button, check box,
@@ -180,7 +182,8 @@ void KelpWindowTest::startUpState() {
     QCOMPARE(w.client()->size(), QSize(651, 604));
     QCOMPARE(w.statusLine()->text(), QStringLiteral("Please Load Bitmap or AVI file"));
     QCOMPARE(w.statusLine()->geometry(), QRect(10, 508, 290, 16));
-    QCOMPARE(w.statusLine()->textFormat(), Qt::PlainText);  // a file named "<b>clip.avi" stays as it is
+    QCOMPARE(w.statusLine()->textFormat(),
+             Qt::PlainText);  // a file named "<b>clip.avi" stays as it is
     QCOMPARE(w.progressBar()->geometry(), QRect(0, 540, 650, 20));
     QCOMPARE(w.progressBar()->minimum(), 0);
     QCOMPARE(w.progressBar()->maximum(), 255);
@@ -232,8 +235,10 @@ void KelpWindowTest::startUpState() {
         kelp::PictureView* view;
         QRect rect;
     };
-    for (const View& v : {View{w.sourceView(), {0, 80, 320, 200}}, View{w.reconstructionView(), {330, 80, 320, 200}},
-                          View{w.c64View(), {0, 290, 320, 200}}, View{w.codebookView(), {500, 390, 128, 128}}}) {
+    for (const View& v :
+         {View{w.sourceView(), {0, 80, 320, 200}},
+          View{w.reconstructionView(), {330, 80, 320, 200}}, View{w.c64View(), {0, 290, 320, 200}},
+          View{w.codebookView(), {500, 390, 128, 128}}}) {
         QCOMPARE(v.view->geometry(), v.rect);
         QCOMPARE(v.view->image().size(), v.rect.size());
         QImage black(v.rect.size(), QImage::Format_RGB888);
@@ -248,9 +253,10 @@ void KelpWindowTest::startUpState() {
     QCOMPARE(menus[1]->text(), QStringLiteral("About"));
     QStringList file;
     for (QAction* a : menus[0]->menu()->actions()) file << a->text();
-    QCOMPARE(file, (QStringList{"Load AVI", "Load bitmap", "Load codebook", "Save Codebook", "Save bitmap",
-                                "Save C64 Bitmap", "Save bitmapstream", "Save C64 Bitmap Stream",
-                                "Save C64 Codebook", "Save C64 VQImage", "Save C64 VQImage Stream", "Exit"}));
+    QCOMPARE(file, (QStringList{"Load AVI", "Load bitmap", "Load codebook", "Save Codebook",
+                                "Save bitmap", "Save C64 Bitmap", "Save bitmapstream",
+                                "Save C64 Bitmap Stream", "Save C64 Codebook", "Save C64 VQImage",
+                                "Save C64 VQImage Stream", "Exit"}));
     QCOMPARE(menus[1]->menu()->actions().size(), 1);
     QCOMPARE(menus[1]->menu()->actions()[0]->text(), QStringLiteral("Credits"));
 }
@@ -337,7 +343,8 @@ void KelpWindowTest::refusalsWithoutReindex() {
     QVERIFY(!w.controller().busy());
     QVERIFY(!w.deltaWindow());
 
-    for (const char* command : {"Save C64 Codebook", "Save C64 VQImage", "Save C64 VQImage Stream"}) {
+    for (const char* command :
+         {"Save C64 Codebook", "Save C64 VQImage", "Save C64 VQImage Stream"}) {
         w.statusLine()->clear();
         w.action(QString::fromLatin1(command))->trigger();
         QCOMPARE(w.statusLine()->text(), QStringLiteral("Please Re-index data before saving"));
@@ -365,8 +372,8 @@ void KelpWindowTest::jobHoldsBackCommands() {
           static_cast<QWidget*>(w.interlaceBox()), static_cast<QWidget*>(w.strengthSpin()),
           static_cast<QWidget*>(w.nearestBox())})
         QVERIFY(!g->isEnabled());
-    for (const char* a : {"Load AVI", "Load bitmap", "Load codebook", "Save Codebook", "Save C64 Codebook",
-                          "Save C64 VQImage Stream"})
+    for (const char* a : {"Load AVI", "Load bitmap", "Load codebook", "Save Codebook",
+                          "Save C64 Codebook", "Save C64 VQImage Stream"})
         QVERIFY2(!w.action(QString::fromLatin1(a))->isEnabled(), a);
     QVERIFY(w.action("Exit")->isEnabled());
 
@@ -381,7 +388,8 @@ void KelpWindowTest::jobHoldsBackCommands() {
     QCOMPARE(w.controller().engine().job().kind.load(), std::int32_t(kelp::JobKind::CentroidMerge));
 
     // The timer shows the merge's progress while it runs.
-    QTRY_VERIFY_WITH_TIMEOUT(w.statusLine()->text().startsWith("Centroid Merge. Frames 1 to 24 Iteration:"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        w.statusLine()->text().startsWith("Centroid Merge. Frames 1 to 24 Iteration:"), 5000);
 
     QVERIFY(waitIdle(w));
     QCOMPARE(w.statusLine()->text(), QStringLiteral("Centroid Merge complete"));
@@ -405,10 +413,11 @@ void KelpWindowTest::closingDuringJobIsPrompt() {
     const QImage before = w.reconstructionView()->image();
     w.button("Cluster")->click();
     QVERIFY(w.controller().busy());
-    QTRY_VERIFY_WITH_TIMEOUT(w.statusLine()->text().startsWith("Centroid Merge. Frames 1 to 128 Iteration:") &&
-                                 w.statusLine()->text() != "Centroid Merge. Frames 1 to 128 Iteration:0" &&
-                                 w.reconstructionView()->image() != before && w.progressBar()->value() > 0,
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        w.statusLine()->text().startsWith("Centroid Merge. Frames 1 to 128 Iteration:") &&
+            w.statusLine()->text() != "Centroid Merge. Frames 1 to 128 Iteration:0" &&
+            w.reconstructionView()->image() != before && w.progressBar()->value() > 0,
+        60000);
     // 33 passes over 48 frames of noise take far longer than one pass, so
     // the merge is still running here and the close must cut it short.
     QVERIFY(w.controller().busy());
@@ -428,8 +437,9 @@ void KelpWindowTest::exhaustiveQuestion() {
     w.framesSpin()->setValue(9);
     seam_->answerYes = false;
     w.button("BSM/Prune")->click();
-    QCOMPARE(seam_->questions,
-             QStringList{QStringLiteral("Warning|This operation may take a very long time. Continue?")});
+    QCOMPARE(
+        seam_->questions,
+        QStringList{QStringLiteral("Warning|This operation may take a very long time. Continue?")});
     QVERIFY(!w.controller().busy());
 
     // Up to 8 frames there is no question.
@@ -478,7 +488,8 @@ void KelpWindowTest::saveFailureIsReported() {
     const QString missing = dir.filePath("no-such-folder/cb");
     seam_->saveAnswers << missing;
     w.action("Save Codebook")->trigger();
-    QCOMPARE(seam_->dialogs.last().title, QStringLiteral("Choose Location to Save codebook bitmap"));
+    QCOMPARE(seam_->dialogs.last().title,
+             QStringLiteral("Choose Location to Save codebook bitmap"));
     QCOMPARE(seam_->dialogs.last().filter, QStringLiteral("BMP (*.bmp);;all files (*.*)"));
     QVERIFY2(w.statusLine()->text().startsWith("Could not write " + missing + ".bmp"),
              qPrintable(w.statusLine()->text()));
@@ -519,9 +530,11 @@ void KelpWindowTest::bitmapsRenderAndReset() {
     w.currentFrameSpin()->setValue(1);  // renders frame 0
     const QImage source = w.sourceView()->image();
     QCOMPARE(source.pixelColor(319, 0), QColor(115, 115, 115));  // (255 + 0 + 90) / 3
-    const std::vector<std::uint8_t> grey = w.controller().engine().snapshot_picture(kelp::Picture::Source);
+    const std::vector<std::uint8_t> grey =
+        w.controller().engine().snapshot_picture(kelp::Picture::Source);
     for (int y = 0; y < 200; y += 7)
-        for (int x = 0; x < 320; x += 5) QCOMPARE(source.pixelColor(x, y).red(), int(grey[y * 320 + x]));
+        for (int x = 0; x < 320; x += 5)
+            QCOMPARE(source.pixelColor(x, y).red(), int(grey[y * 320 + x]));
 
     w.framesSpin()->setValue(2);
     w.button("BSM/Prune")->click();
@@ -558,26 +571,34 @@ void KelpWindowTest::saveCommands_data() {
     QTest::addColumn<QString>("status");
     const QString bmp320 = QString::number(54 + 320 * 200 * 3);
     const QString bmp128 = QString::number(54 + 128 * 128 * 3);
-    QTest::newRow("codebook bitmap") << "Save Codebook" << "Choose Location to Save codebook bitmap" << true
+    QTest::newRow("codebook bitmap") << "Save Codebook"
+                                     << "Choose Location to Save codebook bitmap" << true
                                      << QStringList{"out.bmp:" + bmp128} << "Saved codebook bitmap";
-    QTest::newRow("bitmap") << "Save bitmap" << "Choose Location to save semi-processed bitmap preview" << true
+    QTest::newRow("bitmap") << "Save bitmap"
+                            << "Choose Location to save semi-processed bitmap preview" << true
                             << QStringList{"out.bmp:" + bmp320} << "Saved preview bitmap";
-    QTest::newRow("c64 bitmap") << "Save C64 Bitmap" << "Choose Location to save C64 Bitmap preview" << true
+    QTest::newRow("c64 bitmap") << "Save C64 Bitmap"
+                                << "Choose Location to save C64 Bitmap preview" << true
                                 << QStringList{"out.bmp:" + bmp320} << "Saved C64 preview bitmap";
-    QTest::newRow("bitmap stream") << "Save bitmapstream"
-                                   << "Choose Location to save semi-processed Bitmap stream preview" << true
-                                   << QStringList{"out.1.bmp:" + bmp320, "out.2.bmp:" + bmp320}
-                                   << "Saved preview bitmap stream";
-    QTest::newRow("c64 bitmap stream") << "Save C64 Bitmap Stream"
-                                       << "Choose Location to save semi-processed c64 stream preview" << true
-                                       << QStringList{"out.1.bmp:" + bmp320, "out.2.bmp:" + bmp320}
-                                       << "Saved 2 c64 preview bitmap stream";
-    QTest::newRow("c64 codebook") << "Save C64 Codebook" << "Choose Location to save C64 raw codebook" << false
+    QTest::newRow("bitmap stream")
+        << "Save bitmapstream"
+        << "Choose Location to save semi-processed Bitmap stream preview" << true
+        << QStringList{"out.1.bmp:" + bmp320, "out.2.bmp:" + bmp320}
+        << "Saved preview bitmap stream";
+    QTest::newRow("c64 bitmap stream")
+        << "Save C64 Bitmap Stream"
+        << "Choose Location to save semi-processed c64 stream preview" << true
+        << QStringList{"out.1.bmp:" + bmp320, "out.2.bmp:" + bmp320}
+        << "Saved 2 c64 preview bitmap stream";
+    QTest::newRow("c64 codebook") << "Save C64 Codebook"
+                                  << "Choose Location to save C64 raw codebook" << false
                                   << QStringList{"out.raw:2048"} << "Saved Hires codebook";
-    QTest::newRow("vq table") << "Save C64 VQImage" << "Choose Location to save C64 raw VQ table" << false
+    QTest::newRow("vq table") << "Save C64 VQImage"
+                              << "Choose Location to save C64 raw VQ table" << false
                               << QStringList{"out.raw:1024"} << "Saved VQ frame";
-    QTest::newRow("vq stream") << "Save C64 VQImage Stream" << "Choose Location to save C64 raw VQ table stream"
-                               << false << QStringList{"out.raw:2048"} << "Saved 2 VQ frames";
+    QTest::newRow("vq stream") << "Save C64 VQImage Stream"
+                               << "Choose Location to save C64 raw VQ table stream" << false
+                               << QStringList{"out.raw:2048"} << "Saved 2 VQ frames";
 }
 
 // "Nearest greys": the C64 picture shows only the greys reindexing chose,
@@ -665,8 +686,8 @@ void KelpWindowTest::saveCommands() {
     QVERIFY(waitIdle(w));
     QCOMPARE(seam_->dialogs.size(), 1);
     QCOMPARE(seam_->dialogs[0].title, title);
-    QCOMPARE(seam_->dialogs[0].filter,
-             bmp ? QStringLiteral("BMP (*.bmp);;all files (*.*)") : QStringLiteral("RAW (*.raw);;all files (*.*)"));
+    QCOMPARE(seam_->dialogs[0].filter, bmp ? QStringLiteral("BMP (*.bmp);;all files (*.*)")
+                                           : QStringLiteral("RAW (*.raw);;all files (*.*)"));
     QCOMPARE(w.statusLine()->text(), status);
     for (const QString& f : files) {
         const QStringList nameSize = f.split(':');
@@ -702,9 +723,10 @@ void KelpWindowTest::streamSavesRunAsJobs() {
         const char* first;  // first file written
         const char* status;
     };
-    for (const Stream& st : {Stream{"Save bitmapstream", "s.1.bmp", "Saved preview bitmap stream"},
-                             Stream{"Save C64 Bitmap Stream", "c.1.bmp", "Saved 200 c64 preview bitmap stream"},
-                             Stream{"Save C64 VQImage Stream", "v.raw", "Saved 200 VQ frames"}}) {
+    for (const Stream& st :
+         {Stream{"Save bitmapstream", "s.1.bmp", "Saved preview bitmap stream"},
+          Stream{"Save C64 Bitmap Stream", "c.1.bmp", "Saved 200 c64 preview bitmap stream"},
+          Stream{"Save C64 VQImage Stream", "v.raw", "Saved 200 VQ frames"}}) {
         seam_->saveAnswers << dir.filePath(QString::fromLatin1(st.first).section('.', 0, 0));
         maxBar = 0;
         w.action(QString::fromLatin1(st.command))->trigger();
@@ -760,8 +782,9 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
     const QString clip = dir.filePath("clip.mkv");
     QVERIFY(makeClip(clip, 6));
     constexpr int kFrames = 4;
-    QVERIFY(run(QStringLiteral(KELP_TEST_ENCODER), {"--quiet", "-n", QString::number(kFrames), "--exhaustive", "-i",
-                                                    "2", "-o", dir.filePath("enc"), clip}));
+    QVERIFY(run(QStringLiteral(KELP_TEST_ENCODER),
+                {"--quiet", "-n", QString::number(kFrames), "--exhaustive", "-i", "2", "-o",
+                 dir.filePath("enc"), clip}));
 
     KelpWindow w;
     w.show();
@@ -783,7 +806,8 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
     w.button("BSM/Prune")->click();  // exhaustive, polled every 100 ms
     QVERIFY(w.controller().busy());
     QVERIFY(waitIdle(w));
-    QVERIFY2(w.statusLine()->text().startsWith("Amount of Blocks left:"), qPrintable(w.statusLine()->text()));
+    QVERIFY2(w.statusLine()->text().startsWith("Amount of Blocks left:"),
+             qPrintable(w.statusLine()->text()));
 
     w.button("Cluster")->click();  // polled every 500 ms
     QVERIFY(w.controller().busy());
@@ -802,7 +826,8 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
 
     seam_->saveAnswers << dir.filePath("cb");
     w.action("Save C64 Codebook")->trigger();
-    QCOMPARE(seam_->dialogs.last().title, QStringLiteral("Choose Location to save C64 raw codebook"));
+    QCOMPARE(seam_->dialogs.last().title,
+             QStringLiteral("Choose Location to save C64 raw codebook"));
     QCOMPARE(seam_->dialogs.last().filter, QStringLiteral("RAW (*.raw);;all files (*.*)"));
     QCOMPARE(w.statusLine()->text(), QStringLiteral("Saved MCol codebook"));
     QCOMPARE(readAll(dir.filePath("cb.raw")), readAll(dir.filePath("enc/codebook.raw")));
@@ -850,7 +875,8 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
         int total = 0;
         std::vector<int> sizes;
         for (int i = 0; i < kFrames; ++i) {
-            sizes.push_back(kelp::encode_frame(m, e.delta_map(i), e.frame_index_map(i), out.data()));
+            sizes.push_back(
+                kelp::encode_frame(m, e.delta_map(i), e.frame_index_map(i), out.data()));
             total += sizes.back();
         }
         for (int i = 0; i < kFrames; ++i) {
@@ -871,7 +897,8 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
     QVERIFY(waitIdle(w));
     QVERIFY(d->methodCombo()->isEnabled());
     const kelp::DeltaMethod combo[] = {kelp::DeltaMethod::X2TileBrle, kelp::DeltaMethod::X4TileBrle,
-                                       kelp::DeltaMethod::X8TileBrle, kelp::DeltaMethod::UncompDelta};
+                                       kelp::DeltaMethod::X8TileBrle,
+                                       kelp::DeltaMethod::UncompDelta};
     for (int item = 0; item < 4; ++item) {
         d->methodCombo()->setCurrentIndex(item);
         emit d->methodCombo()->activated(item);
@@ -902,7 +929,8 @@ void KelpWindowTest::workflowMatchesKelpEncode() {
     // The files are written as a job, with the window's gadgets held back.
     seam_->saveAnswers << dir.filePath("delta");
     d->saveButton()->click();
-    QCOMPARE(seam_->dialogs.last().title, QStringLiteral("Choose Location to save multiple semi-compressed vq data"));
+    QCOMPARE(seam_->dialogs.last().title,
+             QStringLiteral("Choose Location to save multiple semi-compressed vq data"));
     QVERIFY(w.controller().busy());
     QVERIFY(!d->backButton()->isEnabled());
     QVERIFY(!d->methodCombo()->isEnabled());
@@ -1027,13 +1055,15 @@ void KelpWindowTest::aboutWindow() {
 // --help and --version answer on a machine without a display.
 void KelpWindowTest::helpNeedsNoDisplay() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(v));
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(v));
     struct Case {
         const char* arg;
         const char* expected;
     };
     const std::string version = std::string("kelp ") + common::toolkit_version();
-    for (const Case& c : {Case{"--help", "Usage:"}, Case{"-h", "kelp-encode"}, Case{"--version", version.c_str()}}) {
+    for (const Case& c : {Case{"--help", "Usage:"}, Case{"-h", "kelp-encode"},
+                          Case{"--version", version.c_str()}}) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KELP_TEST_PROGRAM), {QString::fromLatin1(c.arg)});

@@ -168,7 +168,8 @@ TEST(DepackerRealProgram, CompiledProgramPaddedTo40K) {
     Bytes data = packer_test::real_program();
     if (data.empty()) GTEST_SKIP() << "cl65 not installed";
     // The compiled program followed by data a program carries: text and tables.
-    const Bytes extra = packer_test::make_data(DataKind::Mixed, 42000 - std::min<std::size_t>(data.size(), 40000), 3);
+    const Bytes extra = packer_test::make_data(
+        DataKind::Mixed, 42000 - std::min<std::size_t>(data.size(), 40000), 3);
     data.insert(data.end(), extra.begin(), extra.end());
     for (bool x_format : {false, true}) {
         for (bool best : {false, true}) {

@@ -38,26 +38,29 @@ TEST_P(StreamVectors, DefaultParseIsByteExactAndUnpacks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Packer, StreamVectors,
-    testing::Values(
-        Vector{"Run300", Bytes(300, 0x41),
-               {0xF8, 0x41, 0x41, 0x41, 0xFD, 0x03, 0xFA, 0x06, 0xF4, 0x0C, 0xE8, 0x18, 0xD0, 0x30,
-                0x03, 0xA0, 0x60, 0x40, 0x6C}},
-        // A match is never longer than the current position.
-        Vector{"AbcRepeats", text("abcabcabcabcX"),
-               {0x18, 0x61, 0x62, 0x63, 0xFD, 0x03, 0xFA, 0x06, 0x58}},
-        Vector{"Empty", {}, {}},
-        Vector{"OneByte", {0x07}, {0x00, 0x07}},
-        Vector{"TwoBytes", {0x07, 0x08}, {0x00, 0x07, 0x08}},
-        Vector{"ThreeEqualBytes", {0x41, 0x41, 0x41}, {0x00, 0x41, 0x41, 0x41}},
-        // "ab" would be a 2-byte match: written as literals.
-        Vector{"TwoByteMatchIsLiterals", text("abcab"), {0x00, 'a', 'b', 'c', 'a', 'b'}},
-        // At "aaab" the first candidate matches 3 bytes and the skip passes
-        // over the candidate one further on that would match all 4.
-        Vector{"SkipByMatchLength", text("aaaabaaab"),
-               {0x20, 'a', 'a', 'a', 'a', 'b', 0xFB, 0x03, 'b'}},
-        // Nine items: the second group holds one item.
-        Vector{"SecondGroupPartial", text("abcdefghi"),
-               {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00, 'i'}}),
+    testing::Values(Vector{"Run300",
+                           Bytes(300, 0x41),
+                           {0xF8, 0x41, 0x41, 0x41, 0xFD, 0x03, 0xFA, 0x06, 0xF4, 0x0C, 0xE8, 0x18,
+                            0xD0, 0x30, 0x03, 0xA0, 0x60, 0x40, 0x6C}},
+                    // A match is never longer than the current position.
+                    Vector{"AbcRepeats",
+                           text("abcabcabcabcX"),
+                           {0x18, 0x61, 0x62, 0x63, 0xFD, 0x03, 0xFA, 0x06, 0x58}},
+                    Vector{"Empty", {}, {}}, Vector{"OneByte", {0x07}, {0x00, 0x07}},
+                    Vector{"TwoBytes", {0x07, 0x08}, {0x00, 0x07, 0x08}},
+                    Vector{"ThreeEqualBytes", {0x41, 0x41, 0x41}, {0x00, 0x41, 0x41, 0x41}},
+                    // "ab" would be a 2-byte match: written as literals.
+                    Vector{
+                        "TwoByteMatchIsLiterals", text("abcab"), {0x00, 'a', 'b', 'c', 'a', 'b'}},
+                    // At "aaab" the first candidate matches 3 bytes and the skip passes
+                    // over the candidate one further on that would match all 4.
+                    Vector{"SkipByMatchLength",
+                           text("aaaabaaab"),
+                           {0x20, 'a', 'a', 'a', 'a', 'b', 0xFB, 0x03, 'b'}},
+                    // Nine items: the second group holds one item.
+                    Vector{"SecondGroupPartial",
+                           text("abcdefghi"),
+                           {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00, 'i'}}),
     [](const testing::TestParamInfo<Vector>& info) { return info.param.name; });
 
 // Records the references the decoder expands.
@@ -65,7 +68,9 @@ struct Recorder : packer::UnpackObserver {
     std::vector<std::pair<std::size_t, unsigned>> refs;
     std::size_t literals = 0;
     void literal() override { ++literals; }
-    void reference(std::size_t source, unsigned length) override { refs.emplace_back(source, length); }
+    void reference(std::size_t source, unsigned length) override {
+        refs.emplace_back(source, length);
+    }
 };
 
 TEST(PackerFormat, LongRunUsesMaximalReferencesAndContinues) {
@@ -83,8 +88,8 @@ TEST(PackerFormat, LongRunUsesMaximalReferencesAndContinues) {
         longest = std::max(longest, length);
     }
     EXPECT_EQ(longest, 255u);
-    EXPECT_GT(std::count_if(rec.refs.begin(), rec.refs.end(), [](auto r) { return r.second == 255; }),
-              1);
+    EXPECT_GT(
+        std::count_if(rec.refs.begin(), rec.refs.end(), [](auto r) { return r.second == 255; }), 1);
 }
 
 TEST(PackerFormat, DecoderReportsReferencesOfTheRunVector) {
@@ -152,14 +157,19 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ControlByteOnly", {0xFF}, packer::UnpackError::None, 0},
         // Unused control bits of the last group are never looked at.
         DecodeCase{"UnusedBitsIgnored", {0xFE, 0x41}, packer::UnpackError::None, 1},
-        DecodeCase{"LengthZeroCopiesNothing", {0x02, 0x41, 0xFF, 0x00}, packer::UnpackError::None, 1},
+        DecodeCase{
+            "LengthZeroCopiesNothing", {0x02, 0x41, 0xFF, 0x00}, packer::UnpackError::None, 1},
         DecodeCase{"ReferenceToFirstByte", {0x02, 0x41, 0xFF, 0x05}, packer::UnpackError::None, 6},
-        DecodeCase{"ReferenceBeforeStart", {0x01, 0x00, 0x03},
-                   packer::UnpackError::ReferenceBeforeStart, 0},
-        DecodeCase{"ReferenceOneBeforeStart", {0x02, 0x41, 0xFE, 0x03},
-                   packer::UnpackError::ReferenceBeforeStart, 1},
-        DecodeCase{"EndsInsideReference", {0x02, 0x41, 0xFF},
-                   packer::UnpackError::TruncatedReference, 1},
+        DecodeCase{"ReferenceBeforeStart",
+                   {0x01, 0x00, 0x03},
+                   packer::UnpackError::ReferenceBeforeStart,
+                   0},
+        DecodeCase{"ReferenceOneBeforeStart",
+                   {0x02, 0x41, 0xFE, 0x03},
+                   packer::UnpackError::ReferenceBeforeStart,
+                   1},
+        DecodeCase{
+            "EndsInsideReference", {0x02, 0x41, 0xFF}, packer::UnpackError::TruncatedReference, 1},
         DecodeCase{"Exactly64K", long_stream(257, 0), packer::UnpackError::None, 65536},
         DecodeCase{"LiteralBeyond64K", long_stream(257, 1), packer::UnpackError::OutputTooLong,
                    65536},

@@ -35,28 +35,27 @@ class RoundTrips : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(RoundTrips, EverySizeAtTheEdges) {
     const RoundTrip& rt = GetParam();
-    for (std::size_t size : {0, 1, 2, 3, 4, 7, 8, 9, 63, 64, 65, 255, 256, 257, 258, 511, 512, 513,
-                             4096, 40000, 65535, 65536}) {
+    for (std::size_t size : {0,   1,   2,   3,   4,   7,   8,   9,    63,    64,    65,
+                             255, 256, 257, 258, 511, 512, 513, 4096, 40000, 65535, 65536}) {
         SCOPED_TRACE(size);
         expect_round_trip(packer_test::make_data(rt.kind, size, std::uint32_t(size) + 1), rt.parse);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packer, RoundTrips,
-    testing::Values(RoundTrip{DataKind::Random, packer::Parse::Default},
-                    RoundTrip{DataKind::Runs, packer::Parse::Default},
-                    RoundTrip{DataKind::Text, packer::Parse::Default},
-                    RoundTrip{DataKind::Code, packer::Parse::Default},
-                    RoundTrip{DataKind::Mixed, packer::Parse::Default},
-                    RoundTrip{DataKind::Random, packer::Parse::Best},
-                    RoundTrip{DataKind::Runs, packer::Parse::Best},
-                    RoundTrip{DataKind::Text, packer::Parse::Best},
-                    RoundTrip{DataKind::Mixed, packer::Parse::Best}),
-    [](const testing::TestParamInfo<RoundTrip>& info) {
-        return std::string(packer_test::data_kind_name(info.param.kind)) +
-               (info.param.parse == packer::Parse::Best ? "Best" : "Default");
-    });
+INSTANTIATE_TEST_SUITE_P(Packer, RoundTrips,
+                         testing::Values(RoundTrip{DataKind::Random, packer::Parse::Default},
+                                         RoundTrip{DataKind::Runs, packer::Parse::Default},
+                                         RoundTrip{DataKind::Text, packer::Parse::Default},
+                                         RoundTrip{DataKind::Code, packer::Parse::Default},
+                                         RoundTrip{DataKind::Mixed, packer::Parse::Default},
+                                         RoundTrip{DataKind::Random, packer::Parse::Best},
+                                         RoundTrip{DataKind::Runs, packer::Parse::Best},
+                                         RoundTrip{DataKind::Text, packer::Parse::Best},
+                                         RoundTrip{DataKind::Mixed, packer::Parse::Best}),
+                         [](const testing::TestParamInfo<RoundTrip>& info) {
+                             return std::string(packer_test::data_kind_name(info.param.kind)) +
+                                    (info.param.parse == packer::Parse::Best ? "Best" : "Default");
+                         });
 
 TEST(PackerRoundTrip, RealProgramFiles) {
     std::vector<Bytes> files;

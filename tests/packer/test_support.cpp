@@ -14,11 +14,11 @@ namespace packer_test {
 
 const char* data_kind_name(DataKind kind) {
     switch (kind) {
-        case DataKind::Random: return "random";
-        case DataKind::Runs: return "runs";
-        case DataKind::Text: return "text";
-        case DataKind::Code: return "code";
-        case DataKind::Mixed: return "mixed";
+    case DataKind::Random: return "random";
+    case DataKind::Runs: return "runs";
+    case DataKind::Text: return "text";
+    case DataKind::Code: return "code";
+    case DataKind::Mixed: return "mixed";
     }
     return "?";
 }
@@ -39,9 +39,10 @@ void append_runs(Bytes& out, std::size_t n, std::mt19937& rng) {
 }
 
 void append_text(Bytes& out, std::size_t n, std::mt19937& rng) {
-    static const char* const words[] = {"the ", "packer ", "reads ", "a ", "program ", "and ",
-                                        "writes ", "groups ", "of ", "eight ", "items. ",
-                                        "LOAD\"*\",8,1\r", "READY.\r", "SYS2061 ", "C64 "};
+    static const char* const words[] = {"the ",     "packer ",  "reads ",  "a ",
+                                        "program ", "and ",     "writes ", "groups ",
+                                        "of ",      "eight ",   "items. ", "LOAD\"*\",8,1\r",
+                                        "READY.\r", "SYS2061 ", "C64 "};
     while (n > 0) {
         const std::string w = words[rng() % std::size(words)];
         for (std::size_t i = 0; i < w.size() && n > 0; ++i, --n) out.push_back(std::uint8_t(w[i]));
@@ -74,21 +75,21 @@ Bytes make_data(DataKind kind, std::size_t size, std::uint32_t seed) {
     Bytes out;
     out.reserve(size);
     switch (kind) {
-        case DataKind::Random: append_random(out, size, rng); break;
-        case DataKind::Runs: append_runs(out, size, rng); break;
-        case DataKind::Text: append_text(out, size, rng); break;
-        case DataKind::Code: append_code(out, size, rng); break;
-        case DataKind::Mixed:
-            while (out.size() < size) {
-                const std::size_t block = std::min<std::size_t>(size - out.size(), 256 + rng() % 2048);
-                switch (rng() % 4) {
-                    case 0: append_random(out, block, rng); break;
-                    case 1: append_runs(out, block, rng); break;
-                    case 2: append_text(out, block, rng); break;
-                    default: append_code(out, block, rng); break;
-                }
+    case DataKind::Random: append_random(out, size, rng); break;
+    case DataKind::Runs: append_runs(out, size, rng); break;
+    case DataKind::Text: append_text(out, size, rng); break;
+    case DataKind::Code: append_code(out, size, rng); break;
+    case DataKind::Mixed:
+        while (out.size() < size) {
+            const std::size_t block = std::min<std::size_t>(size - out.size(), 256 + rng() % 2048);
+            switch (rng() % 4) {
+            case 0: append_random(out, block, rng); break;
+            case 1: append_runs(out, block, rng); break;
+            case 2: append_text(out, block, rng); break;
+            default: append_code(out, block, rng); break;
             }
-            break;
+        }
+        break;
     }
     return out;
 }

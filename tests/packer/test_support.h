@@ -14,11 +14,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Kinds of sample data the round trips and the depacker runs use.
 enum class DataKind {
-    Random,      // no structure: mostly literals
-    Runs,        // long runs of a few values
-    Text,        // words from a small vocabulary
-    Code,        // 6502-like instruction bytes with repeated idioms
-    Mixed,       // all of the above, in blocks
+    Random,  // no structure: mostly literals
+    Runs,    // long runs of a few values
+    Text,    // words from a small vocabulary
+    Code,    // 6502-like instruction bytes with repeated idioms
+    Mixed,   // all of the above, in blocks
 };
 
 const char* data_kind_name(DataKind kind);
@@ -32,7 +32,9 @@ Bytes real_program();
 // whole-file reads and writes.
 using TempDir = testsupport::ScratchDir;
 inline Bytes read_file(const std::string& path) { return testsupport::read_bytes(path); }
-inline void write_file(const std::string& path, const Bytes& bytes) { testsupport::write_bytes(path, bytes); }
+inline void write_file(const std::string& path, const Bytes& bytes) {
+    testsupport::write_bytes(path, bytes);
+}
 using testsupport::file_exists;
 using testsupport::with_address;
 

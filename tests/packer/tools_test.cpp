@@ -43,26 +43,27 @@ TEST_P(Usage, PrintsUsageText) {
 const std::string kSqueezoUsage =
     "Usage: squeezo <inprg> <outprg> <switches>\nNOTE! These can be the same file!\n"
     "Use /r switch for raw data (no start address)\n";
-const std::string kUnsqueezoUsage = "Usage: unsqueezo <inprg> <outprg>\nNOTE! These can be the same file!\n";
+const std::string kUnsqueezoUsage =
+    "Usage: unsqueezo <inprg> <outprg>\nNOTE! These can be the same file!\n";
 const std::string kSelfUsage =
     "Packs a .prg file and adds depacker\nUsage: selfsqueezo <inprg> <outprg> <startadr>\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Packer, Usage,
-    testing::Values(UsageCase{"SqueezoNone", packer_test::squeezo_path(), {}, kSqueezoUsage, 1},
-                    UsageCase{"SqueezoOne", packer_test::squeezo_path(), {"a"}, kSqueezoUsage, 1},
-                    UsageCase{"SqueezoHelp", packer_test::squeezo_path(), {"--help"}, kSqueezoUsage, 0},
-                    UsageCase{"UnsqueezoOne", packer_test::unsqueezo_path(), {"a"}, kUnsqueezoUsage, 1},
-                    UsageCase{"UnsqueezoHelp", packer_test::unsqueezo_path(), {"--help"},
-                              kUnsqueezoUsage, 0},
-                    UsageCase{"SelfTwo", packer_test::selfsqueezo_path(), {"a", "b"}, kSelfUsage, 1},
-                    UsageCase{"SelfHelp", packer_test::selfsqueezo_path(), {"--help"}, kSelfUsage, 0}),
+    testing::Values(
+        UsageCase{"SqueezoNone", packer_test::squeezo_path(), {}, kSqueezoUsage, 1},
+        UsageCase{"SqueezoOne", packer_test::squeezo_path(), {"a"}, kSqueezoUsage, 1},
+        UsageCase{"SqueezoHelp", packer_test::squeezo_path(), {"--help"}, kSqueezoUsage, 0},
+        UsageCase{"UnsqueezoOne", packer_test::unsqueezo_path(), {"a"}, kUnsqueezoUsage, 1},
+        UsageCase{"UnsqueezoHelp", packer_test::unsqueezo_path(), {"--help"}, kUnsqueezoUsage, 0},
+        UsageCase{"SelfTwo", packer_test::selfsqueezo_path(), {"a", "b"}, kSelfUsage, 1},
+        UsageCase{"SelfHelp", packer_test::selfsqueezo_path(), {"--help"}, kSelfUsage, 0}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 struct FailureCase {
     const char* name;
     std::string tool;
-    Bytes input;           // written to "in" unless empty-and-missing
+    Bytes input;  // written to "in" unless empty-and-missing
     bool input_exists;
     std::vector<std::string> extra;  // arguments after "in" "out"
     std::string message;
@@ -100,27 +101,54 @@ INSTANTIATE_TEST_SUITE_P(
     Packer, Failures,
     testing::Values(
         FailureCase{"SqueezoNoSource", kSq, {}, false, {}, "Can't open source!"},
-        FailureCase{"SqueezoOneByte", kSq, {0x01}, true, {}, "Source too short for a load address!"},
+        FailureCase{
+            "SqueezoOneByte", kSq, {0x01}, true, {}, "Source too short for a load address!"},
         FailureCase{"UnsqueezoNoSource", kUnsq, {}, false, {}, "Can't open source!"},
-        FailureCase{"UnsqueezoOneByte", kUnsq, {0x01}, true, {}, "Source too short for a load address!"},
-        FailureCase{"UnsqueezoBeforeStart", kUnsq, {0x01, 0x08, 0x01, 0x00, 0x03}, true, {},
+        FailureCase{
+            "UnsqueezoOneByte", kUnsq, {0x01}, true, {}, "Source too short for a load address!"},
+        FailureCase{"UnsqueezoBeforeStart",
+                    kUnsq,
+                    {0x01, 0x08, 0x01, 0x00, 0x03},
+                    true,
+                    {},
                     "Bad packed data: reference before start!"},
-        FailureCase{"UnsqueezoTruncated", kUnsq, {0x01, 0x08, 0x02, 0x41, 0xFF}, true, {},
+        FailureCase{"UnsqueezoTruncated",
+                    kUnsq,
+                    {0x01, 0x08, 0x02, 0x41, 0xFF},
+                    true,
+                    {},
                     "Bad packed data: ends inside a reference!"},
         // A C64 program holds at most 65,536 bytes; a packed stream of such a
         // program at most 73,728 (all literals).
         FailureCase{"SqueezoOver64K", kSq, Bytes(2 + 65537, 0x41), true, {}, kTooLarge},
         FailureCase{"SqueezoRawOver64K", kSq, Bytes(65537, 0x41), true, {"/r"}, kTooLarge},
         FailureCase{"SelfOver64K", kSelf, Bytes(2 + 65537, 0x41), true, {"80d"}, kTooLarge},
-        FailureCase{"UnsqueezoOverLongestStream", kUnsq, Bytes(2 + 73729, 0x00), true, {},
+        FailureCase{"UnsqueezoOverLongestStream",
+                    kUnsq,
+                    Bytes(2 + 73729, 0x00),
+                    true,
+                    {},
                     "Source too large for a packed C64 program!"},
         FailureCase{"SelfNoSource", kSelf, {}, false, {"80d"}, "Can't open source!"},
-        FailureCase{"SelfOneByte", kSelf, {0x01}, true, {"80d"}, "Source too short for a load address!"},
-        FailureCase{"SelfStartNotHex", kSelf, {0x01, 0x08, 0x00}, true, {"80g"},
+        FailureCase{
+            "SelfOneByte", kSelf, {0x01}, true, {"80d"}, "Source too short for a load address!"},
+        FailureCase{"SelfStartNotHex",
+                    kSelf,
+                    {0x01, 0x08, 0x00},
+                    true,
+                    {"80g"},
                     "Start address must be a hexadecimal number from 0 to ffff!"},
-        FailureCase{"SelfStartTooBig", kSelf, {0x01, 0x08, 0x00}, true, {"10000"},
+        FailureCase{"SelfStartTooBig",
+                    kSelf,
+                    {0x01, 0x08, 0x00},
+                    true,
+                    {"10000"},
                     "Start address must be a hexadecimal number from 0 to ffff!"},
-        FailureCase{"SelfStartEmpty", kSelf, {0x01, 0x08, 0x00}, true, {"0x"},
+        FailureCase{"SelfStartEmpty",
+                    kSelf,
+                    {0x01, 0x08, 0x00},
+                    true,
+                    {"0x"},
                     "Start address must be a hexadecimal number from 0 to ffff!"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
@@ -154,7 +182,8 @@ TEST(Squeezo, RawSwitchesAndDots) {
 
 TEST(Squeezo, SameFileInAndOutAndEmptyInputs) {
     TempDir dir;
-    const Bytes prg = with_address(0xC000, packer_test::make_data(packer_test::DataKind::Mixed, 5000));
+    const Bytes prg =
+        with_address(0xC000, packer_test::make_data(packer_test::DataKind::Mixed, 5000));
     packer_test::write_file(dir.file("a"), prg);
     packer_test::write_file(dir.file("b"), prg);
     EXPECT_EQ(run_tool({kSq, dir.file("a"), dir.file("a")}, dir.path()).status, 0);
@@ -180,7 +209,8 @@ TEST(Squeezo, SameFileInAndOutAndEmptyInputs) {
 
 TEST(Squeezo, TakesTheLargestProgramAndUnsqueezoTheLongestStream) {
     TempDir dir;
-    const Bytes prg = with_address(0x0000, packer_test::make_data(packer_test::DataKind::Random, 65536));
+    const Bytes prg =
+        with_address(0x0000, packer_test::make_data(packer_test::DataKind::Random, 65536));
     packer_test::write_file(dir.file("in"), prg);
     EXPECT_EQ(run_tool({kSq, dir.file("in"), dir.file("packed")}, dir.path()).status, 0);
     EXPECT_EQ(run_tool({kUnsq, dir.file("packed"), dir.file("back")}, dir.path()).status, 0);
@@ -208,11 +238,13 @@ TEST(Squeezo, WritesToDevices) {
 
 TEST(Squeezo, BestSwitchIsSmallerAndUnpacks) {
     TempDir dir;
-    const Bytes prg = with_address(0x0801, packer_test::make_data(packer_test::DataKind::Mixed, 20000));
+    const Bytes prg =
+        with_address(0x0801, packer_test::make_data(packer_test::DataKind::Mixed, 20000));
     packer_test::write_file(dir.file("in"), prg);
     EXPECT_EQ(run_tool({kSq, dir.file("in"), dir.file("d")}, dir.path()).status, 0);
     EXPECT_EQ(run_tool({kSq, dir.file("in"), dir.file("b"), "-b"}, dir.path()).status, 0);
-    EXPECT_LT(packer_test::read_file(dir.file("b")).size(), packer_test::read_file(dir.file("d")).size());
+    EXPECT_LT(packer_test::read_file(dir.file("b")).size(),
+              packer_test::read_file(dir.file("d")).size());
     EXPECT_EQ(run_tool({kUnsq, dir.file("b"), dir.file("back")}, dir.path()).status, 0);
     EXPECT_EQ(packer_test::read_file(dir.file("back")), prg);
 }
@@ -266,8 +298,9 @@ TEST(Selfsqueezo, UsesTheKitsDepackerWhenNoneIsHere) {
     SelfDir s(false);
     const auto run = run_tool({kSelf, "in.prg", "demo.prg", "0x080D"}, s.dir.path());
     EXPECT_EQ(run.status, 0) << run.out;
-    const std::string expected_tail = "/depack.s -odemo.prg -v3 -p3 -DPACKLEN=$0013 -DLOADADR=$0801 "
-                                      "-DSTARTADR=$080d\n";
+    const std::string expected_tail =
+        "/depack.s -odemo.prg -v3 -p3 -DPACKLEN=$0013 -DLOADADR=$0801 "
+        "-DSTARTADR=$080d\n";
     EXPECT_NE(run.out.find("\ndasm /"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(expected_tail), std::string::npos) << run.out;
     EXPECT_TRUE(packer_test::file_exists(s.dir.file("demo.prg")));
@@ -287,7 +320,8 @@ TEST(Selfsqueezo, OutputNameReachesTheAssemblerAsOneArgument) {
 TEST(Selfsqueezo, EndsWithTheAssemblersStatus) {
     // A depacker source that does not assemble.
     SelfDir broken(false);
-    packer_test::write_file(broken.dir.file("depack.s"), Bytes{'\t', 'l', 'd', 'q', ' ', '#', '1', '\n'});
+    packer_test::write_file(broken.dir.file("depack.s"),
+                            Bytes{'\t', 'l', 'd', 'q', ' ', '#', '1', '\n'});
     auto run = run_tool({kSelf, "in.prg", "demo.prg", "80d"}, broken.dir.path());
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.status, 127);
@@ -295,8 +329,9 @@ TEST(Selfsqueezo, EndsWithTheAssemblersStatus) {
     // No assembler on the search path: one clear line and 127, as a shell.
     SelfDir s(true);
     TempDir empty_path;
-    run = run_tool({"/usr/bin/env", "PATH=" + empty_path.path().string(), kSelf, "in.prg", "demo.prg", "80d"},
-                   s.dir.path());
+    run = run_tool(
+        {"/usr/bin/env", "PATH=" + empty_path.path().string(), kSelf, "in.prg", "demo.prg", "80d"},
+        s.dir.path());
     EXPECT_EQ(run.status, 127);
     EXPECT_NE(run.out.find("\nCan't run dasm: it is not installed or not on the PATH!\n"),
               std::string::npos)

@@ -11,21 +11,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -73,12 +73,16 @@ Child spawn(const std::vector<std::string>& args, const SpawnOptions& options) {
         ::dup2(fds[1], 2);
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
         // No core file from a signal: it would land among the files checked.
-        struct rlimit no_core{0, 0};
+        struct rlimit no_core {
+            0, 0
+        };
         ::setrlimit(RLIMIT_CORE, &no_core);
         if (options.file_limit != RLIM_INFINITY) {
             // SIGXFSZ keeps its default action (kill), as in a shell after
             // `ulimit -f`: the tools must turn it into a failed write.
-            struct rlimit limit{options.file_limit, options.file_limit};
+            struct rlimit limit {
+                options.file_limit, options.file_limit
+            };
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         ::execv(argv[0], argv.data());
@@ -152,8 +156,8 @@ struct ToolCase {
     Bytes input;
     std::vector<std::string> args;          // a run that succeeds
     std::vector<std::string> failing_args;  // a run that fails before it writes
-    bool in_place = false;         // rewrites its input instead of writing an output
-    bool stalls_on_stdout = false;  // flushes a line while its output is open
+    bool in_place = false;                  // rewrites its input instead of writing an output
+    bool stalls_on_stdout = false;          // flushes a line while its output is open
 };
 
 void PrintTo(const ToolCase& tool, std::ostream* os) { *os << tool.name; }
@@ -169,19 +173,37 @@ const std::vector<ToolCase>& tools() {
         std::vector<std::uint8_t> packed = {0x01, 0x08};
         packer::pack_stream(data.data(), data.size(), packed, packer::Parse::Default);
         std::vector<ToolCase> t = {
-            {"diskpull", DISKPULL_EXE, sample("demo-disk/demo.d64"), {"@IN", "big_data", "@OUT"},
-             {"@IN", "NOSUCHNAME", "@OUT"}, false, true},
-            {"disklabel", DISKLABEL_EXE, sample("demo-disk/demo.d64"), {"@IN", "BIG DATA", "NEW_NAME"},
-             {"@IN", "NOSUCHNAME", "X"}, true, false},
+            {"diskpull",
+             DISKPULL_EXE,
+             sample("demo-disk/demo.d64"),
+             {"@IN", "big_data", "@OUT"},
+             {"@IN", "NOSUCHNAME", "@OUT"},
+             false,
+             true},
+            {"disklabel",
+             DISKLABEL_EXE,
+             sample("demo-disk/demo.d64"),
+             {"@IN", "BIG DATA", "NEW_NAME"},
+             {"@IN", "NOSUCHNAME", "X"},
+             true,
+             false},
             {"hdrstrip", HDRSTRIP_EXE, prg, {"@IN", "@OUT", "0"}, {"@IN", "@OUT", "999999"}},
-            {"shapegrab", SHAPEGRAB_EXE, sample("memory-dump/ram64k.bin"), {"@IN", "2", "@OUT"},
+            {"shapegrab",
+             SHAPEGRAB_EXE,
+             sample("memory-dump/ram64k.bin"),
+             {"@IN", "2", "@OUT"},
              {"@IN", "x", "@OUT"}},
             {"squeezo", SQUEEZO_EXE, prg, {"@IN", "@OUT"}, {"@BIG", "@OUT"}, false, true},
             {"unsqueezo", UNSQUEEZO_EXE, packed, {"@IN", "@OUT"}, {"@BIG", "@OUT"}, false, true},
         };
         if (dasm_installed())
-            t.push_back({"selfsqueezo", SELFSQUEEZO_EXE, prg, {"@IN", "@OUT", "80d"},
-                         {"@BIG", "@OUT", "80d"}, false, true});
+            t.push_back({"selfsqueezo",
+                         SELFSQUEEZO_EXE,
+                         prg,
+                         {"@IN", "@OUT", "80d"},
+                         {"@BIG", "@OUT", "80d"},
+                         false,
+                         true});
         return t;
     }();
     return cases;
@@ -272,7 +294,8 @@ TEST_P(ToolSafety, RunThatFailsBeforeWritingLeavesTheOutput) {
 
     // A missing output folder: refused, nothing made.
     if (!tool.in_place) {
-        const Result r2 = run(s.argv(tool.args, s.dir.file("no/such/folder.bin"), s.in), s.options());
+        const Result r2 =
+            run(s.argv(tool.args, s.dir.file("no/such/folder.bin"), s.in), s.options());
         EXPECT_TRUE(failure_code(tool, r2.code)) << r2.code << ": " << r2.out;
         EXPECT_EQ(listing(s.dir.path()), names);
     }
@@ -341,7 +364,8 @@ TEST_P(ToolSafety, SymbolicLinkOutputIsFollowedAndKept) {
     // disklabel's image is its output: the link names the image.
     fs::rename(s.written(), target);
     fs::create_symlink("real/file.bin", link);
-    const auto args = tool.in_place ? s.argv(tool.args, s.out, link) : s.argv(tool.args, link, s.in);
+    const auto args =
+        tool.in_place ? s.argv(tool.args, s.out, link) : s.argv(tool.args, link, s.in);
     const Result r = run(args, s.options());
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(fs::is_symlink(link));
@@ -362,7 +386,7 @@ TEST_P(ToolSafety, FifoOutputIsStreamed) {
     reader.join();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(received, expected);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_FALSE(has_temporary(s.dir.path()));
@@ -463,7 +487,8 @@ TEST_P(ToolSafety, FullDiskLeavesTheOutputAndNoTemporary) {
     disk.fill();
     const Bytes before = read_bytes(on_disk);
     const auto names = listing(s.dir.path());
-    const auto args = tool.in_place ? s.argv(tool.args, s.out, on_disk) : s.argv(tool.args, on_disk, s.in);
+    const auto args =
+        tool.in_place ? s.argv(tool.args, s.out, on_disk) : s.argv(tool.args, on_disk, s.in);
     const Result r = run(args, s.options());
     EXPECT_TRUE(failure_code(tool, r.code)) << r.code << ": " << r.out;
     EXPECT_EQ(read_bytes(on_disk), before);
@@ -471,6 +496,8 @@ TEST_P(ToolSafety, FullDiskLeavesTheOutputAndNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTools, ToolSafety, ::testing::ValuesIn(tools()),
-                         [](const ::testing::TestParamInfo<ToolCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ToolCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

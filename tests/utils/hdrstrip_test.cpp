@@ -24,10 +24,9 @@ TEST(Hdrstrip, DropsTheRequestedNumberOfLeadingBytes) {
         std::size_t k;
     };
     const Case cases[] = {
-        {{}, 2}, {{"0"}, 0}, {{"2"}, 2}, {{"5"}, 5}, {{"999"}, 999},
-        {{"1000"}, 1000},  // everything: an empty file
-        {{"+3"}, 3},       {{"007"}, 7},
-        {{"-v"}, 2},  // a switch, not an amount: ignored
+        {{}, 2},     {{"0"}, 0},     {{"2"}, 2},
+        {{"5"}, 5},  {{"999"}, 999}, {{"1000"}, 1000},  // everything: an empty file
+        {{"+3"}, 3}, {{"007"}, 7},   {{"-v"}, 2},       // a switch, not an amount: ignored
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount.empty() ? "(default)" : c.amount[0]);
@@ -36,7 +35,8 @@ TEST(Hdrstrip, DropsTheRequestedNumberOfLeadingBytes) {
         auto r = run_program(hdrstrip, args);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(read_bytes(dir.file("out.bin")), Bytes(prg.begin() + std::ptrdiff_t(c.k), prg.end()));
+        EXPECT_EQ(read_bytes(dir.file("out.bin")),
+                  Bytes(prg.begin() + std::ptrdiff_t(c.k), prg.end()));
     }
 }
 
@@ -80,7 +80,9 @@ TEST(Hdrstrip, ReportsBadArgumentsWithoutWriting) {
         {{in, out, "two"}, 1, "Amount of bytes to strip is not a decimal number: two\n"},
         {{in, out, "2k"}, 1, "Amount of bytes to strip is not a decimal number: 2k\n"},
         {{in, out, ""}, 1, "Amount of bytes to strip is not a decimal number: \n"},
-        {{in, out, "11"}, 1, "Amount of bytes to strip (11) is larger than the source (10 bytes)\n"},
+        {{in, out, "11"},
+         1,
+         "Amount of bytes to strip (11) is larger than the source (10 bytes)\n"},
         {{dir.file("missing.prg"), out}, 1, "Source open error\n"},
         {{dir.path().string(), out}, 1, "Source open error\n"},
         {{in, dir.file("no/such/out.bin")}, 1, "Destination open error\n"},
@@ -105,10 +107,20 @@ TEST(DecimalNumber, AcceptsOnlyASignAndDigits) {
         std::optional<std::int64_t> value;
     };
     const Case cases[] = {
-        {"0", 0},          {"42", 42},          {"-7", -7},         {"+7", 7},
-        {"0012", 12},      {"", std::nullopt},  {"+", std::nullopt}, {"-", std::nullopt},
-        {"+-1", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"0x10", std::nullopt},
-        {"1e3", std::nullopt}, {"9223372036854775807", INT64_MAX},
+        {"0", 0},
+        {"42", 42},
+        {"-7", -7},
+        {"+7", 7},
+        {"0012", 12},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
         {"9223372036854775808", std::nullopt},  // does not fit: not read as some other number
     };
     for (const auto& c : cases) EXPECT_EQ(utils::parse_decimal(c.text), c.value) << c.text;

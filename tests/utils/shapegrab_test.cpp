@@ -16,7 +16,8 @@ const std::string shapegrab = SHAPEGRAB_EXE;
 // the dump ends) with `colour` in byte 63 of blocks 0-254.
 Bytes expected_sprites(const Bytes& dump, std::size_t start, std::uint8_t colour) {
     Bytes out(16384, 0);
-    for (std::size_t i = 0; i < out.size() && start + i < dump.size(); ++i) out[i] = dump[start + i];
+    for (std::size_t i = 0; i < out.size() && start + i < dump.size(); ++i)
+        out[i] = dump[start + i];
     for (std::size_t k = 0; k < 255; ++k) out[k * 64 + 63] = colour;
     return out;
 }
@@ -33,10 +34,17 @@ TEST(Shapegrab, CutsTheBankAndColoursAllButTheLastSprite) {
         std::uint8_t colour;
     };
     const Case cases[] = {
-        {{"3"}, 0, 8},          {{"2"}, 16384, 8},      {{"1"}, 32768, 8},
-        {{"0"}, 49152, 8},      {{"4"}, 49152, 8},      {{"7"}, 0, 8},
-        {{"-1"}, 0, 8},         {{"3", "257"}, 0, 1},   {{"3", "0"}, 0, 0},
-        {{"2", "-1"}, 16384, 255}, {{"+1", "15"}, 32768, 15},
+        {{"3"}, 0, 8},
+        {{"2"}, 16384, 8},
+        {{"1"}, 32768, 8},
+        {{"0"}, 49152, 8},
+        {{"4"}, 49152, 8},
+        {{"7"}, 0, 8},
+        {{"-1"}, 0, 8},
+        {{"3", "257"}, 0, 1},
+        {{"3", "0"}, 0, 0},
+        {{"2", "-1"}, 16384, 255},
+        {{"+1", "15"}, 32768, 15},
         {{"3", "-q"}, 0, 8},  // a switch, not a colour: ignored
     };
     for (const auto& c : cases) {
@@ -95,7 +103,9 @@ TEST(Shapegrab, ReportsBadArgumentsWithoutWriting) {
         {{"--help"}, 0, usage},
         {{dir.file("ram.bin"), "two", out}, 1, "Bank number is not a decimal number: two\n"},
         {{dir.file("ram.bin"), "", out}, 1, "Bank number is not a decimal number: \n"},
-        {{dir.file("ram.bin"), "3", out, "0x0f"}, 1, "Sprite colour is not a decimal number: 0x0f\n"},
+        {{dir.file("ram.bin"), "3", out, "0x0f"},
+         1,
+         "Sprite colour is not a decimal number: 0x0f\n"},
         {{dir.file("ram.bin"), "3", out, "7 "}, 1, "Sprite colour is not a decimal number: 7 \n"},
         {{dir.file("missing.bin"), "3", out}, 1, "Error opening source!\n"},
         {{dir.file("ram.bin"), "3", dir.file("no/such/sprites.bin")}, 1, "Error opening source!\n"},

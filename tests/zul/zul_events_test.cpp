@@ -22,7 +22,8 @@ protected:
         ASSERT_EQ(gfx_init(320, 200, 2, "zul test"), 1) << SDL_GetError();
         win_checkmessages();  // whatever SDL sends on start-up
         kbd_getkey();
-        while (kbd_getkey()) {}
+        while (kbd_getkey()) {
+        }
         kbd_getascii();
         kbd_getvirtualkey();
         mou_getmove(nullptr, nullptr);
@@ -142,7 +143,7 @@ TEST_F(SdlEvents, CloseRequestIsSeen) {
 TEST_F(SdlEvents, NoJoysticksDetectsNothing) {
     ASSERT_EQ(SDL_NumJoysticks(), 0);
     int fake_handle;
-    SDL_Joystick *fake = reinterpret_cast<SDL_Joystick *>(&fake_handle);
+    SDL_Joystick* fake = reinterpret_cast<SDL_Joystick*>(&fake_handle);
     joy[3] = fake;
     EXPECT_EQ(joy_detect(3), 0);
     EXPECT_EQ(joy[3], fake);

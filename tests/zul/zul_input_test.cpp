@@ -23,7 +23,7 @@ protected:
     void TearDown() override {
         gfx_initted = 0;
         gfx_virtualxsize = gfx_virtualysize = gfx_windowxsize = gfx_windowysize = 0;
-        for (auto &j : joy) j = nullptr;
+        for (auto& j : joy) j = nullptr;
     }
 };
 
@@ -64,13 +64,33 @@ TEST_F(Input, CharacterAndVirtualKeyAreTakenOnce) {
 }
 
 TEST(KeyNames, NamesFromTheTableAndQuestionMarkOtherwise) {
-    struct Case { int key; const char *name; };
-    for (Case k : {Case{46, "."}, Case{305, "?"}, Case{255, "?"}, Case{8, "BACKSPACE"},
-                   Case{303, "SHIFT"}, Case{304, "SHIFT"}, Case{306, "CTRL"}, Case{307, "?"},
-                   Case{308, "ALT"}, Case{311, "WINDOWS KEY"}, Case{312, "WINDOWS KEY"},
-                   Case{319, "MENU KEY"}, Case{92, "\\"}, Case{39, "'"}, Case{96, "`"},
-                   Case{302, "SCR. LOCK"}, Case{273, "CRS. UP"}, Case{293, "F12"},
-                   Case{97, "A"}, Case{122, "Z"}, Case{48, "0"}, Case{0, "?"}, Case{-1, "?"},
+    struct Case {
+        int key;
+        const char* name;
+    };
+    for (Case k : {Case{46, "."},
+                   Case{305, "?"},
+                   Case{255, "?"},
+                   Case{8, "BACKSPACE"},
+                   Case{303, "SHIFT"},
+                   Case{304, "SHIFT"},
+                   Case{306, "CTRL"},
+                   Case{307, "?"},
+                   Case{308, "ALT"},
+                   Case{311, "WINDOWS KEY"},
+                   Case{312, "WINDOWS KEY"},
+                   Case{319, "MENU KEY"},
+                   Case{92, "\\"},
+                   Case{39, "'"},
+                   Case{96, "`"},
+                   Case{302, "SCR. LOCK"},
+                   Case{273, "CRS. UP"},
+                   Case{293, "F12"},
+                   Case{97, "A"},
+                   Case{122, "Z"},
+                   Case{48, "0"},
+                   Case{0, "?"},
+                   Case{-1, "?"},
                    Case{512, "?"}})
         EXPECT_STREQ(kbd_getkeyname(k.key), k.name) << k.key;
 }
@@ -82,9 +102,14 @@ TEST(KeyNames, EightyFourKeysHaveNames) {
 }
 
 TEST_F(Input, StatusWordFromAxesAndButtons) {
-    struct Case { int16_t x, y; uint32_t buttons; int threshold; int status; };
+    struct Case {
+        int16_t x, y;
+        uint32_t buttons;
+        int threshold;
+        int status;
+    };
     const Case cases[] = {
-        {-1001, 1000, 0b101, 1000, 0x51},      // equal to the threshold sets nothing
+        {-1001, 1000, 0b101, 1000, 0x51},  // equal to the threshold sets nothing
         {1001, -1001, 0, 1000, JOY_RIGHT | JOY_UP},
         {-1000, 1001, 0, 1000, JOY_DOWN},
         {0, 0, 0, 0, 0},
@@ -95,8 +120,8 @@ TEST_F(Input, StatusWordFromAxesAndButtons) {
         {0, 0, 0x0fffffff, 100, int(0xfffffff0u)},
     };
     int fake_handle;
-    joy[2] = reinterpret_cast<SDL_Joystick *>(&fake_handle);
-    for (const Case &k : cases) {
+    joy[2] = reinterpret_cast<SDL_Joystick*>(&fake_handle);
+    for (const Case& k : cases) {
         joyx[2] = k.x;
         joyy[2] = k.y;
         joybuttons[2] = k.buttons;
@@ -110,16 +135,17 @@ TEST_F(Input, StatusWordFromAxesAndButtons) {
 }
 
 TEST_F(Input, MousePositionScaledToTheVirtualScreen) {
-    struct Case { int graphics, vx, vy, wx, wy, x, y; unsigned want_x, want_y; };
+    struct Case {
+        int graphics, vx, vy, wx, wy, x, y;
+        unsigned want_x, want_y;
+    };
     const Case cases[] = {
-        {1, 320, 200, 640, 400, 639, 399, 319, 199},
-        {1, 320, 200, 640, 400, 0, 0, 0, 0},
-        {1, 320, 200, 640, 400, 1, 3, 0, 1},
-        {1, 320, 200, 960, 600, 959, 300, 319, 100},
+        {1, 320, 200, 640, 400, 639, 399, 319, 199}, {1, 320, 200, 640, 400, 0, 0, 0, 0},
+        {1, 320, 200, 640, 400, 1, 3, 0, 1},         {1, 320, 200, 960, 600, 959, 300, 319, 100},
         {0, 320, 200, 640, 400, 639, 399, 639, 399},  // no graphics: window pixels
         {1, 320, 200, 0, 0, 12, 34, 12, 34},          // no window size: unscaled
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         gfx_initted = k.graphics;
         gfx_virtualxsize = k.vx;
         gfx_virtualysize = k.vy;

@@ -17,14 +17,14 @@ namespace {
 // The few SDL 2 entry points the test needs, looked up by name (SDL 2's
 // headers cannot share a file with SDL 1.2's).
 struct Sdl2 {
-    void *lib = nullptr;
+    void* lib = nullptr;
     int (*InitSubSystem)(uint32_t) = nullptr;
     int (*JoystickAttachVirtual)(int type, int naxes, int nbuttons, int nhats) = nullptr;
-    void *(*JoystickOpen)(int index) = nullptr;
-    int (*JoystickSetVirtualAxis)(void *stick, int axis, int16_t value) = nullptr;
-    int (*JoystickSetVirtualButton)(void *stick, int button, uint8_t value) = nullptr;
-    const char *(*GetError)() = nullptr;
-    void (*JoystickClose)(void *stick) = nullptr;
+    void* (*JoystickOpen)(int index) = nullptr;
+    int (*JoystickSetVirtualAxis)(void* stick, int axis, int16_t value) = nullptr;
+    int (*JoystickSetVirtualButton)(void* stick, int button, uint8_t value) = nullptr;
+    const char* (*GetError)() = nullptr;
+    void (*JoystickClose)(void* stick) = nullptr;
     int (*JoystickDetachVirtual)(int index) = nullptr;
     void (*QuitSubSystem)(uint32_t) = nullptr;
 
@@ -40,7 +40,8 @@ struct Sdl2 {
                find(JoystickDetachVirtual, "SDL_JoystickDetachVirtual") &&
                find(QuitSubSystem, "SDL_QuitSubSystem");
     }
-    template <typename F> bool find(F &f, const char *name) {
+    template <typename F>
+    bool find(F& f, const char* name) {
         f = reinterpret_cast<F>(dlsym(lib, name));
         return f != nullptr;
     }
@@ -52,7 +53,7 @@ constexpr int kTypeGameController = 1;
 class VirtualJoystick : public ::testing::Test {
 protected:
     Sdl2 sdl2;
-    void *stick = nullptr;  // the SDL 2 side of joystick 0
+    void* stick = nullptr;  // the SDL 2 side of joystick 0
     int index = -1;
 
     void SetUp() override {
@@ -88,14 +89,18 @@ TEST_F(VirtualJoystick, AxesAndButtonsReachTheStatusWord) {
     ASSERT_EQ(joy_detect(0), 1);
     ASSERT_NE(joy[0], nullptr);
 
-    struct Case { int16_t x, y; unsigned buttons; int status; };
+    struct Case {
+        int16_t x, y;
+        unsigned buttons;
+        int status;
+    };
     const Case cases[] = {
         {-20000, 20000, 0b0101, JOY_LEFT | JOY_DOWN | 0x50},
         {20000, -20000, 0b1000, JOY_RIGHT | JOY_UP | 0x80},
         {8000, -8000, 0, 0},  // at the threshold: no direction
         {0, 0, 0b0011, JOY_FIRE1 | JOY_FIRE2},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         set(k.x, k.y, k.buttons);
         EXPECT_EQ(joyx[0], k.x);
         EXPECT_EQ(joyy[0], k.y);

@@ -36,7 +36,7 @@ protected:
     // Starts channel c on `data` as snd_playsample would.
     void start(unsigned c, uint32_t frequency, uint32_t mode, uint32_t panning = 128,
                size_t repeat = 0) {
-        ChannelRec &ch = channels[c];
+        ChannelRec& ch = channels[c];
         ch.position = data.data();
         ch.repeat = data.data() + repeat;
         ch.end = data.data() + data.size();
@@ -52,7 +52,7 @@ protected:
         snd_mixbuffer(out.data(), frames);
         return out;
     }
-    std::vector<int16_t> expected(const std::vector<int> &points, int left_gain, int right_gain) {
+    std::vector<int16_t> expected(const std::vector<int>& points, int left_gain, int right_gain) {
         std::vector<int16_t> out;
         for (int p : points) {
             out.push_back(int16_t(p * left_gain));
@@ -75,7 +75,11 @@ TEST_F(Mixing, ChannelWithModeZeroContributesNothing) {
 }
 
 TEST_F(Mixing, PlaysPointsAtTheirRateVolumeAndPanning) {
-    struct Case { uint32_t frequency, panning; std::vector<int> points; int left, right; };
+    struct Case {
+        uint32_t frequency, panning;
+        std::vector<int> points;
+        int left, right;
+    };
     const Case cases[] = {
         {kRate, 128, {10, -20, 30, -40}, 255, 255},
         {kRate / 2, 128, {10, 10, -20, -20}, 255, 255},
@@ -84,7 +88,7 @@ TEST_F(Mixing, PlaysPointsAtTheirRateVolumeAndPanning) {
         {kRate, 255, {10, -20, 30, -40}, 0, 255},
         {kRate, 192, {10, -20, 30, -40}, 126, 255},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         start(0, k.frequency, SMP_PLAY, k.panning);
         EXPECT_EQ(mix(4), expected(k.points, k.left, k.right))
             << "frequency " << k.frequency << " panning " << k.panning;
@@ -131,8 +135,8 @@ TEST(MixerWhilePlaying, RestartsNeverMixTwoSamples) {
     snd_channel = channels.data();
     snd_channels = 1;
     snd_sndinitted = 1;
-    SampleRec *samples[2] = {snd_allocsample(8), snd_allocsample(8)};
-    for (SampleRec *s : samples) {
+    SampleRec* samples[2] = {snd_allocsample(8), snd_allocsample(8)};
+    for (SampleRec* s : samples) {
         ASSERT_NE(s, nullptr);
         std::fill(s->start, s->start + 8, 1);
         s->repeat = s->start;
@@ -152,13 +156,14 @@ TEST(MixerWhilePlaying, RestartsNeverMixTwoSamples) {
     snd_sndinitted = 0;
     snd_channels = 0;
     snd_channel = nullptr;
-    for (SampleRec *s : samples) snd_freesample(s);
+    for (SampleRec* s : samples) snd_freesample(s);
 }
 
 // Through SDL's disk audio driver: a channel given a sample but left with
 // mode 0 is never heard, before and while another channel plays.
 TEST(SoundDevice, SilentChannelIsNotHeardOnTheDevice) {
-    fs::path file = fs::temp_directory_path() / ("zul_mixer_" + std::to_string(::getpid()) + ".raw");
+    fs::path file =
+        fs::temp_directory_path() / ("zul_mixer_" + std::to_string(::getpid()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "5", 1);
@@ -167,10 +172,10 @@ TEST(SoundDevice, SilentChannelIsNotHeardOnTheDevice) {
     EXPECT_EQ(snd_channels, 4u);
     EXPECT_EQ(snd_channel[3].master_volume, 255u);
 
-    SampleRec *loud = snd_allocsample(1000);
-    SampleRec *quiet = snd_allocsample(1000);
+    SampleRec* loud = snd_allocsample(1000);
+    SampleRec* quiet = snd_allocsample(1000);
     ASSERT_TRUE(loud && quiet);
-    for (SampleRec *s : {loud, quiet}) {
+    for (SampleRec* s : {loud, quiet}) {
         std::fill(s->start, s->start + 1000, s == loud ? 100 : 20);
         s->repeat = s->start;
         s->end = s->start + 1000;
@@ -183,9 +188,11 @@ TEST(SoundDevice, SilentChannelIsNotHeardOnTheDevice) {
 
     auto read_file = [&] {
         std::ifstream in(file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return std::vector<int16_t>(reinterpret_cast<const int16_t *>(bytes.data()),
-                                    reinterpret_cast<const int16_t *>(bytes.data()) + bytes.size() / 2);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        return std::vector<int16_t>(
+            reinterpret_cast<const int16_t*>(bytes.data()),
+            reinterpret_cast<const int16_t*>(bytes.data()) + bytes.size() / 2);
     };
     auto wait_for = [&](size_t values) {
         for (int i = 0; i < 2000 && read_file().size() < values; i++)

@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    std::string write(const std::string &name, const std::vector<char> &bytes) {
+    std::string write(const std::string& name, const std::vector<char>& bytes) {
         fs::path p = dir / name;
         std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
         return p.string();
@@ -32,8 +32,13 @@ protected:
 };
 
 TEST_F(RawFiles, OffsetsAreClampedToTheData) {
-    struct Case { size_t size; unsigned repeat, end; unsigned char mode;
-                  size_t want_repeat, want_end; unsigned char want_mode; };
+    struct Case {
+        size_t size;
+        unsigned repeat, end;
+        unsigned char mode;
+        size_t want_repeat, want_end;
+        unsigned char want_mode;
+    };
     const Case cases[] = {
         {1000, 0, 0, 0, 0, 1000, 1},          // whole file, no loop point
         {1000, 5000, 5000, 0, 999, 1000, 1},  // both beyond the data
@@ -41,14 +46,14 @@ TEST_F(RawFiles, OffsetsAreClampedToTheData) {
         {1000, 999, 1000, 1, 999, 1000, 1},   // the last valid values
         {1000, 1000, 1001, 0x80, 999, 1000, 0x81},
         {1, 3, 0, 0, 0, 1, 1},
-        {0, 7, 9, 0, 0, 0, 1},                // empty file: an empty sample
+        {0, 7, 9, 0, 0, 0, 1},  // empty file: an empty sample
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         std::vector<char> bytes(k.size);
         for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char(i * 7 + 3);
         std::string path = write("s.raw", bytes);
         zul_error = 0;
-        SampleRec *s = snd_loadrawsample(path.c_str(), k.repeat, k.end, k.mode);
+        SampleRec* s = snd_loadrawsample(path.c_str(), k.repeat, k.end, k.mode);
         ASSERT_NE(s, nullptr) << k.size << " " << k.repeat << " " << k.end;
         EXPECT_EQ(zul_error, ZUL_OK);
         EXPECT_EQ(size_t(s->repeat - s->start), k.want_repeat) << k.size << " " << k.repeat;
@@ -77,7 +82,7 @@ TEST_F(RawFiles, FileLayerReadsWholeFilesAndSeeks) {
     char buf[8] = {};
     EXPECT_EQ(io_read(h, buf, sizeof buf), 4u);  // short only at the end
     EXPECT_STREQ(buf, "bcde");
-    EXPECT_EQ(io_lseek(h, 0, 9), -1);            // unknown origin
+    EXPECT_EQ(io_lseek(h, 0, 9), -1);  // unknown origin
     io_close(h);
     EXPECT_EQ(io_open((dir / "nothing").string().c_str()), -1);
 }

@@ -27,8 +27,8 @@ std::size_t ChainWalker::enter(int track, int sector) {
     return offset;
 }
 
-std::vector<std::span<const std::uint8_t>> file_data(const D64Image& image, int track,
-                                                     int sector, bool skip_header) {
+std::vector<std::span<const std::uint8_t>> file_data(const D64Image& image, int track, int sector,
+                                                     bool skip_header) {
     std::vector<std::span<const std::uint8_t>> pieces;
     ChainWalker walker(image, "file");
     const std::uint8_t* bytes = image.bytes.data();

@@ -48,7 +48,7 @@ private:
 // left out. Throws D64Error for a broken chain, for a last sector whose L is
 // below 2, and, with `skip_header`, for a one-sector file that has no byte
 // beyond its load address.
-std::vector<std::span<const std::uint8_t>> file_data(const D64Image& image, int track,
-                                                     int sector, bool skip_header);
+std::vector<std::span<const std::uint8_t>> file_data(const D64Image& image, int track, int sector,
+                                                     bool skip_header);
 
 }  // namespace d64

@@ -44,8 +44,7 @@ inline constexpr std::array<int, track_count> track_start = [] {
 
 // True when (track, sector) names a sector of the disk.
 constexpr bool valid_sector(int track, int sector) {
-    return track >= 1 && track <= track_count && sector >= 0 &&
-           sector < sectors_per_track(track);
+    return track >= 1 && track <= track_count && sector >= 0 && sector < sectors_per_track(track);
 }
 
 // Byte offset of a sector in the image. (track, sector) must be valid_sector.

@@ -24,8 +24,7 @@ bool name_matches(const std::uint8_t* stored, std::string_view name, NameForm mo
 
 }  // namespace
 
-std::optional<std::size_t> find_entry(const D64Image& image, std::string_view name,
-                                      NameForm mode) {
+std::optional<std::size_t> find_entry(const D64Image& image, std::string_view name, NameForm mode) {
     ChainWalker walker(image, "directory");
     int track = directory_track;
     int sector = directory_sector;

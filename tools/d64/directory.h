@@ -42,8 +42,7 @@ enum class NameForm {
 // upper-casing (a-z only). An empty name matches the first closed program
 // file; a name longer than 16 characters never matches. Throws D64Error when
 // the walk meets a broken directory link before it finds the entry.
-std::optional<std::size_t> find_entry(const D64Image& image, std::string_view name,
-                                      NameForm mode);
+std::optional<std::size_t> find_entry(const D64Image& image, std::string_view name, NameForm mode);
 
 // Writes `new_name` into the name field of the entry at `entry`: each "_"
 // becomes a space (0x20), every other byte is written as it is, and the rest

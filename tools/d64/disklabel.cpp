@@ -15,10 +15,10 @@
 #include "common/cmdline.h"
 #include "common/file_io.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -36,8 +36,7 @@ using common::fail;
 int main(int argc, char** argv) {
     if (auto code = common::check_usage(argc, argv, 3, print_usage, "disklabel")) return *code;
     const std::string new_name = argv[3];
-    if (new_name.size() > d64::name_length)
-        return fail("New name is longer than 16 characters.");
+    if (new_name.size() > d64::name_length) return fail("New name is longer than 16 characters.");
 
     // Rewrite the image itself, not a symbolic link that points at it.
     std::string path = argv[1];
@@ -54,8 +53,8 @@ int main(int argc, char** argv) {
     case d64::LoadStatus::open_failed: return fail("Couldn't open d64 image.");
     case d64::LoadStatus::no_memory: return fail("No memory for d64 image.");
     case d64::LoadStatus::too_short:
-        return fail("D64 image is too short: " + std::to_string(file_size) +
-                    " bytes instead of " + std::to_string(d64::image_size) + ".");
+        return fail("D64 image is too short: " + std::to_string(file_size) + " bytes instead of " +
+                    std::to_string(d64::image_size) + ".");
     }
 
     try {

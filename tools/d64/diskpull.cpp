@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     case d64::LoadStatus::open_failed: return fail("Couldn't open d64 image.");
     case d64::LoadStatus::no_memory: return fail("No memory for d64 image.");
     case d64::LoadStatus::too_short:
-        return fail("D64 image is too short: " + std::to_string(file_size) +
-                    " bytes instead of " + std::to_string(d64::image_size) + ".");
+        return fail("D64 image is too short: " + std::to_string(file_size) + " bytes instead of " +
+                    std::to_string(d64::image_size) + ".");
     }
 
     // Prepared at the point where the destination is opened, so its failure

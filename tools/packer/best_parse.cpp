@@ -29,8 +29,8 @@ LongestMatch longest_matches(const std::uint8_t* d, std::size_t n) {
         const std::uint8_t byte = d[p];
         std::uint8_t best = 0;
         for (std::size_t dist = 1; dist <= max_dist; ++dist) {
-            const std::uint8_t r = d[p - dist] == byte ? std::uint8_t(run[dist] + (run[dist] < 255))
-                                                       : std::uint8_t(0);
+            const std::uint8_t r =
+                d[p - dist] == byte ? std::uint8_t(run[dist] + (run[dist] < 255)) : std::uint8_t(0);
             run[dist] = r;
             best = std::max(best, r);
         }

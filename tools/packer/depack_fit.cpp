@@ -65,15 +65,15 @@ DepackFit check_depack_x_fit(std::size_t load_address, std::size_t n, const std:
 
 const char* depack_fit_text(DepackFit fit) {
     switch (fit) {
-        case DepackFit::Ok: return "";
-        case DepackFit::LoadAddressTooLow:
-            return "Warning: the kit's depacker needs a load address of $0400 or above!";
-        case DepackFit::PastEndOfMemory:
-            return "Warning: the data runs past $FFFF; the kit's depacker cannot unpack it!";
-        case DepackFit::ProgramTooLarge:
-            return "Warning: the packed program reaches past $CFFF and cannot be loaded!";
-        case DepackFit::OverrunsStream:
-            return "Warning: the data ends too close to the top of memory for the kit's depacker!";
+    case DepackFit::Ok: return "";
+    case DepackFit::LoadAddressTooLow:
+        return "Warning: the kit's depacker needs a load address of $0400 or above!";
+    case DepackFit::PastEndOfMemory:
+        return "Warning: the data runs past $FFFF; the kit's depacker cannot unpack it!";
+    case DepackFit::ProgramTooLarge:
+        return "Warning: the packed program reaches past $CFFF and cannot be loaded!";
+    case DepackFit::OverrunsStream:
+        return "Warning: the data ends too close to the top of memory for the kit's depacker!";
     }
     return "";
 }

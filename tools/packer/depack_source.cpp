@@ -1,8 +1,8 @@
 #include "tools/packer/depack_source.h"
 
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <vector>
 
 #ifndef TOOLKIT_DEPACK_SOURCE
@@ -14,7 +14,7 @@ namespace packer {
 namespace {
 
 bool is_file(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

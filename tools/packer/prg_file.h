@@ -11,10 +11,10 @@ namespace packer {
 
 enum class ReadStatus {
     Ok,
-    CannotOpen,    // missing, unreadable or a folder
+    CannotOpen,  // missing, unreadable or a folder
     OutOfMemory,
-    NoLoadAddress, // a PRG shorter than its two address bytes
-    TooLarge,      // more data bytes than the caller's limit
+    NoLoadAddress,  // a PRG shorter than its two address bytes
+    TooLarge,       // more data bytes than the caller's limit
 };
 
 // The most data a C64 program can have: the whole 64 KB address space. The

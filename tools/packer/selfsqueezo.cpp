@@ -25,6 +25,7 @@
 #include "common/file_io.h"
 #include "tools/packer/command_line.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -46,17 +46,23 @@ void usage() {
 // 16 bits.
 std::optional<unsigned> parse_address(const std::string& text) {
     std::size_t i = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) i = 2;
-    else if (text.size() > 1 && text[0] == '$') i = 1;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        i = 2;
+    else if (text.size() > 1 && text[0] == '$')
+        i = 1;
     if (i == text.size()) return std::nullopt;
     unsigned value = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         unsigned digit;
-        if (c >= '0' && c <= '9') digit = unsigned(c - '0');
-        else if (c >= 'a' && c <= 'f') digit = unsigned(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') digit = unsigned(c - 'A' + 10);
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        else
+            return std::nullopt;
         value = value * 16 + digit;
         if (value > 0xffff) return std::nullopt;
     }
@@ -89,7 +95,8 @@ int main(int argc, char** argv) {
     const std::string out_name = argv[2];
 
     packer::PrgInput input;
-    const packer::ReadStatus status = packer::read_prg(in_name, false, input, packer::kMaxProgramData);
+    const packer::ReadStatus status =
+        packer::read_prg(in_name, false, input, packer::kMaxProgramData);
     if (status == packer::ReadStatus::CannotOpen) {
         std::puts("Can't open source!");
         return 1;
@@ -199,13 +206,12 @@ int main(int argc, char** argv) {
     // stream whole, so a program without it is incomplete and replaces
     // nothing.
     std::vector<std::uint8_t> program;
-    if (!common::read_whole_file(program_file.temp_path(), program) ||
-        !contains(program, packed)) {
+    if (!common::read_whole_file(program_file.temp_path(), program) || !contains(program, packed)) {
         std::puts("Can't write destination: the assembler's output is incomplete!");
         return 1;
     }
-    const bool written = to_stream ? common::write_file_safely(out_name, program)
-                                   : program_file.commit();
+    const bool written =
+        to_stream ? common::write_file_safely(out_name, program) : program_file.commit();
     if (!written) {
         std::puts("Can't write destination!");
         return 1;

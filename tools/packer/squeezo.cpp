@@ -43,11 +43,11 @@ int main(int argc, char** argv) {
 
     packer::PrgInput input;
     switch (packer::read_prg(in_name, raw, input, packer::kMaxProgramData)) {
-        case packer::ReadStatus::Ok: break;
-        case packer::ReadStatus::TooLarge: std::puts(packer::kTooLargeText); return 1;
-        case packer::ReadStatus::CannotOpen: std::puts("Can't open source!"); return 1;
-        case packer::ReadStatus::OutOfMemory: std::puts("Out of memory!"); return 1;
-        case packer::ReadStatus::NoLoadAddress: std::puts(packer::kNoLoadAddressText); return 1;
+    case packer::ReadStatus::Ok: break;
+    case packer::ReadStatus::TooLarge: std::puts(packer::kTooLargeText); return 1;
+    case packer::ReadStatus::CannotOpen: std::puts("Can't open source!"); return 1;
+    case packer::ReadStatus::OutOfMemory: std::puts("Out of memory!"); return 1;
+    case packer::ReadStatus::NoLoadAddress: std::puts(packer::kNoLoadAddressText); return 1;
     }
 
     common::OutputFile output;

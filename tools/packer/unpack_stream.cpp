@@ -60,10 +60,10 @@ UnpackError unpack_stream(const std::vector<std::uint8_t>& in, std::vector<std::
 
 const char* unpack_error_text(UnpackError error) {
     switch (error) {
-        case UnpackError::None: return "";
-        case UnpackError::ReferenceBeforeStart: return "Bad packed data: reference before start!";
-        case UnpackError::OutputTooLong: return "Bad packed data: unpacks to more than 65536 bytes!";
-        case UnpackError::TruncatedReference: return "Bad packed data: ends inside a reference!";
+    case UnpackError::None: return "";
+    case UnpackError::ReferenceBeforeStart: return "Bad packed data: reference before start!";
+    case UnpackError::OutputTooLong: return "Bad packed data: unpacks to more than 65536 bytes!";
+    case UnpackError::TruncatedReference: return "Bad packed data: ends inside a reference!";
     }
     return "Bad packed data!";
 }

@@ -58,13 +58,13 @@ int main(int argc, char** argv) {
     // No valid stream is longer than kMaxPackedStream, so a larger input is
     // refused before it is read into memory.
     switch (packer::read_prg(in_name, false, input, packer::kMaxPackedStream)) {
-        case packer::ReadStatus::Ok: break;
-        case packer::ReadStatus::TooLarge:
-            std::puts("Source too large for a packed C64 program!");
-            return 1;
-        case packer::ReadStatus::CannotOpen: std::puts("Can't open source!"); return 1;
-        case packer::ReadStatus::OutOfMemory: std::puts("Out of memory - source!"); return 1;
-        case packer::ReadStatus::NoLoadAddress: std::puts(packer::kNoLoadAddressText); return 1;
+    case packer::ReadStatus::Ok: break;
+    case packer::ReadStatus::TooLarge:
+        std::puts("Source too large for a packed C64 program!");
+        return 1;
+    case packer::ReadStatus::CannotOpen: std::puts("Can't open source!"); return 1;
+    case packer::ReadStatus::OutOfMemory: std::puts("Out of memory - source!"); return 1;
+    case packer::ReadStatus::NoLoadAddress: std::puts(packer::kNoLoadAddressText); return 1;
     }
 
     common::OutputFile output;

@@ -19,7 +19,9 @@
 
 namespace {
 
-void print_usage() { std::puts("Usage: hdrstrip <prg> <bin> [amount of bytes to strip, default 2]"); }
+void print_usage() {
+    std::puts("Usage: hdrstrip <prg> <bin> [amount of bytes to strip, default 2]");
+}
 
 using common::fail;
 
@@ -32,7 +34,8 @@ int main(int argc, char** argv) {
     if (argc >= 4 && !common::switch_letter(argv[3])) {
         auto value = utils::parse_decimal(argv[3]);
         if (!value)
-            return fail(std::string("Amount of bytes to strip is not a decimal number: ") + argv[3]);
+            return fail(std::string("Amount of bytes to strip is not a decimal number: ") +
+                        argv[3]);
         if (*value < 0)
             return fail(std::string("Amount of bytes to strip is negative: ") + argv[3]);
         amount = *value;

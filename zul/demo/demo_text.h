@@ -11,6 +11,6 @@ void demo_fillrect(int x, int y, int w, int h, uint32_t rgb);
 /* Draws text with its top left corner at (x, y), 6 pixels a character;
    lower-case letters are drawn as capitals, unknown characters as boxes.
    Returns the x after the text. */
-int demo_drawtext(int x, int y, const char *text, uint32_t rgb);
+int demo_drawtext(int x, int y, const char* text, uint32_t rgb);
 
 #endif

@@ -21,13 +21,12 @@
 #define MIX_RATE 22050
 #define SOUND_CHANNELS 4
 
-#define BLUE 0x352879   /* the C64's blue and light blue */
+#define BLUE 0x352879 /* the C64's blue and light blue */
 #define LIGHTBLUE 0x6c5eb5
 #define WHITE 0xffffff
 #define YELLOW 0xeeee77
 
-static void usage(FILE *to)
-{
+static void usage(FILE* to) {
     fprintf(to,
             "usage: zul-demo [sample.raw] [-t seconds] [-s screen.bmp]\n"
             "Shows keys, mouse and joysticks read by the zul modules; the space bar\n"
@@ -38,8 +37,7 @@ static void usage(FILE *to)
 }
 
 /* What zul_error says, for messages. */
-static const char *error_text(int error)
-{
+static const char* error_text(int error) {
     switch (error) {
     case ZUL_ERR_OPEN: return "cannot open it or find its size";
     case ZUL_ERR_READ: return "cannot read all of it";
@@ -49,10 +47,9 @@ static const char *error_text(int error)
 }
 
 /* A short chime: a decaying sine of 880 Hz at the mixing rate. */
-static SampleRec *make_chime(void)
-{
+static SampleRec* make_chime(void) {
     const size_t length = MIX_RATE / 2;
-    SampleRec *sample = snd_allocsample(length);
+    SampleRec* sample = snd_allocsample(length);
     if (!sample) return NULL;
     for (size_t i = 0; i < length; i++) {
         double t = (double)i / MIX_RATE;
@@ -66,17 +63,16 @@ static SampleRec *make_chime(void)
     return sample;
 }
 
-int main(int argc, char **argv)
-{
-    const char *sample_file = NULL;
-    const char *screenshot = NULL;
+int main(int argc, char** argv) {
+    const char* sample_file = NULL;
+    const char* screenshot = NULL;
     double seconds = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0) {
             usage(stdout);
             return 0;
         } else if ((strcmp(argv[i], "-t") == 0 || strcmp(argv[i], "-T") == 0) && i + 1 < argc) {
-            char *rest;
+            char* rest;
             seconds = strtod(argv[++i], &rest);
             if (*rest || !(seconds > 0)) {
                 fprintf(stderr, "zul-demo: not a number of seconds: %s\n", argv[i]);
@@ -100,7 +96,8 @@ int main(int argc, char **argv)
     char driver[32];
     if (SDL_VideoDriverName(driver, sizeof driver) &&
         (strcmp(driver, "dummy") == 0 || strcmp(driver, "offscreen") == 0))
-        fprintf(stderr, "zul-demo: no display reachable, the window is not visible (SDL video driver %s)\n",
+        fprintf(stderr,
+                "zul-demo: no display reachable, the window is not visible (SDL video driver %s)\n",
                 driver);
     kbd_init();
     mou_init();
@@ -109,7 +106,7 @@ int main(int argc, char **argv)
        nothing. */
     if (!snd_init(MIX_RATE, SOUND_CHANNELS, 0))
         fprintf(stderr, "zul-demo: no sound (%s)\n", SDL_GetError());
-    SampleRec *sample = NULL;
+    SampleRec* sample = NULL;
     if (sample_file) {
         sample = snd_loadrawsample(sample_file, 0, 0, 0);
         if (!sample) {
@@ -128,8 +125,8 @@ int main(int argc, char **argv)
 
     /* The names of the last keys pressed, newest first. */
     enum { HISTORY = 6 };
-    const char *history[HISTORY] = {0};
-    const char *last_name = "-";
+    const char* history[HISTORY] = {0};
+    const char* last_name = "-";
     int last_key = 0, last_ascii = 0;
     int moved_x = 0, moved_y = 0;
     unsigned next_channel = 0;
@@ -182,7 +179,8 @@ int main(int argc, char **argv)
         if (sticks == 0) demo_drawtext(12, 102, "NO JOYSTICKS", WHITE);
         for (unsigned j = 0, row = 0; j < ZUL_JOYSTICKS; j++) {
             if (!joy[j]) continue;
-            snprintf(line, sizeof line, "JOY %u: $%04X", j, (unsigned)joy_getstatus(j, 8000) & 0xffff);
+            snprintf(line, sizeof line, "JOY %u: $%04X", j,
+                     (unsigned)joy_getstatus(j, 8000) & 0xffff);
             demo_drawtext(12, 102 + 10 * (int)row++, line, WHITE);
         }
         demo_drawtext(200, 30, "LAST KEYS:", WHITE);

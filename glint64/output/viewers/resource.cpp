@@ -8,8 +8,7 @@ namespace glint64 {
 std::span<const std::uint8_t> FindBinaryResource(std::string_view name) {
     for (std::size_t i = 0; i < detail::kEmbeddedResourceCount; ++i) {
         const detail::EmbeddedResource& r = detail::kEmbeddedResources[i];
-        if (name == r.name)
-            return {reinterpret_cast<const std::uint8_t*>(r.data), r.size};
+        if (name == r.name) return {reinterpret_cast<const std::uint8_t*>(r.data), r.size};
     }
     return {};
 }

@@ -7,7 +7,7 @@
 namespace glint64::detail {
 
 struct EmbeddedResource {
-    const char* name;            // "#5000", ...
+    const char* name;  // "#5000", ...
     const unsigned char* data;
     std::size_t size;
 };
