@@ -4,12 +4,17 @@
 #   2. everything again with AddressSanitizer and UndefinedBehaviorSanitizer,
 #      and the tests, the window tests included (they run offscreen);
 #   3. the libFuzzer targets (clang), each for a short, bounded time.
+# Before building it checks that every C/C++ source is formatted as the tree's
+# .clang-format says (scripts/format.sh fixes what it lists).
 # Exits non-zero on any failure.
 set -eu
 cd "$(dirname "$0")"
 jobs=${JOBS:-2}
 
 scripts/install-deps.sh
+
+echo "== source format"
+scripts/check-format.sh
 
 echo "== normal build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOOLKIT_WERROR=ON
