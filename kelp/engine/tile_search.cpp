@@ -9,6 +9,42 @@
 
 namespace kelp {
 
+namespace {
+
+// Visits the entries of `sums` (sorted ascending, `amount` of them) outward
+// from the first sum not below `s`, always taking the side whose sum is
+// nearer; a side ends at the first entry `bound_exceeded` rules out, since
+// the entries beyond it lie even farther.
+template <class Bound, class Visit>
+void walk_outward(const std::int32_t* sums, int amount, int s, Bound bound_exceeded, Visit visit) {
+    int hi = static_cast<int>(std::lower_bound(sums, sums + amount, s) - sums);
+    int lo = hi - 1;
+    while (lo >= 0 || hi < amount) {
+        bool take_hi;
+        if (lo < 0)
+            take_hi = true;
+        else if (hi >= amount)
+            take_hi = false;
+        else
+            take_hi = (sums[hi] - s) <= (s - sums[lo]);
+        if (take_hi) {
+            if (bound_exceeded(hi)) {
+                hi = amount;
+                continue;
+            }
+            visit(hi++);
+        } else {
+            if (bound_exceeded(lo)) {
+                lo = -1;
+                continue;
+            }
+            visit(lo--);
+        }
+    }
+}
+
+}  // namespace
+
 void TileSearch::prepare(const Codebook& cb, int amount) {
     amount_ = std::clamp(amount, 1, kTiles);
     Block tiles[kTiles];
@@ -59,8 +95,6 @@ int TileSearch::nearest(const std::uint8_t* block) const {
 
     // Walk outward from the block's sum on both sides; a side ends once the
     // sum difference alone puts every further tile beyond the best distance.
-    int hi = static_cast<int>(std::lower_bound(sums_, sums_ + amount_, s) - sums_);
-    int lo = hi - 1;
     int best_d = INT_MAX;
     int best_t = INT_MAX;
     auto bound_exceeded = [&](int e) {
@@ -74,28 +108,7 @@ int TileSearch::nearest(const std::uint8_t* block) const {
             best_t = ids_[e];
         }
     };
-    while (lo >= 0 || hi < amount_) {
-        bool take_hi;
-        if (lo < 0)
-            take_hi = true;
-        else if (hi >= amount_)
-            take_hi = false;
-        else
-            take_hi = (sums_[hi] - s) <= (s - sums_[lo]);
-        if (take_hi) {
-            if (bound_exceeded(hi)) {
-                hi = amount_;
-                continue;
-            }
-            visit(hi++);
-        } else {
-            if (bound_exceeded(lo)) {
-                lo = -1;
-                continue;
-            }
-            visit(lo--);
-        }
-    }
+    walk_outward(sums_, amount_, s, bound_exceeded, visit);
     return best_t;
 }
 
@@ -119,8 +132,6 @@ int TileSearch::nearest_weighted(const std::uint8_t* block, int k, int hint) con
     }
     // With d the sum difference, 64 sse = 64 (structure part) + d^2, and the
     // weighted distance is 8 * 64 sse - (8 - k) d^2 >= k d^2.
-    int hi = static_cast<int>(std::lower_bound(sums_, sums_ + amount_, s) - sums_);
-    int lo = hi - 1;
     long long best_d = LLONG_MAX;
     int best_t = INT_MAX;
     auto bound_exceeded = [&](int e) {
@@ -143,28 +154,7 @@ int TileSearch::nearest_weighted(const std::uint8_t* block, int k, int hint) con
     // Visiting the hint again in the walk changes nothing, and a tile at the
     // same distance is never skipped, so ties still go to the lowest tile.
     if (hint >= 0 && hint < amount_) visit(positions_[hint]);
-    while (lo >= 0 || hi < amount_) {
-        bool take_hi;
-        if (lo < 0)
-            take_hi = true;
-        else if (hi >= amount_)
-            take_hi = false;
-        else
-            take_hi = (sums_[hi] - s) <= (s - sums_[lo]);
-        if (take_hi) {
-            if (bound_exceeded(hi)) {
-                hi = amount_;
-                continue;
-            }
-            visit(hi++);
-        } else {
-            if (bound_exceeded(lo)) {
-                lo = -1;
-                continue;
-            }
-            visit(lo--);
-        }
-    }
+    walk_outward(sums_, amount_, s, bound_exceeded, visit);
     return best_t;
 }
 
