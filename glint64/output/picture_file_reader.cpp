@@ -59,6 +59,36 @@ void DecodeHires(const std::uint8_t* bitmap, ColourOfCell colourOf, std::uint8_t
         }
 }
 
+// A multicolour bitmap with a colour per cell: %01 and %10 from the screen
+// byte's high and low nibbles, %11 from colour RAM, %00 the background.
+void DecodeMulticolourCells(const std::uint8_t* bitmap, const std::uint8_t* screen,
+                            const std::uint8_t* colourRam, int background, std::uint8_t* out) {
+    DecodeMulticolour(
+        bitmap,
+        [&](int x, int y, int pair) {
+            const std::size_t cell = CellOffset(x, y);
+            switch (pair) {
+            case 1: return screen[cell] >> 4;
+            case 2: return screen[cell] & 15;
+            case 3: return colourRam[cell] & 15;
+            default: return background;
+            }
+        },
+        out);
+}
+
+// A hires bitmap with a colour pair per cell: 1-bits in the screen byte's
+// high nibble, 0-bits in its low nibble.
+void DecodeHiresCells(const std::uint8_t* bitmap, const std::uint8_t* screen, std::uint8_t* out) {
+    DecodeHires(
+        bitmap,
+        [&](int x, int y, bool set) {
+            const std::uint8_t s = screen[CellOffset(x, y)];
+            return set ? s >> 4 : s & 15;
+        },
+        out);
+}
+
 }  // namespace
 
 const char* C64PictureKindName(C64PictureKind kind) {
@@ -91,34 +121,13 @@ bool ReadC64Picture(std::span<const std::uint8_t> file, const C64PictureChoices&
     switch (address) {
     case 0x6000: {  // Koala Painter
         if (file.size() != 10003) return WrongSize("a Koala Painter", 10003, file.size(), error);
-        const std::uint8_t* screen = data + 8000;
-        const std::uint8_t* colourRam = data + 9000;
-        const int background = data[10000];
-        DecodeMulticolour(
-            data,
-            [&](int x, int y, int pair) {
-                const std::size_t cell = CellOffset(x, y);
-                switch (pair) {
-                case 1: return screen[cell] >> 4;
-                case 2: return screen[cell] & 15;
-                case 3: return colourRam[cell] & 15;
-                default: return background;
-                }
-            },
-            colours.data());
+        DecodeMulticolourCells(data, data + 8000, data + 9000, data[10000], colours.data());
         kind = C64PictureKind::Koala;
         break;
     }
     case 0x2000: {  // Art Studio hires
         if (file.size() != 9009) return WrongSize("an Art Studio", 9009, file.size(), error);
-        const std::uint8_t* screen = data + 8000;
-        DecodeHires(
-            data,
-            [&](int x, int y, bool set) {
-                const std::uint8_t s = screen[CellOffset(x, y)];
-                return set ? s >> 4 : s & 15;
-            },
-            colours.data());
+        DecodeHiresCells(data, data + 8000, colours.data());
         kind = C64PictureKind::ArtStudio;
         break;
     }
@@ -152,33 +161,13 @@ bool ReadC64Picture(std::span<const std::uint8_t> file, const C64PictureChoices&
             kind = C64PictureKind::MulticolourInterlaced;
         } else if (file.size() == kHiresCellsFileSize) {
             // Bitmap at $4000, screen RAM at $6000.
-            const std::uint8_t* screen = data + 0x2000;
-            DecodeHires(
-                data,
-                [&](int x, int y, bool set) {
-                    const std::uint8_t s = screen[CellOffset(x, y)];
-                    return set ? s >> 4 : s & 15;
-                },
-                colours.data());
+            DecodeHiresCells(data, data + 0x2000, colours.data());
             kind = C64PictureKind::HiresCells;
         } else if (file.size() == kMulticolourCellsFileSize) {
             // Bitmap at $4000, screen RAM at $6000, colour RAM at $6400,
             // background at $67E8.
-            const std::uint8_t* screen = data + 0x2000;
-            const std::uint8_t* colourRam = data + 0x2400;
-            const int background = data[0x27E8];
-            DecodeMulticolour(
-                data,
-                [&](int x, int y, int pair) {
-                    const std::size_t cell = CellOffset(x, y);
-                    switch (pair) {
-                    case 1: return screen[cell] >> 4;
-                    case 2: return screen[cell] & 15;
-                    case 3: return colourRam[cell] & 15;
-                    default: return background;
-                    }
-                },
-                colours.data());
+            DecodeMulticolourCells(data, data + 0x2000, data + 0x2400, data[0x27E8],
+                                   colours.data());
             kind = C64PictureKind::MulticolourCells;
         } else {
             error =
