@@ -16,10 +16,10 @@
 #include <memory>
 #include <vector>
 
+#include "glint64/engine/conversion_choices.h"
 #include "glint64/engine/picture_buffer.h"
 #include "glint64/engine/profile.h"
 #include "glint64/engine/settings.h"
-#include "glint64/window/conversion_choices.h"
 #include "glint64/window/desktop_grab_source.h"
 
 class QAction;

@@ -18,9 +18,9 @@
 #include <map>
 #include <optional>
 
+#include "glint64/engine/conversion_choices.h"
 #include "glint64/engine/profile.h"
 #include "glint64/engine/settings.h"
-#include "glint64/window/conversion_choices.h"
 
 class CColorBtn;
 class QButtonGroup;

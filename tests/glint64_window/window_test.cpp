@@ -15,12 +15,12 @@
 #endif
 
 #include "common/ui/dialog_units.h"
+#include "glint64/engine/conversion_choices.h"
 #include "glint64/engine/conversion_pipeline.h"
 #include "glint64/output/bitmap_files.h"
 #include "glint64/output/exe_builder.h"
 #include "glint64/window/about_dlg.h"
 #include "glint64/window/commands.h"
-#include "glint64/window/conversion_choices.h"
 #include "glint64/window/glint_app.h"
 #include "glint64/window/glint_view.h"
 #include "glint64/window/help_dlg.h"

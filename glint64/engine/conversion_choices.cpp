@@ -1,4 +1,4 @@
-#include "glint64/window/conversion_choices.h"
+#include "glint64/engine/conversion_choices.h"
 
 namespace {
 
