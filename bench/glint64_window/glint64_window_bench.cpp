@@ -47,10 +47,13 @@ void BM_RepaintMulticolourCells(benchmark::State& s) {
 }
 // FLI with perceptual matching, as the settings dialog sets it.
 void BM_RepaintFliPerceptual(benchmark::State& s) {
-    CConversionChoices& choices = g_app->MainFrame()->View()->Choices();
+    CGlintView* view = g_app->MainFrame()->View();
+    CConversionChoices choices = view->Choices();
     choices.match = MatchRule::Perceptual;
+    view->PutChoices(choices);
     Repaint(s, ID_MODE_FLI, true);
     choices.match = MatchRule::Classic;
+    view->PutChoices(choices);
 }
 // What a save command adds in those modes: the same grab converted again
 // with the best colour search.

@@ -37,18 +37,24 @@ CGlintView::~CGlintView() { m_picture->Release(); }
 
 void CGlintView::OnInitialUpdate(QWidget* owner) {
     m_settingsDlg = new CSettingsDlg(
-        m_settings, m_profile,
-        [this](const CSettingsFields& fields) {
+        m_settings, m_choices, m_profile,
+        [this](const CSettingsFields& fields, const CConversionChoices& choices) {
+            PutChoices(choices);
             PutSettings(fields);
             if (window()) window()->update();
         },
-        owner, &m_choices);
+        owner);
     m_settings.Load(m_profile);
     m_choices.Load(m_profile);
 }
 
 void CGlintView::PutSettings(const CSettingsFields& fields) {
     m_settings.SetFields(fields);
+    update();
+}
+
+void CGlintView::PutChoices(const CConversionChoices& choices) {
+    m_choices = choices;
     update();
 }
 

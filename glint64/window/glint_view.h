@@ -62,7 +62,7 @@ public:
 
     // Matching, palette, dither and background of the perceptual modes,
     // loaded with the settings and edited by the settings dialog.
-    CConversionChoices& Choices() { return m_choices; }
+    const CConversionChoices& Choices() const { return m_choices; }
 
     // One repaint's work without drawing: grab, adjust and convert.
     void GrabAndConvert();
@@ -71,6 +71,9 @@ public:
     // force and repaints. The view's mode, location and dithering commands
     // and the settings dialog all come through here.
     void PutSettings(const CSettingsFields& fields);
+    // The one way the window changes the conversion choices: puts `choices`
+    // in force and repaints. The settings dialog comes through here.
+    void PutChoices(const CConversionChoices& choices);
 
     // The picture the save commands write: the last repaint's, converted
     // again with the best colour search when the repaint used the quicker

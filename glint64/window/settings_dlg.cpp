@@ -77,13 +77,14 @@ QString GammaText(double gamma) { return QString::number(gamma, 'g', 15); }
 
 }  // namespace
 
-CSettingsDlg::CSettingsDlg(const CSettings& settings, CProfile& profile, Apply apply,
-                           QWidget* owner, CConversionChoices* choices)
+CSettingsDlg::CSettingsDlg(const CSettings& settings, const CConversionChoices& choices,
+                           CProfile& profile, Apply apply, QWidget* owner)
     : QDialog(owner),
       m_settings(settings),
+      m_choicesInForce(choices),
       m_profile(profile),
       m_apply(std::move(apply)),
-      m_choices(choices ? choices : &m_ownChoices) {
+      m_choices(choices) {
     setWindowTitle(QStringLiteral("Settings"));
     // Caption, close box and a fixed frame; no help button.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -346,7 +347,7 @@ CSettingsFields CSettingsDlg::Edited() const {
 }
 
 void CSettingsDlg::Hand(const CSettingsFields& fields) {
-    if (m_apply) m_apply(fields);
+    if (m_apply) m_apply(fields, m_choices);
 }
 
 void CSettingsDlg::ApplyToSettings() {
@@ -448,25 +449,26 @@ void CSettingsDlg::OnGammaChanged() {
 void CSettingsDlg::WriteChoices() {
     const bool writing = m_writing;
     m_writing = true;
-    m_match->setCurrentIndex(int(m_choices->match));
-    m_palette->setCurrentIndex(int(m_choices->palette));
-    m_ditherKind->setCurrentIndex(m_choices->dither + 1);  // BestDither is the first item
-    m_fixedBackground->setChecked(m_choices->fixedBackground);
+    m_match->setCurrentIndex(int(m_choices.match));
+    m_palette->setCurrentIndex(int(m_choices.palette));
+    m_ditherKind->setCurrentIndex(m_choices.dither + 1);  // BestDither is the first item
+    m_fixedBackground->setChecked(m_choices.fixedBackground);
     m_writing = writing;
 }
 
 void CSettingsDlg::OnChoiceChanged() {
     if (m_writing) return;
-    m_choices->match = MatchRule(m_match->currentIndex());
-    m_choices->palette = PaletteId(m_palette->currentIndex());
-    m_choices->dither = m_ditherKind->currentIndex() - 1;
-    m_choices->fixedBackground = m_fixedBackground->isChecked();
-    // The record is unchanged; the live picture follows the new choices.
+    m_choices.match = MatchRule(m_match->currentIndex());
+    m_choices.palette = PaletteId(m_palette->currentIndex());
+    m_choices.dither = m_ditherKind->currentIndex() - 1;
+    m_choices.fixedBackground = m_fixedBackground->isChecked();
+    // The record in force goes with the edited choices; the live picture
+    // follows them.
     Hand(m_settings.Fields());
 }
 
 void CSettingsDlg::OnSaveDefaults() {
-    if (!m_settings.Save(m_profile) || !m_choices->Save(m_profile)) {
+    if (!m_settings.Save(m_profile) || !m_choicesInForce.Save(m_profile)) {
         ui::seam().message(this, QMessageBox::Warning, QStringLiteral("Glint"),
                            QStringLiteral("The defaults could not be saved."));
         return;
@@ -478,20 +480,23 @@ void CSettingsDlg::OnSaveDefaults() {
 void CSettingsDlg::accept() {
     // OK keeps the dialog open while the gamma is not valid.
     if (!ReadControls(true)) return;
-    // The edited copy, as the controls last applied it, is the record now.
+    // The edited copies, as the controls last applied them, are the record
+    // and the choices now.
     m_data.gamma = CorrectedGamma(m_data.gamma);
     Hand(Edited());
     m_original.reset();
+    m_originalChoices.reset();
     QDialog::accept();
 }
 
 void CSettingsDlg::reject() {
-    *m_choices = m_choicesBackup;
+    // The edited copies are dropped: the record and the choices go back to
+    // what they were when the dialog was shown.
+    m_choices = m_originalChoices.value_or(m_choicesInForce);
     WriteChoices();
-    // The edited copy is dropped: the record goes back to what it was when
-    // the dialog was shown.
     Hand(m_original.value_or(m_settings.Fields()));
     m_original.reset();
+    m_originalChoices.reset();
     QDialog::reject();
 }
 
@@ -516,7 +521,8 @@ void CSettingsDlg::hideEvent(QHideEvent* event) {
 void CSettingsDlg::OnShowWindow(bool show) {
     if (show) {
         m_original = m_settings.Fields();
-        m_choicesBackup = *m_choices;
+        m_originalChoices = m_choicesInForce;
+        m_choices = m_choicesInForce;
     }
     WriteChoices();
     const CSettings& s = m_settings;

@@ -1,15 +1,16 @@
 // CSettingsDlg: the modeless settings dialog of the live converter.
 //
-// It never writes the settings record itself: after every change it hands a
-// copy of the whole record, with the change made, to the apply step of the
-// record's owner, so the live picture follows at once; OK hands the edited
-// copy back a last time. Showing it keeps a copy of the record as it was;
-// Cancel, Escape and the close box hand that copy back instead. "Save
-// defaults" writes the record in force to the profile and closes as OK.
+// It never writes the settings record or the conversion choices itself:
+// after every change it hands a copy of the whole record and a copy of the
+// whole choices, with the change made, to the apply step of their owner, so
+// the live picture follows at once; OK hands the edited copies back a last
+// time. Showing it keeps a copy of the record and of the choices as they
+// were; Cancel, Escape and the close box hand those copies back instead.
+// "Save defaults" writes the record and the choices in force to the profile
+// and closes as OK.
 //
 // A group at the bottom edits the conversion choices of the modes that pick
-// colours perceptually (matching, palette, dither, fixed background): at
-// once, put back by Cancel, written by "Save defaults".
+// colours perceptually (matching, palette, dither, fixed background).
 #pragma once
 
 #include <QDialog>
@@ -81,29 +82,30 @@ public:
         int optimizeBorder = 0;
     };
 
-    // What the dialog hands its owner: a whole record to put in force (and
-    // repaint the live view with).
-    using Apply = std::function<void(const CSettingsFields&)>;
+    // What the dialog hands its owner: a whole record and whole conversion
+    // choices to put in force (and repaint the live view with).
+    using Apply = std::function<void(const CSettingsFields&, const CConversionChoices&)>;
 
-    // `settings` is the record in force, which the dialog reads, `profile`
-    // receives "Save defaults", `apply` is the owner's step that puts a
-    // record in force, `choices` are the conversion choices the live view
-    // reads (null: the dialog keeps its own). Created hidden.
-    CSettingsDlg(const CSettings& settings, CProfile& profile, Apply apply, QWidget* owner,
-                 CConversionChoices* choices = nullptr);
+    // `settings` and `choices` are the record and the conversion choices in
+    // force, which the dialog reads, `profile` receives "Save defaults",
+    // `apply` is the owner's step that puts a record and choices in force.
+    // Created hidden.
+    CSettingsDlg(const CSettings& settings, const CConversionChoices& choices, CProfile& profile,
+                 Apply apply, QWidget* owner);
     ~CSettingsDlg() override;
 
-    // The Settings command: keeps a copy of the record, fills the controls
-    // from it, shows the dialog and activates it.
+    // The Settings command: keeps a copy of the record and of the choices,
+    // fills the controls from them, shows the dialog and activates it.
     void ShowAndActivate();
 
     // Hands the owner the record in force with the dialog data in it (gamma
-    // corrected, CorrectedGamma). The colour buttons hand over their own
-    // picks.
+    // corrected, CorrectedGamma), and the edited choices. The colour buttons
+    // hand over their own picks.
     void ApplyToSettings();
 
     const DialogData& Data() const { return m_data; }
-    const CConversionChoices& Choices() const { return *m_choices; }
+    // The edited copy of the conversion choices.
+    const CConversionChoices& Choices() const { return m_choices; }
     // The control with the given number (tests, screenshots).
     QWidget* Control(int id) const;
 
@@ -137,26 +139,29 @@ private:
     void OnReadAndApply();
     void OnGammaChanged();
     void OnSaveDefaults();
-    // A conversion choice changed: into the choices, and repaint.
+    // A conversion choice changed: into the edited copy, handed to the owner.
     void OnChoiceChanged();
-    // Choices -> their controls.
+    // Edited choices -> their controls.
     void WriteChoices();
 
     void SetValueLabel(QLabel* label, int value);
     // The record in force with the dialog data in it: what the view's own
     // commands changed meanwhile stays.
     CSettingsFields Edited() const;
+    // Hands the owner `fields` with the edited choices.
     void Hand(const CSettingsFields& fields);
 
     const CSettings& m_settings;
+    const CConversionChoices& m_choicesInForce;
     CProfile& m_profile;
     Apply m_apply;
     DialogData m_data;
     // The record as it was when the dialog was shown, for Cancel.
     std::optional<CSettingsFields> m_original;
-    CConversionChoices m_ownChoices;
-    CConversionChoices* m_choices;
-    CConversionChoices m_choicesBackup;  // taken when the dialog is shown
+    // The choices as the controls hold them, handed on every change; and as
+    // they were when the dialog was shown, for Cancel.
+    CConversionChoices m_choices;
+    std::optional<CConversionChoices> m_originalChoices;
     // Set while the controls are written, so that the change signals this
     // causes do not read half-written controls back.
     bool m_writing = false;

@@ -36,10 +36,12 @@ public:
 
 using Id = CSettingsDlg;
 
-// A dialog over a freshly loaded record, with an apply step that counts.
+// A dialog over a freshly loaded record and the default choices, with an
+// apply step that puts both in force and counts.
 struct Harness {
     CMemoryProfile profile;
     CSettings settings;
+    CConversionChoices choices;
     int applies = 0;
     QWidget owner;
     std::unique_ptr<CSettingsDlg> dlg;
@@ -47,9 +49,10 @@ struct Harness {
     Harness() {
         settings.Load(profile);
         dlg = std::make_unique<CSettingsDlg>(
-            settings, profile,
-            [this](const CSettingsFields& fields) {
+            settings, choices, profile,
+            [this](const CSettingsFields& fields, const CConversionChoices& handed) {
                 settings.SetFields(fields);
+                choices = handed;
                 ++applies;
             },
             &owner);
@@ -436,20 +439,14 @@ private slots:
         QCOMPARE(h.settings.Saturation, 150);
     }
 
-    // The conversion choices: each control changes its choice and repaints;
-    // Cancel puts back what the dialog was shown with, "Save defaults"
-    // writes them.
+    // The conversion choices: each control hands the changed choices to the
+    // owner; Cancel hands back what the dialog was shown with, "Save
+    // defaults" writes them.
     void conversionChoices() {
         Harness h;
-        CConversionChoices shown;
+        CConversionChoices& shown = h.choices;
         shown.dither = int(DitherKind::Bayer8);
-        CSettingsDlg dlg(
-            h.settings, h.profile,
-            [&h](const CSettingsFields& fields) {
-                h.settings.SetFields(fields);
-                ++h.applies;
-            },
-            &h.owner, &shown);
+        CSettingsDlg& dlg = *h.dlg;
         dlg.ShowAndActivate();
         auto combo = [&](int id) { return qobject_cast<QComboBox*>(dlg.Control(id)); };
         QCOMPARE(combo(Id::IDC_MATCH)->currentText(), QStringLiteral("Classic"));
@@ -488,9 +485,11 @@ private slots:
         ReadOnlyProfile profile;
         CSettings settings;
         settings.Load(profile);
+        const CConversionChoices choices;
         QWidget owner;
         CSettingsDlg dlg(
-            settings, profile, [](const CSettingsFields&) {}, &owner);
+            settings, choices, profile, [](const CSettingsFields&, const CConversionChoices&) {},
+            &owner);
         dlg.ShowAndActivate();
         qobject_cast<QAbstractButton*>(dlg.Control(Id::IDC_SAVE_DEFAULTS))->click();
         QVERIFY(dlg.isVisible());

@@ -2,6 +2,7 @@
 // marks, repaints, the profile and the save commands.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -127,6 +128,8 @@ private slots:
     void commandsRepaintOnce();
     void dragPostsOneRepaintPerMove();
     void settingsDialogRepaintsAndCancels();
+    void settingsDialogChoicesOkAndCancel_data();
+    void settingsDialogChoicesOkAndCancel();
     void profileDefaultsAndRoundTrip();
     void damagedProfileValues();
     void nothingWrittenWithoutSaveDefaults();
@@ -570,6 +573,56 @@ void WindowTest::settingsDialogRepaintsAndCancels() {
     QCOMPARE(w.view()->PaintCount() - before, 1);
 }
 
+// The conversion choices follow the record's scheme: the live view takes
+// each change at once, OK leaves the edited choices in force and Cancel
+// puts back the ones the view had when the dialog was shown.
+void WindowTest::settingsDialogChoicesOkAndCancel_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("keepsEdited");
+    QTest::newRow("OK") << int(CSettingsDlg::IDOK_BUTTON) << true;
+    QTest::newRow("Cancel") << int(CSettingsDlg::IDCANCEL_BUTTON) << false;
+}
+
+void WindowTest::settingsDialogChoicesOkAndCancel() {
+    QFETCH(int, button);
+    QFETCH(bool, keepsEdited);
+    Window w([](QSettings& s) { s.setValue("Settings/DitherKind", int(DitherKind::Bayer4)); });
+    const CConversionChoices had = w.view()->Choices();
+    QCOMPARE(had.dither, int(DitherKind::Bayer4));
+    w.Press(Qt::Key_O, Qt::ControlModifier);
+    CSettingsDlg* dialog = w.view()->SettingsDialog();
+    QVERIFY(dialog->isVisible());
+    Settle();
+    const int before = w.view()->PaintCount();
+    qobject_cast<QComboBox*>(dialog->Control(CSettingsDlg::IDC_PALETTE))
+        ->setCurrentIndex(int(PaletteId::Colodore));
+    qobject_cast<QComboBox*>(dialog->Control(CSettingsDlg::IDC_MATCH))
+        ->setCurrentIndex(int(MatchRule::Perceptual));
+    Settle();
+    CConversionChoices edited = had;
+    edited.palette = PaletteId::Colodore;
+    edited.match = MatchRule::Perceptual;
+    QCOMPARE(w.view()->Choices(), edited);
+    QCOMPARE(dialog->Choices(), edited);
+    QVERIFY(w.view()->PaintCount() > before);
+    QCOMPARE(w.view()->Picture().ConvertOptions().palette, PaletteId::Colodore);
+
+    qobject_cast<QAbstractButton*>(dialog->Control(button))->click();
+    Settle();
+    QVERIFY(!dialog->isVisible());
+    const CConversionChoices expected = keepsEdited ? edited : had;
+    QCOMPARE(w.view()->Choices(), expected);
+    QCOMPARE(w.view()->Picture().ConvertOptions().palette, expected.palette);
+    QCOMPARE(w.view()->Picture().ConvertOptions().match, expected.match);
+    // Shown again, the dialog starts from the choices in force.
+    w.Press(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(qobject_cast<QComboBox*>(dialog->Control(CSettingsDlg::IDC_PALETTE))->currentIndex(),
+             int(expected.palette));
+    QCOMPARE(dialog->Choices(), expected);
+    dialog->reject();
+    QCOMPARE(w.view()->Choices(), expected);
+}
+
 void WindowTest::profileDefaultsAndRoundTrip() {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("p.ini"));
@@ -874,7 +927,9 @@ void WindowTest::conversionChoicesInTheProfile() {
     QCOMPARE(int(w.view()->Picture().m_cells.background), 6);
 
     // "Save defaults" writes all 23 values.
-    w.view()->Choices().palette = PaletteId::Colodore;
+    CConversionChoices colodore = w.view()->Choices();
+    colodore.palette = PaletteId::Colodore;
+    w.view()->PutChoices(colodore);
     w.Press(Qt::Key_O, Qt::ControlModifier);
     auto* save = qobject_cast<QAbstractButton*>(
         w.view()->SettingsDialog()->Control(CSettingsDlg::IDC_SAVE_DEFAULTS));
