@@ -26,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -119,11 +120,16 @@ SimRun run_sim(const fs::path& work, const Bytes& stream, std::size_t n, const s
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 2 || std::string_view(argv[1]) == "--help") {
         std::puts("Usage: packer_corpus_table <corpus folder>");
-        return 1;
+        return argc == 2 ? 0 : 1;
     }
     const fs::path corpus = argv[1];
+    std::error_code ec;
+    if (!fs::is_directory(corpus, ec)) {
+        std::fprintf(stderr, "packer_corpus_table: %s: not a folder\n", corpus.c_str());
+        return 1;
+    }
     char tmpl[] = "/tmp/packer-table-XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
     const fs::path work = tmpl;
