@@ -576,13 +576,15 @@ int main(int argc, char** argv) {
         if (!text.empty()) saved.push_back(text);
     };
     check(kelp::save_c64_codebook(*engine, out("codebook"), &*files));
-    check(kelp::save_vq_stream(*engine, out("vqtables"), s, &*files));
+    // The tables and previews are drawn from the compressor's frame index
+    // maps: the frames need no second search.
+    check(kelp::save_coded_vq_stream(*engine, out("vqtables"), &*files));
     check(kelp::save_delta_frames(*engine, out("delta"), &*files));
     if (o.previews) {
         check(
             kelp::save_preview(*engine, kelp::PreviewPicture::Codebook, out("codebook"), &*files));
-        check(kelp::save_preview_stream(*engine, false, out("preview"), s, &*files));
-        check(kelp::save_preview_stream(*engine, true, out("c64"), s, &*files));
+        check(kelp::save_coded_preview_stream(*engine, false, out("preview"), s, &*files));
+        check(kelp::save_coded_preview_stream(*engine, true, out("c64"), s, &*files));
         engine->render_frame(c, s);
     }
     if (!o.exe.empty()) {

@@ -109,6 +109,25 @@ SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chos
     return r;
 }
 
+SaveResult save_coded_preview_stream(Engine& engine, bool c64, const std::string& chosen,
+                                     const EncoderSettings& s, common::OutputSet* set) {
+    const SaveKind kind = c64 ? SaveKind::C64PreviewStream : SaveKind::PreviewStream;
+    if (!engine.encoded_method()) return refused(kind, SaveProblem::NotReindexed);
+    const int c = engine.reindexed().start, n = engine.delta_frames();
+    for (int i = 0; i < n; ++i) {
+        if (!engine.render_frame_with_map(c + i, s, engine.frame_index_map(i)))
+            return refused(kind, SaveProblem::Busy, i);
+        const std::string path = stream_bmp_file_name(chosen, i);
+        std::string error;
+        if (!write_picture(engine, c64 ? PreviewPicture::C64 : PreviewPicture::Reconstruction, path,
+                           &error, set))
+            return failure(kind, path, error, i);
+    }
+    SaveResult r = success(kind, n);
+    r.window = FrameWindow{c, n, n};
+    return r;
+}
+
 SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen,
                              common::OutputSet* set) {
     constexpr SaveKind kind = SaveKind::C64Codebook;
@@ -149,6 +168,24 @@ SaveResult save_vq_table(const Engine& engine, const std::string& chosen, common
     if (!write_bytes(path, bytes.data(), bytes.size(), &error, set))
         return failure(kind, path, error);
     return success(kind, 1);
+}
+
+SaveResult save_coded_vq_stream(const Engine& engine, const std::string& chosen,
+                                common::OutputSet* set) {
+    constexpr SaveKind kind = SaveKind::VqStream;
+    if (!engine.encoded_method()) return refused(kind, SaveProblem::NotReindexed);
+    const int n = engine.delta_frames();
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t(n) * kVqTableSize);
+    for (int i = 0; i < n; ++i)
+        append_vq_table(bytes, std::span<const std::uint8_t>(engine.frame_index_map(i), kBlocks));
+    const std::string path = raw_file_name(chosen);
+    std::string error;
+    if (!write_bytes(path, bytes.data(), bytes.size(), &error, set))
+        return failure(kind, path, error);
+    SaveResult r = success(kind, 1);
+    r.window = FrameWindow{engine.reindexed().start, n, n};
+    return r;
 }
 
 SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,

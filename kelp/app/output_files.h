@@ -40,6 +40,14 @@ SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chos
                                const EncoderSettings& s, common::OutputSet* set = nullptr,
                                JobState* job = nullptr);
 
+// save_preview_stream from the frame index maps of the last compression
+// instead of a search for every frame: for the frames it coded, the same
+// pictures save_preview_stream writes when nothing has changed since.
+// Without a compression it writes nothing (problem NotReindexed). The last
+// frame stays rendered.
+SaveResult save_coded_preview_stream(Engine& engine, bool c64, const std::string& chosen,
+                                     const EncoderSettings& s, common::OutputSet* set = nullptr);
+
 // The three raw commands need the reindexed state; without it they write
 // nothing (problem NotReindexed).
 
@@ -59,6 +67,13 @@ SaveResult save_vq_table(const Engine& engine, const std::string& chosen,
 // again.
 SaveResult save_vq_stream(Engine& engine, const std::string& chosen, const EncoderSettings& s,
                           common::OutputSet* set = nullptr, JobState* job = nullptr);
+
+// The VQ tables of the frames the last compression coded, from its frame
+// index maps: the tables save_vq_stream writes when nothing has changed since
+// (the tables the delta streams were coded from). Without a compression it
+// writes nothing (problem NotReindexed).
+SaveResult save_coded_vq_stream(const Engine& engine, const std::string& chosen,
+                                common::OutputSet* set = nullptr);
 
 // The two streams as an engine job (kind Save) on the engine's job thread;
 // the job's result is the SaveResult. False, and nothing started, while a

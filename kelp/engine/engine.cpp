@@ -135,6 +135,13 @@ void Engine::compute_index_map_locked(int f, int amount) {
                                                                         hints[std::size_t(b)])
                                       : render_search_.nearest(block);
         index_map_[b] = static_cast<std::uint8_t>(t);
+    }
+    draw_index_map_locked();
+}
+
+void Engine::draw_index_map_locked() {
+    for (int b = 0; b < kBlocks; ++b) {
+        const int t = index_map_[std::size_t(b)];
         std::uint8_t* dst = reconstruction_.pixels.get() + (b / kBlockColumns) * 8 * kFrameWidth +
                             (b % kBlockColumns) * 8;
         for (int j = 0; j < 8; ++j)

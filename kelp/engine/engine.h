@@ -262,6 +262,11 @@ public:
     // Draws the three pictures of frame slot f and fills the index map, with
     // A and the dither switches of `s`.
     bool render_frame(int f, const EncoderSettings& s);
+    // The same with the index map given instead of searched: `map` (1000 tile
+    // numbers) must be what the search gives for slot f with these settings
+    // and this codebook, such as a frame index map of the last compression,
+    // which saves the search when a frame is drawn again.
+    bool render_frame_with_map(int f, const EncoderSettings& s, const std::uint8_t* map);
     bool dedup_codebook();
     const ReindexState& reindexed() const { return reindexed_; }
     void clear_reindexed() { reindexed_.set = false; }
@@ -323,8 +328,11 @@ private:
     // Draws frame f; `job.drawing` is raised while the reconstruction is drawn.
     void render(int f, const EncoderSettings& s, JobState& job);
     void render(int f, const EncoderSettings& s) { render(f, s, runner_.state()); }
-    void render_locked(int f, const EncoderSettings& s, JobState& job);
+    void render_locked(int f, const EncoderSettings& s, JobState& job,
+                       const std::uint8_t* map = nullptr);
     void compute_index_map_locked(int f, int amount);
+    // The reconstruction drawn from the index map.
+    void draw_index_map_locked();
     void redraw_codebook_picture();
     void finish_job(JobOutcome& outcome, const EncoderSettings& now);
 

@@ -19,16 +19,30 @@ bool Engine::render_frame(int f, const EncoderSettings& s) {
     return true;
 }
 
+bool Engine::render_frame_with_map(int f, const EncoderSettings& s, const std::uint8_t* map) {
+    if (!may_touch()) return false;
+    std::lock_guard<std::mutex> lock(picture_mutex_);
+    render_locked(f, s, runner_.state(), map);
+    return true;
+}
+
 void Engine::render(int f, const EncoderSettings& s, JobState& job) {
     std::lock_guard<std::mutex> lock(picture_mutex_);
     render_locked(f, s, job);
 }
 
-void Engine::render_locked(int f, const EncoderSettings& s, JobState& job) {
+void Engine::render_locked(int f, const EncoderSettings& s, JobState& job,
+                           const std::uint8_t* map) {
     f = std::clamp(f, 0, kSlots - 1);
     std::memcpy(source_.pixels.get(), frames_.frame(f), kFramePixels);
     job.drawing = 1;
-    compute_index_map_locked(f, s.amount);
+    if (map) {
+        std::copy(map, map + kBlocks, index_map_.begin());
+        std::fill(index_map_.begin() + kBlocks, index_map_.end(), 0);
+        draw_index_map_locked();
+    } else {
+        compute_index_map_locked(f, s.amount);
+    }
     for (int i = 0; i < kFramePixels; ++i) work_[i] = reconstruction_.pixels[i];
     job.drawing = 0;
     GreySet greys;

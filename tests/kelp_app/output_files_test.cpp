@@ -118,6 +118,49 @@ TEST(KelpAppOutputFiles, SizesNamesAndMessages) {
     EXPECT_FALSE(fs::exists(name + "4.raw"));
 }
 
+// kelp-encode writes the VQ tables and previews from the compressor's frame
+// index maps; they must be the files the rendering saves write.
+TEST(KelpAppOutputFiles, CodedStreamsAreTheRenderedOnes) {
+    for (const kelp::Levels levels : {kelp::Levels::Classic, kelp::Levels::Nearest}) {
+        SCOPED_TRACE(levels == kelp::Levels::Classic ? "classic" : "nearest");
+        kelp_test::ScratchDir dir;
+        kelp::EncoderSettings rs;
+        rs.levels = levels;
+        const int c = 3, n = 4;
+        auto engine = prepared_engine(c, n, true, rs);
+
+        // Reindexed but not compressed: nothing to take the maps from.
+        EXPECT_EQ(kelp::save_coded_vq_stream(*engine, dir.file("early")).problem,
+                  kelp::SaveProblem::NotReindexed);
+        EXPECT_EQ(kelp::save_coded_preview_stream(*engine, true, dir.file("early"), rs).problem,
+                  kelp::SaveProblem::NotReindexed);
+        EXPECT_TRUE(fs::is_empty(dir.path()));
+
+        ASSERT_TRUE(engine->compress(rs, kelp::DeltaMethod::X4TileBrle));
+        const auto coded = kelp::save_coded_vq_stream(*engine, dir.file("coded"));
+        const auto rendered = kelp::save_vq_stream(*engine, dir.file("rendered"), rs);
+        EXPECT_EQ(kelp::save_text(coded), kelp::save_text(rendered));
+        std::vector<std::uint8_t> a, b;
+        ASSERT_TRUE(common::read_whole_file(dir.file("coded.raw"), a));
+        ASSERT_TRUE(common::read_whole_file(dir.file("rendered.raw"), b));
+        EXPECT_EQ(a.size(), std::size_t(n) * 1024);
+        EXPECT_EQ(a, b);
+
+        for (const bool c64 : {false, true}) {
+            const auto from_maps =
+                kelp::save_coded_preview_stream(*engine, c64, dir.file("coded-pic"), rs);
+            const auto searched = kelp::save_preview_stream(*engine, c64, dir.file("pic"), rs);
+            EXPECT_EQ(kelp::save_text(from_maps), kelp::save_text(searched));
+            for (int i = 1; i <= n; ++i) {
+                const std::string suffix = "." + std::to_string(i) + ".bmp";
+                ASSERT_TRUE(common::read_whole_file(dir.file("coded-pic") + suffix, a));
+                ASSERT_TRUE(common::read_whole_file(dir.file("pic") + suffix, b));
+                EXPECT_EQ(a, b) << "frame " << i << (c64 ? " as the C64 shows it" : "");
+            }
+        }
+    }
+}
+
 // A window past the last slot is clamped and the message says so.
 TEST(KelpAppOutputFiles, StreamWindowPastTheLastSlot) {
     kelp_test::ScratchDir dir;
