@@ -86,19 +86,26 @@ int main(int argc, char** argv) {
     if (!waitIdle(w)) return 1;
     w.button("BSM/Prune")->click();
     if (!waitIdle(w)) return 1;
-    // The merge is photographed while it runs, with its progress showing.
-    // The first poll that shows a pass under way is taken; a merge that ends
-    // before any poll saw it leaves no picture, and says so.
+    // The merge is photographed while it runs, with its progress showing:
+    // the first poll of the window's timer that shows a pass under way is
+    // taken. A short clip can merge within one poll; then Cluster runs again
+    // (on the merged codebook), up to three times, before giving up with a
+    // message and no picture.
     w.iterationsSpin()->setValue(32);
-    w.button("Cluster")->click();
     bool ok = true;
-    (void)QTest::qWaitFor([&] { return !w.controller().busy() || w.progressBar()->value() > 0; },
-                          60000);
-    if (w.controller().busy())
-        ok = shoot(&w, QDir(out).filePath("kelp-merging.png"), 0);
-    else
+    bool merging_shot = false;
+    for (int attempt = 0; attempt < 3 && !merging_shot; ++attempt) {
+        w.button("Cluster")->click();
+        (void)QTest::qWaitFor(
+            [&] { return !w.controller().busy() || w.progressBar()->value() > 0; }, 60000);
+        if (w.controller().busy()) {
+            ok = shoot(&w, QDir(out).filePath("kelp-merging.png"), 0);
+            merging_shot = true;
+        }
+        if (!waitIdle(w)) return 1;
+    }
+    if (!merging_shot)
         std::fprintf(stderr, "kelp-screenshots: the merge ended before it could be photographed\n");
-    if (!waitIdle(w)) return 1;
     w.button("C64 Reindex")->click();
     if (!waitIdle(w)) return 1;
     w.currentFrameSpin()->setValue(1);

@@ -7,6 +7,7 @@
 set -eu
 out="$C64KIT_OUT/kelp-window"
 clip="$C64KIT_OUT/kelp/cat-pan.mkv"
+slow="$out/cat-slow-pan.mkv"
 
 if [ -n "${DISPLAY:-}" ]; then
     echo "Start the encoder window with: $C64KIT_BIN/kelp"
@@ -20,8 +21,13 @@ fi
 
 rm -rf "$out"
 mkdir -p "$out"
+# The same pan as the kelp-encode demo, four times as long (96 frames), so
+# that the merge lasts long enough for the window's half-second progress
+# poll to be photographed.
+ffmpeg -nostdin -hide_banner -loglevel error -y -loop 1 -i "$C64KIT_ROOT/samples/chelsea.png" \
+    -vf "crop=320:200:x='min(t*16,131)':y=40,fps=12" -t 8 -c:v ffv1 "$slow"
 status=0
-sh "$C64KIT_ROOT/scripts/run-on-xvfb.sh" "$C64KIT_BIN/kelp-screenshots" "$clip" "$out" 24 \
+sh "$C64KIT_ROOT/scripts/run-on-xvfb.sh" "$C64KIT_BIN/kelp-screenshots" "$slow" "$out" 96 \
     >"$out/shots.log" 2>&1 || status=$?
 grep '^Saved' "$out/shots.log" | sed 's/^/   /' || true
 if [ "$status" -ne 0 ]; then
