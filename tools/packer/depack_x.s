@@ -23,7 +23,7 @@
 ; Zero page: 9 bytes from DX_ZP ($F5 unless you define DX_ZP before the
 ; include): dx_bits, dx_src (2), dx_dst (2), dx_copy (2), dx_high, dx_keep.
 ;
-; The routine is 297 bytes and may be copied anywhere (assemble it inside
+; The routine is 292 bytes and may be copied anywhere (assemble it inside
 ; rorg ... rend for the address it runs at). Its subroutines and the entry
 ; come first; a program that must place the main part elsewhere defines
 ; DX_MAIN_ADDR and includes this file inside a rorg block: the main part
@@ -77,18 +77,17 @@ dx_keep         = DX_ZP+8       ; A while the bit buffer is refilled
 ; (values of 256 and more are rare, but a second loop would cost 14 bytes).
         SUBROUTINE
 dx_gamma:
-        DX_BIT                  ; first bit: 0 = the value 1
         lda #1
-        bcc .done
+        bne .more               ; always
 dx_gamma_rest:                  ; the same with its first bit (1) already read
         lda #1
 dx_gamma_a:                     ; the same with A = 1 already
         DX_BIT_KEEP
         rol
         rol dx_high
+.more:
         DX_BIT_KEEP
         bcs dx_gamma_a
-.done:
         rts
 
 ; ---- refill the bit buffer from the stream (X = 0); keeps A -----------------
@@ -219,10 +218,7 @@ dx_after_literals:
         lda (dx_src),y
         sta (dx_dst),y
         iny
-        bne .l
-        inc dx_dst+1
-        inc dx_copy+1
-        inc dx_src+1
+        beq .lwrap
 .l:
         dex
         bne .lit
@@ -235,6 +231,11 @@ dx_after_literals:
         bcc dx_after_literals
         inc dx_src+1
         bcs dx_after_literals   ; always
+.lwrap:
+        inc dx_dst+1
+        inc dx_copy+1
+        inc dx_src+1
+        bne .l                  ; always
 .lpage:
         dec dx_high
         jmp .lit
