@@ -74,9 +74,10 @@ dx_keep         = DX_ZP+8       ; A while the bit buffer is refilled
 
 ; ---- gamma code: A = low byte, dx_high = high byte; carry clear -----------
 ; One loop for all values: the high byte is shifted along with every bit
-; (values of 256 and more are rare, but a second loop would cost 14 bytes).
+; (values of 256 and more are rare, but a loop of their own would cost about
+; 18 bytes more for 2 to 4 % of the cycles).
         SUBROUTINE
-dx_gamma:
+dx_gamma:                       ; the whole code
         lda #1
         bne .more               ; always
 dx_gamma_rest:                  ; the same with its first bit (1) already read
