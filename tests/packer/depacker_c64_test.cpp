@@ -3,6 +3,7 @@
 // and runs the system's interrupt, so data under BASIC, the I/O area and the
 // KERNAL shows whether the depacker really writes RAM there with everything
 // banked out, and the end state whether it restores the usual configuration.
+// Also depack_x.s on its own, on streams written code by code.
 #include "tests/c64/c64.h"
 #include "tests/packer/test_support.h"
 #include "tools/packer/unpack_x.h"
@@ -146,9 +147,10 @@ private:
 
 // Codes of every kind and of lengths at the routine's edges, each placed so
 // that the output crosses a page boundary 1, 2 or 3 bytes into it, and each
-// followed by a one-byte literal run and a match with the last offset (which
-// reads through the match source the routine keeps along with the output).
-// `dest` is where the data goes: page boundaries count from there.
+// followed by a match with the last offset (behind a one-byte literal run
+// where a match ends), which reads through the match source the routine keeps
+// along with the output. `dest` is where the data goes: page boundaries count
+// from there.
 XStreamWriter edge_codes(std::uint32_t seed, std::size_t dest) {
     std::mt19937 rng(seed);
     XStreamWriter w;
@@ -254,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Packer, DepackXRoutine,
                          testing::Values(RoutineCase{"PageAligned", 1, 0x1000},
                                          RoutineCase{"OddStart", 2, 0x10f3},
                                          RoutineCase{"LastByteOfAPage", 3, 0x20ff},
-                                         RoutineCase{"OtherCodes", 4, 0x0c81}),
+                                         RoutineCase{"AnotherStart", 4, 0x0c81}),
                          [](const testing::TestParamInfo<RoutineCase>& info) {
                              return info.param.name;
                          });
