@@ -23,7 +23,7 @@
 ; Zero page: 9 bytes from DX_ZP ($F5 unless you define DX_ZP before the
 ; include): dx_bits, dx_src (2), dx_dst (2), dx_copy (2), dx_high, dx_keep.
 ;
-; The routine is 292 bytes and may be copied anywhere (assemble it inside
+; The routine is 290 bytes and may be copied anywhere (assemble it inside
 ; rorg ... rend for the address it runs at). Its subroutines and the entry
 ; come first; a program that must place the main part elsewhere defines
 ; DX_MAIN_ADDR and includes this file inside a rorg block: the main part
@@ -136,15 +136,14 @@ dx_end:
 ; ---- a match with a new offset H * 256 + L + 1 ------------------------------
 dx_new_offset:
         DX_BIT                  ; first bit of gamma(H + 1): 0 = offset below 257
-        lda #1
+        txa                     ; (H + 1) - 1 = 0, carry clear
         bcc .high
-        jsr dx_gamma_a          ; H + 1, or 256 for the end
-        ldx dx_high
-        bne dx_end
+        jsr dx_gamma_rest       ; H + 1, or 256 for the end (low byte 0)
+        cmp #1                  ; carry set
+        bcc dx_end
 .high:
         eor #$ff                ; dx_copy + Y = dst - offset:
-        sec                     ; high byte dx_dst+1 - (H + 1),
-        adc dx_dst+1
+        adc dx_dst+1            ; high byte dx_dst+1 - (H + 1),
         sta dx_copy+1
         lda (dx_src,x)
         eor #$ff                ; low byte 255 - L
