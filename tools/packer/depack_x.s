@@ -22,6 +22,8 @@
 ;
 ; Zero page: 9 bytes from DX_ZP ($F5 unless you define DX_ZP before the
 ; include): dx_bits, dx_src (2), dx_dst (2), dx_copy (2), dx_high, dx_keep.
+; The KERNAL's keyboard scan keeps a pointer in $F5-$F6: with the default,
+; keep its interrupt from running while the routine does (SEI).
 ;
 ; The routine is 290 bytes and may be copied anywhere (assemble it inside
 ; rorg ... rend for the address it runs at). Its subroutines and the entry
