@@ -3,12 +3,17 @@
 // and runs the system's interrupt, so data under BASIC, the I/O area and the
 // KERNAL shows whether the depacker really writes RAM there with everything
 // banked out, and the end state whether it restores the usual configuration.
+// Also depack_x.s on its own, on streams written code by code.
 #include "tests/c64/c64.h"
 #include "tests/packer/test_support.h"
+#include "tools/packer/unpack_x.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
 namespace {
 
@@ -66,5 +71,194 @@ INSTANTIATE_TEST_SUITE_P(
                     C64Case{"XUnderRomsAndIo", 0xA000, 0x6000, DataKind::Code, true},
                     C64Case{"XUnderIoToFFFF", 0xC800, 0x3800, DataKind::Text, true}),
     [](const testing::TestParamInfo<C64Case>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// depack_x.s on its own, included in a small program as docs/packer.md
+// shows, with its zero page moved by DX_ZP. The streams are written here code
+// by code, so that literal runs and matches of every kind land on the edges
+// of the routine's loops: lengths of whole pages (which it copies in passes of
+// 256 bytes), lengths of one and two, and output that crosses a page boundary
+// inside a code (the routine keeps the low byte of the output address in Y).
+class XStreamWriter {
+public:
+    Bytes stream{0xa5};
+    Bytes data;
+
+    void literals(std::size_t n, std::mt19937& rng) {
+        flag(0);
+        gamma(std::uint32_t(n));
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t b = std::uint8_t(rng());
+            stream.push_back(b);
+            data.push_back(b);
+        }
+    }
+    void repeat(std::size_t n) {
+        flag(0);
+        gamma(std::uint32_t(n));
+        copy(last_, n);
+    }
+    void match(std::size_t offset, std::size_t n) {
+        flag(1);
+        gamma(std::uint32_t((offset - 1) >> 8) + 1);
+        stream.push_back(std::uint8_t((offset - 1) & 0xff));
+        gamma(std::uint32_t(n - 1));
+        last_ = offset;
+        copy(offset, n);
+    }
+    void end() {
+        flag(1);
+        gamma(256);
+    }
+
+private:
+    void flag(unsigned b) { bit(b); }
+    void bit(unsigned b) {
+        if (mask_ == 0) {
+            at_ = stream.size();
+            stream.push_back(0);
+            mask_ = 0x80;
+        }
+        if (b) stream[at_] = std::uint8_t(stream[at_] | mask_);
+        mask_ >>= 1;
+    }
+    void gamma(std::uint32_t v) {
+        int top = 31;
+        while (!(v >> top)) --top;
+        for (int i = top - 1; i >= 0; --i) {
+            bit(1);
+            bit((v >> i) & 1);
+        }
+        bit(0);
+    }
+    void copy(std::size_t offset, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t b = data[data.size() - offset];
+            data.push_back(b);
+        }
+    }
+    std::size_t at_ = 0;
+    unsigned mask_ = 0;
+    std::size_t last_ = 1;
+};
+
+// Codes of every kind and of lengths at the routine's edges, each placed so
+// that the output crosses a page boundary 1, 2 or 3 bytes into it, and each
+// followed by a match with the last offset (behind a one-byte literal run
+// where a match ends), which reads through the match source the routine keeps
+// along with the output. `dest` is where the data goes: page boundaries count
+// from there.
+XStreamWriter edge_codes(std::uint32_t seed, std::size_t dest) {
+    std::mt19937 rng(seed);
+    XStreamWriter w;
+    auto at_page = [&] { return (dest + w.data.size()) % 0x100; };
+    // Output up to `before` bytes before a page boundary: a match, then a
+    // one-byte literal run when a match with the last offset follows.
+    auto pad = [&](std::size_t before, bool then_literal) {
+        const std::size_t tail = then_literal ? 1 : 0;
+        std::size_t n = (0x300 - before - tail - at_page()) % 0x100;
+        if (n < 2) n += 0x100;
+        w.match(1 + rng() % w.data.size(), n);
+        if (then_literal) w.literals(1, rng);
+    };
+    w.literals(300, rng);
+    for (std::size_t before = 1; before <= 3; ++before) {
+        for (std::size_t n : {1, 2, 3, 256, 257, 512}) {
+            // A literal run, a match with the last offset and a new one, each
+            // followed by a one-byte run and a repeat of that match.
+            pad(before, false);
+            w.literals(n, rng);
+            w.repeat(3);
+            pad(before, true);
+            w.repeat(n);
+            w.literals(1, rng);
+            w.repeat(3);
+            pad(before, false);
+            w.match(1 + rng() % std::min<std::size_t>(w.data.size(), 700),
+                    std::max<std::size_t>(n, 2));
+            w.literals(1, rng);
+            w.repeat(3);
+        }
+    }
+    w.end();
+    return w;
+}
+
+struct RoutineCase {
+    const char* name;
+    std::uint32_t seed;
+    std::uint16_t dest;
+};
+
+void PrintTo(const RoutineCase& c, std::ostream* os) { *os << c.name; }
+
+class DepackXRoutine : public testing::TestWithParam<RoutineCase> {};
+
+TEST_P(DepackXRoutine, UnpacksAndLeavesItsPointersBehindTheData) {
+    constexpr std::uint16_t kProgram = 0x0801;
+    constexpr std::uint16_t kStream = 0x9000;
+    const RoutineCase& c = GetParam();
+    const XStreamWriter w = edge_codes(c.seed, c.dest);
+    ASSERT_LE(c.dest + w.data.size() + 16, kStream);
+    ASSERT_LE(kStream + w.stream.size(), 0xa000u);  // below BASIC
+    // The C++ decoder reads the hand-made stream as the same data.
+    Bytes decoded;
+    ASSERT_EQ(packer::unpack_x_stream(w.stream, decoded), packer::XUnpackError::None);
+    ASSERT_TRUE(decoded == w.data);
+
+    packer_test::TempDir dir;
+    char defs[64];
+    std::snprintf(defs, sizeof defs, "STREAM = $%04x\nDEST = $%04x\n", kStream, c.dest);
+    const std::string program = std::string("        processor 6502\nDX_ZP = $20\n") + defs +
+                                "        org $0801\n"
+                                "        jmp start\n"
+                                "done:   jmp done\n"
+                                "start:  sei\n"
+                                "        lda #<STREAM\n        sta dx_src\n"
+                                "        lda #>STREAM\n        sta dx_src+1\n"
+                                "        lda #<DEST\n        sta dx_dst\n"
+                                "        lda #>DEST\n        sta dx_dst+1\n"
+                                "        jsr depack_x\n"
+                                "        jmp done\n"
+                                "        include \"depack_x.s\"\n";
+    const std::string source = dir.file("main.s");
+    std::ofstream(source) << program;
+    const std::string folder =
+        std::filesystem::path(packer_test::depack_source_path()).parent_path().string();
+    const auto assembled = packer_test::run_tool(
+        {"dasm", source, "-o" + dir.file("main.prg"), "-f1", "-I" + folder}, dir.path());
+    if (assembled.status == 127) GTEST_SKIP() << "dasm not installed";
+    ASSERT_EQ(assembled.status, 0) << assembled.out;
+
+    c64::Machine m;
+    ASSERT_EQ(m.load_prg(packer_test::read_file(dir.file("main.prg"))), kProgram);
+    std::copy(w.stream.begin(), w.stream.end(), m.ram().begin() + kStream);
+    // Marks around the output show writes outside it.
+    std::fill(m.ram().begin() + c.dest - 16, m.ram().begin() + c.dest + w.data.size() + 16, 0xee);
+    m.jump(kProgram);
+    const std::uint16_t done = kProgram + 3;
+    const c64::RunResult run = m.run_until_pc(done, 100'000'000);
+    ASSERT_EQ(run.reason, c64::Stop::Breakpoint) << "pc $" << std::hex << run.pc;
+
+    EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), m.ram().begin() + c.dest));
+    for (int i = 1; i <= 16; ++i) {
+        EXPECT_EQ(m.ram()[c.dest - i], 0xee);
+        EXPECT_EQ(m.ram()[c.dest + w.data.size() + std::size_t(i) - 1], 0xee);
+    }
+    EXPECT_EQ(m.ram_word(0x20 + 1), kStream + w.stream.size());  // dx_src: behind the end marker
+    EXPECT_EQ(m.ram_word(0x20 + 3), c.dest + w.data.size());     // dx_dst: behind the data
+}
+
+INSTANTIATE_TEST_SUITE_P(Packer, DepackXRoutine,
+                         testing::Values(RoutineCase{"PageAligned", 1, 0x1000},
+                                         RoutineCase{"OddStart", 2, 0x10f3},
+                                         RoutineCase{"LastByteOfAPage", 3, 0x20ff},
+                                         RoutineCase{"AnotherStart", 4, 0x0c81}),
+                         [](const testing::TestParamInfo<RoutineCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -36,7 +36,7 @@ DepackFit check_depack_fit(std::size_t load_address, std::size_t n, const std::u
 // The same check for the self-extracting program of the second format
 // (depack_x_sfx.s), whose stream lies at kDepackXStreamAddress: the output
 // must stay below the stream bytes not yet read after every code.
-inline constexpr std::size_t kDepackXStreamAddress = 0x09cd;
+inline constexpr std::size_t kDepackXStreamAddress = 0x09aa;
 DepackFit check_depack_x_fit(std::size_t load_address, std::size_t n, const std::uint8_t* stream,
                              std::size_t stream_size);
 

@@ -18,18 +18,26 @@
 ; On return dx_dst points behind the last byte written and dx_src behind the
 ; end marker. A, X and Y are changed; the stack holds at most four bytes
 ; more. Interrupts are left as they are; bank out the ROMs and I/O yourself
-; when the data goes under them.
+; when the data goes under them. The data may not start in zero page.
 ;
-; Zero page: 11 bytes from DX_ZP ($F5 unless you define DX_ZP before the
-; include): dx_bits, dx_src (2), dx_dst (2), dx_copy (2), dx_offset (2),
-; dx_high, dx_keep.
+; Zero page: 9 bytes from DX_ZP ($F5 unless you define DX_ZP before the
+; include): dx_bits, dx_src (2), dx_dst (2), dx_copy (2), dx_high, dx_keep.
+; The KERNAL's keyboard scan keeps a pointer in $F5-$F6: with the default,
+; keep its interrupt from running while the routine does (SEI).
 ;
-; The routine is 325 bytes and may be copied anywhere (assemble it inside
-; rorg ... rend for the address it runs at). Its subroutines come first; a
-; program that must place the main part elsewhere defines DX_MAIN_ADDR and
-; includes this file inside a rorg block: the main part then gets a block of
-; its own at DX_MAIN_ADDR, and its image starts at the label dx_main_image;
-; DX_COPY_ADDR does the same for the match copy at the end (dx_copy_image).
+; The routine is 290 bytes and may be copied anywhere (assemble it inside
+; rorg ... rend for the address it runs at). Its subroutines and the entry
+; come first; a program that must place the main part elsewhere defines
+; DX_MAIN_ADDR and includes this file inside a rorg block: the main part
+; then gets a block of its own at DX_MAIN_ADDR, and its image starts at the
+; label dx_main_image; DX_COPY_ADDR does the same for the match copy at the
+; end (dx_copy_image).
+;
+; While it runs, the low byte of the output address lives in Y and dx_dst
+; holds its page; dx_copy is kept at dx_dst less the last offset, so a match
+; reads (dx_copy),y and writes (dx_dst),y with the same Y, and only the two
+; high bytes move when Y wraps. X is 0 between codes: the stream is read
+; through (dx_src,x).
 ;
 ; The format: bits come from a bit buffer (most significant bit first) that
 ; is refilled from the stream when empty; whole bytes come straight from the
@@ -45,14 +53,21 @@ DX_ZP   = $f5
 
 dx_bits         = DX_ZP         ; bit buffer, with a 1 bit below the unread bits
 dx_src          = DX_ZP+1       ; word: next stream byte
-dx_dst          = DX_ZP+3       ; word: next output byte
-dx_copy         = DX_ZP+5       ; word: source of a match
-dx_offset       = DX_ZP+7       ; word: offset - 1 of the last match
-dx_high         = DX_ZP+9       ; high byte of a gamma value / page count
-dx_keep         = DX_ZP+10      ; A while the bit buffer is refilled
+dx_dst          = DX_ZP+3       ; word: next output byte (its low byte in Y)
+dx_copy         = DX_ZP+5       ; word: dx_dst less the last offset
+dx_high         = DX_ZP+7       ; high byte of a gamma value, 0 between codes
+dx_keep         = DX_ZP+8       ; A while the bit buffer is refilled
 
-; Next bit into carry (Y must be 0).
+; Next bit into carry (X must be 0); A is lost.
         MAC DX_BIT
+        asl dx_bits
+        bne .have
+        jsr dx_refill_a
+.have
+        ENDM
+
+; The same keeping A.
+        MAC DX_BIT_KEEP
         asl dx_bits
         bne .have
         jsr dx_refill
@@ -60,37 +75,30 @@ dx_keep         = DX_ZP+10      ; A while the bit buffer is refilled
         ENDM
 
 ; ---- gamma code: A = low byte, dx_high = high byte; carry clear -----------
+; One loop for all values: the high byte is shifted along with every bit
+; (values of 256 and more are rare, but a loop of their own would cost about
+; 18 bytes more for 2 to 4 % of the cycles).
         SUBROUTINE
+dx_gamma:                       ; the whole code
+        lda #1
+        bne .more               ; always
 dx_gamma_rest:                  ; the same with its first bit (1) already read
-        sty dx_high
         lda #1
-        bne .data               ; always
-dx_gamma:
-        sty dx_high
-        lda #1
-.more:
-        DX_BIT
-        bcc .done
-.data:
-        DX_BIT
-        rol
-        bcc .more
-        rol dx_high             ; values of 256 and more
-.more16:
-        DX_BIT
-        bcc .done
-        DX_BIT
+dx_gamma_a:                     ; the same with A = 1 already
+        DX_BIT_KEEP
         rol
         rol dx_high
-        bcc .more16             ; always for a valid stream
-.done:
+.more:
+        DX_BIT_KEEP
+        bcs dx_gamma_a
         rts
 
-; ---- refill the bit buffer from the stream; keeps A (Y = 0) ---------------
+; ---- refill the bit buffer from the stream (X = 0); keeps A -----------------
         SUBROUTINE
 dx_refill:
         sta dx_keep
-        lda (dx_src),y
+dx_refill_a:                    ; the same when A need not be kept
+        lda (dx_src,x)
         inc dx_src
         bne .read
         inc dx_src+1
@@ -100,23 +108,75 @@ dx_refill:
         lda dx_keep
         rts
 
+; ---- entry ------------------------------------------------------------------
+depack_x:
+        ldy dx_dst              ; the output's low byte lives in Y
+        ldx dx_dst+1
+        dex
+        stx dx_copy+1
+        ldx #$ff
+        stx dx_copy             ; the last offset starts as 1
+        inx
+        stx dx_dst
+        stx dx_high             ; X = 0 from here on
+        jsr dx_refill_a         ; skips the magic byte
+        lda #$80                ; empty buffer: only the marker bit
+        sta dx_bits
+        jmp dx_after_match
+
         IFCONST DX_MAIN_ADDR
         rend
 dx_main_image:
         rorg DX_MAIN_ADDR
         ENDIF
 
-; ---- entry ------------------------------------------------------------------
         SUBROUTINE
-depack_x:
-        ldy #0
-        sty dx_offset           ; the last offset starts as 1
-        sty dx_offset+1
-        lda #$80                ; empty buffer: only the marker bit
-        sta dx_bits
-        inc dx_src              ; skip the magic byte
-        bne dx_after_match
+dx_end:
+        sty dx_dst
+        rts
+
+; ---- a match with a new offset H * 256 + L + 1 ------------------------------
+dx_new_offset:
+        DX_BIT                  ; first bit of gamma(H + 1): 0 = offset below 257
+        txa                     ; (H + 1) - 1 = 0, carry clear
+        bcc .high
+        jsr dx_gamma_rest       ; H + 1, or 256 for the end (low byte 0)
+        cmp #1                  ; carry set
+        bcc dx_end
+.high:
+        eor #$ff                ; dx_copy + Y = dst - offset:
+        adc dx_dst+1            ; high byte dx_dst+1 - (H + 1),
+        sta dx_copy+1
+        lda (dx_src,x)
+        eor #$ff                ; low byte 255 - L
+        sta dx_copy
+        inc dx_src
+        bne .low_read
         inc dx_src+1
+.low_read:
+        DX_BIT                  ; first bit of gamma(length - 1): 0 = length 2
+        bcs .long
+        lda (dx_copy),y         ; two bytes, the most common match
+        sta (dx_dst),y
+        iny
+        beq .wrap
+.second:
+        lda (dx_copy),y
+        sta (dx_dst),y
+        iny
+        bne dx_after_match
+        inc dx_dst+1
+        inc dx_copy+1
+        bne dx_after_match      ; always
+.wrap:
+        inc dx_dst+1
+        inc dx_copy+1
+        bne .second             ; always
+.long:
+        jsr dx_gamma_rest       ; length - 1
+        tax                     ; the first pass copies its low byte + 1 bytes
+        inx                     ; (0 = 256), then dx_high whole pages
+        jmp dx_copy_x
 
 ; ---- at the start and after a match: literal run or new offset ------------
 dx_after_match:
@@ -124,106 +184,63 @@ dx_after_match:
         bcs dx_new_offset
         DX_BIT                  ; first bit of the run length: 0 = one byte
         bcs .run
-        lda (dx_src),y          ; a single literal, the most common run
+        lda (dx_src,x)          ; a single literal, the most common run
         sta (dx_dst),y
-        inc dx_src
+        iny
         bne .src_one
-        inc dx_src+1
-.src_one:
-        inc dx_dst
-        bne .lit_done
         inc dx_dst+1
-        bcc .lit_done           ; always: carry is clear
+        inc dx_copy+1
+.src_one:
+        inc dx_src
+        bne dx_after_literals
+        inc dx_src+1
+dx_after_literals:
+        DX_BIT
+        bcs dx_new_offset
+        jsr dx_gamma            ; a match with the last offset: its length
+        tax                     ; the first pass (0 = 256 bytes) and dx_high
+        bne .rep                ; pages; a length of whole pages has one
+        dec dx_high             ; page in the first pass
+.rep:
+        jmp dx_copy_x
 .run:
         jsr dx_gamma_rest       ; run length n: A low, dx_high pages
-        ldx dx_high
-        tay
-        beq .lit_copy           ; whole pages only
-        ; A partial page first: move both pointers n - 256 on and count Y
-        ; from 256 - n up to 0, so the loop needs no counter of its own.
-        inx
+        tax                     ; passes as for a match
+        bne .go
+        dec dx_high
+.go:
+        tya                     ; dx_src -= Y, so that (dx_src),y reads the
+        eor #$ff                ; stream while Y counts the output
+        sec
+        adc dx_src
+        sta dx_src
+        bcs .lit
+        dec dx_src+1
+.lit:
+        lda (dx_src),y
+        sta (dx_dst),y
+        iny
+        beq .lwrap
+.l:
+        dex
+        bne .lit
+        lda dx_high
+        bne .lpage
+        tya                     ; dx_src += Y
         clc
         adc dx_src
         sta dx_src
-        bcs .src_ok
-        dec dx_src+1
-.src_ok:
-        tya
-        clc
-        adc dx_dst
-        sta dx_dst
-        bcs .dst_ok
-        dec dx_dst+1
-.dst_ok:
-        tya
-        eor #$ff
-        tay
-        iny
-.lit_copy:
-        lda (dx_src),y
-        sta (dx_dst),y
-        iny
-        bne .lit_copy
+        bcc dx_after_literals
         inc dx_src+1
+        bcs dx_after_literals   ; always
+.lwrap:
         inc dx_dst+1
-        dex
-        bne .lit_copy
-.lit_done:
-        ; after a literal run: the last offset again, or a new one
-        DX_BIT
-        bcs dx_new_offset
-        jmp dx_repeat           ; the length follows
-dx_end:
-        rts
-
-dx_new_offset:
-        DX_BIT                  ; first bit of gamma(H + 1): 0 = offset below 257
-        bcs .far
-        tya                     ; H = 0
-        beq .high               ; always
-.far:
-        jsr dx_gamma_rest       ; H + 1, or 256 for the end
-        ldx dx_high
-        bne dx_end
-        sbc #0                  ; carry is clear here: A = H
-.high:
-        sta dx_offset+1
-        lda (dx_src),y
-        sta dx_offset
-        inc dx_src
-        bne .low_read
+        inc dx_copy+1
         inc dx_src+1
-.low_read:
-        DX_BIT                  ; first bit of gamma(length - 1): 0 = length 2
-        bcs .long
-        lda dx_dst              ; copy two bytes from dst - offset
-        clc
-        sbc dx_offset
-        sta dx_copy
-        lda dx_dst+1
-        sbc dx_offset+1
-        sta dx_copy+1
-        lda (dx_copy),y
-        sta (dx_dst),y
-        iny
-        lda (dx_copy),y
-        sta (dx_dst),y
-        dey
-        lda dx_dst
-        clc
-        adc #2
-        sta dx_dst
-        bcc .two_done
-        inc dx_dst+1
-.two_done:
-        jmp dx_after_match
-.long:
-        jsr dx_gamma_rest       ; length - 1
-        adc #1                  ; carry is clear
-        bcc .long_ok
-        inc dx_high
-.long_ok:
-        jmp dx_copy_match
+        bne .l                  ; always
+.lpage:
+        dec dx_high
+        jmp .lit
 
         IFCONST DX_COPY_ADDR
         rend
@@ -231,41 +248,24 @@ dx_copy_image:
         rorg DX_COPY_ADDR
         ENDIF
 
-; ---- copy a match of A + 256 * dx_high bytes from dx_offset + 1 back ------
+; ---- copy a match: X bytes (0 = 256), then dx_high whole pages -----------
         SUBROUTINE
-dx_repeat:                      ; a match with the last offset: its length
-        jsr dx_gamma
-dx_copy_match:
-        ldx dx_high
-        tay
-        beq .source             ; whole pages only
-        inx
-        clc
-        adc dx_dst              ; dx_dst moves n - 256 on, as above
-        sta dx_dst
-        bcs .moved
-        dec dx_dst+1
-.moved:
-        tya
-        eor #$ff
-        tay
-        iny
-.source:
-        lda dx_dst              ; copy = dst - offset
-        clc
-        sbc dx_offset
-        sta dx_copy
-        lda dx_dst+1
-        sbc dx_offset+1
-        sta dx_copy+1
-.match_copy:
+dx_copy_x:
         lda (dx_copy),y         ; byte by byte: an overlapping copy
         sta (dx_dst),y          ; repeats the last bytes
         iny
-        bne .match_copy
-        inc dx_copy+1
-        inc dx_dst+1
+        beq .wrap
+.c:
         dex
-        bne .match_copy
+        bne dx_copy_x
+        lda dx_high
+        bne .page
         jmp dx_after_match
+.wrap:
+        inc dx_dst+1
+        inc dx_copy+1
+        bne .c                  ; always: the data is not in zero page
+.page:
+        dec dx_high
+        bcc dx_copy_x           ; always: carry is clear
 depack_x_end:

@@ -11,7 +11,7 @@
 ; LOADADR, restores $01 = $37, allows interrupts and jumps to STARTADR with
 ; the stack as BASIC's SYS left it.
 ;
-; Memory used: zero page $F5-$FF; $0100-$013F (the bottom of the stack page,
+; Memory used: zero page $F5-$FE; $0100-$013F (the bottom of the stack page,
 ; far below what the stack uses), $02A7-$02FF and $0334-$03FF (unused bytes
 ; and the cassette buffer) for the depacker; the packed
 ; stream at the top of memory when it is moved. Limits: LOADADR from $0400,
@@ -27,7 +27,7 @@ MEM_DEFAULT     = $37
 LOOP_ADDR       = $0334         ; $0334-$03FF: unused bytes and the cassette buffer
 SUB_ADDR        = $02a7         ; $02A7-$02FF: 89 bytes the system leaves unused
 COPY_ADDR       = $0100         ; $0100-$013F: the bottom of the stack page
-DX_ZP           = $f5           ; the depacker's zero page, $F5-$FF
+DX_ZP           = $f5           ; the depacker's zero page, $F5-$FD
 SET_SRC         = DX_ZP+1       ; its dx_src and dx_dst, known before the include
 SET_DST         = DX_ZP+3
 mv_src          = $fb           ; word: move source (before the depacker runs)
@@ -121,8 +121,8 @@ entry:
         sta SET_DST+1
         jmp run
 
-; The depacker's subroutines and the last steps go to $02A7-$02FF, its main
-; part to $0334-$03FF, its match copy to $0100-$013F.
+; The depacker's subroutines, its entry and the last steps go to $02A7-$02FF,
+; its main part to $0334-$03FF, its match copy to $0100-$013F.
 DX_MAIN_ADDR    = LOOP_ADDR
 DX_COPY_ADDR    = COPY_ADDR
 sub_image:

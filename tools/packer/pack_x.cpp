@@ -17,16 +17,21 @@ constexpr std::size_t kXMinMatch = 2;
 // length (a gamma code barely grows with the length there, so little is lost
 // and very long matches stay cheap to parse).
 constexpr std::size_t kRelaxAll = 256;
-// Costs are counted in eighths of a bit. Each code is charged 1.5 bits more
+// Costs are counted in eighths of a bit. Each code is charged a little more
 // than its size: every code costs the 6502 depacker a few dozen cycles
 // whatever its length, so of two parses of almost the same size the one
-// with fewer codes unpacks faster. On the measuring corpus this gives up
-// 0.6 % of size for 4 % of unpacking time (docs/packer.md).
+// with fewer (and cheaper) codes unpacks faster. A literal run of one byte
+// takes the depacker's shortest path and is charged 1 bit, a longer run
+// (a call of its gamma routine and the setup of a copy loop) 2 bits, a match
+// 1.5 bits. On the measuring corpus this gives up 1.2 % of size for 7 % of
+// unpacking time (docs/packer.md).
 constexpr std::uint32_t kBit = 8;
-constexpr std::uint32_t kCode = 12;
+constexpr std::uint32_t kSingleLiteral = 8;
+constexpr std::uint32_t kLiteralRun = 16;
+constexpr std::uint32_t kMatch = 12;
 // An offset beyond 256 costs the depacker a call of its gamma routine more
-// than a near one: one bit more (0.2 % of size, 2 % of unpacking time).
-constexpr std::uint32_t kFar = 8;
+// than a near one: two bits more.
+constexpr std::uint32_t kFar = 16;
 
 // The next match length to try after k, up to `longest`.
 inline std::size_t next_length(std::size_t k, std::size_t longest) {
@@ -200,8 +205,9 @@ std::size_t pack_x_stream(const std::uint8_t* d, std::size_t n, std::vector<std:
                 if (w.empty()) continue;
                 const std::size_t from = w.front();
                 const std::uint32_t run = std::uint32_t(p - from);
-                const std::uint32_t c =
-                    match[from].cost + kCode + kBit * (1 + gamma_bits(run) + 8 * run);
+                const std::uint32_t c = match[from].cost +
+                                        (run == 1 ? kSingleLiteral : kLiteralRun) +
+                                        kBit * (1 + gamma_bits(run) + 8 * run);
                 if (c < best.cost) best = {c, run, match[from].offset};
             }
             lit[p] = best;
@@ -223,13 +229,13 @@ std::size_t pack_x_stream(const std::uint8_t* d, std::size_t n, std::vector<std:
             rep_offset = l.rep;
             rep_length = len;
             for (std::size_t k = 1; k <= len; k = next_length(k, len))
-                relax_match(p + k, l.cost + kCode + kBit * (1 + gamma_bits(std::uint32_t(k))),
+                relax_match(p + k, l.cost + kMatch + kBit * (1 + gamma_bits(std::uint32_t(k))),
                             std::uint32_t(k), l.rep, true, true);
         }
 
         // Matches with a new offset, from whichever state is cheaper here.
         const bool from_literals = l.cost < m.cost;
-        const std::uint32_t base = (from_literals ? l.cost : m.cost) + kCode + kBit;
+        const std::uint32_t base = (from_literals ? l.cost : m.cost) + kMatch + kBit;
         if (base >= kInf) continue;
         std::size_t done = kXMinMatch - 1;
         for (const Candidate& c : candidates) {
