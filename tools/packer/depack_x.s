@@ -20,10 +20,11 @@
 ; more. Interrupts are left as they are; bank out the ROMs and I/O yourself
 ; when the data goes under them. The data may not start in zero page.
 ;
-; Zero page: 9 bytes from DX_ZP ($F5 unless you define DX_ZP before the
+; Zero page: 9 bytes from DX_ZP ($F7 unless you define DX_ZP before the
 ; include): dx_bits, dx_src (2), dx_dst (2), dx_copy (2), dx_high, dx_keep.
-; The KERNAL's keyboard scan keeps a pointer in $F5-$F6: with the default,
-; keep its interrupt from running while the routine does (SEI).
+; The default $F7-$FF lies outside what the KERNAL's interrupt touches (the
+; RS-232 buffer pointers, the four free bytes and a BASIC number-printing
+; temporary), so the routine may run with interrupts on.
 ;
 ; The routine is 290 bytes and may be copied anywhere (assemble it inside
 ; rorg ... rend for the address it runs at). Its subroutines and the entry
@@ -48,7 +49,7 @@
 ; gamma(H+1) = 256 is the end marker.
 
         IFNCONST DX_ZP
-DX_ZP   = $f5
+DX_ZP   = $f7
         ENDIF
 
 dx_bits         = DX_ZP         ; bit buffer, with a 1 bit below the unread bits
