@@ -90,14 +90,18 @@ SaveResult save_preview(Engine& engine, PreviewPicture which, const std::string&
     return success(kind, 1);
 }
 
-SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen,
-                               const EncoderSettings& s, common::OutputSet* set, JobState* job) {
+namespace {
+
+// Frames w.start .. of a preview stream: each drawn by `draw(slot, i)` (false
+// when the engine is busy) and saved as chosen + "." + (i + 1) + ".bmp".
+template <class Draw>
+SaveResult picture_stream(const Engine& engine, bool c64, const std::string& chosen,
+                          const FrameWindow& w, common::OutputSet* set, JobState* job, Draw draw) {
     const SaveKind kind = c64 ? SaveKind::C64PreviewStream : SaveKind::PreviewStream;
-    const FrameWindow w = frame_window(s);
-    const int c = w.start, n = w.count;
+    const int n = w.count;
     for (int i = 0; i < n; ++i) {
         if (stop_here(job, i, n)) return refused(kind, SaveProblem::Stopped, i);
-        if (!engine.render_frame(c + i, s)) return refused(kind, SaveProblem::Busy, i);
+        if (!draw(w.start + i, i)) return refused(kind, SaveProblem::Busy, i);
         const std::string path = stream_bmp_file_name(chosen, i);
         std::string error;
         if (!write_picture(engine, c64 ? PreviewPicture::C64 : PreviewPicture::Reconstruction, path,
@@ -109,23 +113,25 @@ SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chos
     return r;
 }
 
+}  // namespace
+
+SaveResult save_preview_stream(Engine& engine, bool c64, const std::string& chosen,
+                               const EncoderSettings& s, common::OutputSet* set, JobState* job) {
+    return picture_stream(engine, c64, chosen, frame_window(s), set, job,
+                          [&](int slot, int) { return engine.render_frame(slot, s); });
+}
+
 SaveResult save_coded_preview_stream(Engine& engine, bool c64, const std::string& chosen,
                                      const EncoderSettings& s, common::OutputSet* set) {
-    const SaveKind kind = c64 ? SaveKind::C64PreviewStream : SaveKind::PreviewStream;
-    if (!engine.encoded_method()) return refused(kind, SaveProblem::NotReindexed);
-    const int c = engine.reindexed().start, n = engine.delta_frames();
-    for (int i = 0; i < n; ++i) {
-        if (!engine.render_frame_with_map(c + i, s, engine.frame_index_map(i)))
-            return refused(kind, SaveProblem::Busy, i);
-        const std::string path = stream_bmp_file_name(chosen, i);
-        std::string error;
-        if (!write_picture(engine, c64 ? PreviewPicture::C64 : PreviewPicture::Reconstruction, path,
-                           &error, set))
-            return failure(kind, path, error, i);
-    }
-    SaveResult r = success(kind, n);
-    r.window = FrameWindow{c, n, n};
-    return r;
+    if (!engine.encoded_method())
+        return refused(c64 ? SaveKind::C64PreviewStream : SaveKind::PreviewStream,
+                       SaveProblem::NotReindexed);
+    const int n = engine.delta_frames();
+    return picture_stream(engine, c64, chosen, FrameWindow{engine.reindexed().start, n, n}, set,
+                          nullptr, [&](int slot, int i) {
+                              return engine.render_frame_with_map(slot, s,
+                                                                  engine.frame_index_map(i));
+                          });
 }
 
 SaveResult save_c64_codebook(const Engine& engine, const std::string& chosen,

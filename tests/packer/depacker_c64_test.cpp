@@ -7,6 +7,7 @@
 #include "tests/c64/c64.h"
 #include "tests/packer/test_support.h"
 #include "tools/packer/unpack_x.h"
+#include "tools/packer/x_bit_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -84,64 +86,48 @@ namespace {
 // inside a code (the routine keeps the low byte of the output address in Y).
 class XStreamWriter {
 public:
+    XStreamWriter() = default;
+    XStreamWriter(const XStreamWriter&) = delete;  // the bit writer holds `stream`
+    XStreamWriter& operator=(const XStreamWriter&) = delete;
+
     Bytes stream{0xa5};
     Bytes data;
 
     void literals(std::size_t n, std::mt19937& rng) {
-        flag(0);
-        gamma(std::uint32_t(n));
+        bits_.bit(0);
+        bits_.gamma(std::uint32_t(n));
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint8_t b = std::uint8_t(rng());
-            stream.push_back(b);
+            bits_.byte(b);
             data.push_back(b);
         }
     }
     void repeat(std::size_t n) {
-        flag(0);
-        gamma(std::uint32_t(n));
+        bits_.bit(0);
+        bits_.gamma(std::uint32_t(n));
         copy(last_, n);
     }
     void match(std::size_t offset, std::size_t n) {
-        flag(1);
-        gamma(std::uint32_t((offset - 1) >> 8) + 1);
-        stream.push_back(std::uint8_t((offset - 1) & 0xff));
-        gamma(std::uint32_t(n - 1));
+        bits_.bit(1);
+        bits_.gamma(std::uint32_t((offset - 1) >> 8) + 1);
+        bits_.byte(std::uint8_t((offset - 1) & 0xff));
+        bits_.gamma(std::uint32_t(n - 1));
         last_ = offset;
         copy(offset, n);
     }
     void end() {
-        flag(1);
-        gamma(256);
+        bits_.bit(1);
+        bits_.gamma(256);
     }
 
 private:
-    void flag(unsigned b) { bit(b); }
-    void bit(unsigned b) {
-        if (mask_ == 0) {
-            at_ = stream.size();
-            stream.push_back(0);
-            mask_ = 0x80;
-        }
-        if (b) stream[at_] = std::uint8_t(stream[at_] | mask_);
-        mask_ >>= 1;
-    }
-    void gamma(std::uint32_t v) {
-        int top = 31;
-        while (!(v >> top)) --top;
-        for (int i = top - 1; i >= 0; --i) {
-            bit(1);
-            bit((v >> i) & 1);
-        }
-        bit(0);
-    }
     void copy(std::size_t offset, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint8_t b = data[data.size() - offset];
             data.push_back(b);
         }
     }
-    std::size_t at_ = 0;
-    unsigned mask_ = 0;
+    packer::XBitWriter bits_{stream};
     std::size_t last_ = 1;
 };
 
@@ -151,7 +137,13 @@ private:
 // where a match ends), which reads through the match source the routine keeps
 // along with the output. `dest` is where the data goes: page boundaries count
 // from there.
-XStreamWriter edge_codes(std::uint32_t seed, std::size_t dest) {
+// A stream and the data it unpacks to.
+struct XStream {
+    Bytes stream;
+    Bytes data;
+};
+
+XStream edge_codes(std::uint32_t seed, std::size_t dest) {
     std::mt19937 rng(seed);
     XStreamWriter w;
     auto at_page = [&] { return (dest + w.data.size()) % 0x100; };
@@ -184,7 +176,7 @@ XStreamWriter edge_codes(std::uint32_t seed, std::size_t dest) {
         }
     }
     w.end();
-    return w;
+    return {std::move(w.stream), std::move(w.data)};
 }
 
 struct RoutineCase {
@@ -201,7 +193,7 @@ TEST_P(DepackXRoutine, UnpacksAndLeavesItsPointersBehindTheData) {
     constexpr std::uint16_t kProgram = 0x0801;
     constexpr std::uint16_t kStream = 0x9000;
     const RoutineCase& c = GetParam();
-    const XStreamWriter w = edge_codes(c.seed, c.dest);
+    const XStream w = edge_codes(c.seed, c.dest);
     ASSERT_LE(c.dest + w.data.size() + 16, kStream);
     ASSERT_LE(kStream + w.stream.size(), 0xa000u);  // below BASIC
     // The C++ decoder reads the hand-made stream as the same data.

@@ -1,5 +1,6 @@
 #include "tools/packer/pack_x.h"
 
+#include "tools/packer/x_bit_writer.h"
 #include "tools/packer/x_format.h"
 
 #include <algorithm>
@@ -118,35 +119,6 @@ struct AfterMatch {
     std::uint32_t offset = 0;
     bool repeat = false;         // a match with the last offset
     bool from_literals = false;  // the state before it
-};
-
-class BitWriter {
-public:
-    explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
-    void bit(unsigned b) {
-        if (mask_ == 0) {
-            at_ = out_.size();
-            out_.push_back(0);
-            mask_ = 0x80;
-        }
-        if (b) out_[at_] = std::uint8_t(out_[at_] | mask_);
-        mask_ >>= 1;
-    }
-    void byte(std::uint8_t b) { out_.push_back(b); }
-    void gamma(std::uint32_t v) {
-        int top = 31;
-        while (!(v >> top)) --top;
-        for (int i = top - 1; i >= 0; --i) {
-            bit(1);
-            bit((v >> i) & 1);
-        }
-        bit(0);
-    }
-
-private:
-    std::vector<std::uint8_t>& out_;
-    std::size_t at_ = 0;
-    unsigned mask_ = 0;
 };
 
 struct Code {
@@ -269,7 +241,7 @@ std::size_t pack_x_stream(const std::uint8_t* d, std::size_t n, std::vector<std:
 
     const std::size_t start = out.size();
     out.push_back(kXMagic);
-    BitWriter w(out);
+    XBitWriter w(out);
     // The codes alternate as the decoder's states allow (a literal run is
     // always followed by a match), so each needs only its own flag bit.
     p = 0;
