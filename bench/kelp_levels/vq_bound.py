@@ -14,7 +14,10 @@ FFmpeg's ssim filter, the mean over the frames):
   frame K ssim  the same set, each cell shown by whichever of its four
                 nearest tiles has the highest SSIM over the cell;
   clip K        one set of K tiles fitted to 6,000 cells from every fifth
-                frame, shown on the scored frames.
+                frame, shown on the scored frames;
+  clip 256 il   the same for the interlaced mode, whose two character sets
+                show every pixel pair as the mean of two greys (up to ten
+                levels) through 256 pairs of tiles.
 
 A set of 256 tiles is 2,048 bytes, one character set of the C64. A set
 fitted to one frame is what a new character set for every frame would give,
@@ -124,7 +127,8 @@ def main():
     args = p.parse_args()
     os.makedirs(args.work, exist_ok=True)
     scored = [int(f) for f in args.frames.split(",")]
-    variants = ["none", "frame 256", "frame 256 ssim", "frame 512", "clip 256", "clip 512"]
+    variants = ["none", "frame 256", "frame 256 ssim", "frame 512", "clip 256", "clip 512",
+                "clip 256 il"]
     print(f"{'clip':8} " + " ".join(f"{v:>14}" for v in variants))
     for name in args.clips.split(","):
         _, data = lb.make_clip(name, args.work)
@@ -135,6 +139,8 @@ def main():
         sample = np.concatenate([to_cells(pairs[f]) for f in range(0, len(pairs), 5)])
         sample = sample[rng.choice(len(sample), 6000, replace=False)]
         clip_sets = {k: fit_tiles(sample, k, greys, rng, 10) for k in (256, 512)}
+        blends = np.unique([(a + b) / 2 for a in greys for b in greys])
+        interlaced_set = fit_tiles(sample, 256, blends, rng, 10)
         shown = {v: [] for v in variants}
         for f in scored:
             x = to_cells(pairs[f])
@@ -145,6 +151,7 @@ def main():
             shown["frame 512"].append(from_cells(shown_by(x, fit_tiles(x, 512, greys, rng, 12))))
             for k, tiles in clip_sets.items():
                 shown[f"clip {k}"].append(from_cells(shown_by(x, tiles)))
+            shown["clip 256 il"].append(from_cells(shown_by(x, interlaced_set)))
         refs = [grey[f] for f in scored]
         print(f"{name:8} " + " ".join(f"{ssim(shown[v], refs, args.work):14.3f}" for v in variants))
         sys.stdout.flush()

@@ -124,13 +124,17 @@ void Engine::compute_index_map_locked(int f, int amount) {
     // a flat one of the right brightness. The tiles of the picture drawn
     // before (usually the frame before) are close first guesses.
     const bool weigh_structure = reindexed_.set && reindexed_.levels == Levels::Nearest;
+    // Interlaced, the nearest greys show each pixel pair as the mean of its
+    // two greys: blocks and tiles are compared by their pair means.
+    const bool pair_means = weigh_structure && reindexed_.mode == OutputMode::Interlaced;
     const IndexMap hints = index_map_;
     index_map_.fill(0);
-    render_search_.prepare(codebook_, amount);
+    render_search_.prepare(codebook_, amount, pair_means);
     const std::uint8_t* frame = frames_.frame(f);
     alignas(16) std::uint8_t block[kBlockPixels];
     for (int b = 0; b < kBlocks; ++b) {
         detail::gather_block(frame, b, block);
+        if (pair_means) average_pairs(block);
         const int t = weigh_structure ? render_search_.nearest_weighted(block, kNearestMeanWeight,
                                                                         hints[std::size_t(b)])
                                       : render_search_.nearest(block);

@@ -70,7 +70,7 @@ GreySet classic_greys(OutputMode mode) {
 }
 
 void add_to_histogram(GreyHistogram& h, const std::uint8_t* frame, OutputMode mode) {
-    if (mode == OutputMode::Multicolour) {
+    if (mode != OutputMode::Hires) {
         for (int i = 0; i < kFramePixels; i += 2)
             ++h[std::size_t((frame[i] + frame[i + 1] + 1) >> 1)];
     } else {
@@ -107,9 +107,19 @@ GreySet choose_greys(const GreyHistogram& h, OutputMode mode) {
         for (int i = 0; i < 5; ++i)
             if (mask & (1u << i)) g.grey[std::size_t(k++)] = kC64Greys[std::size_t(i)];
         std::uint64_t cost = 0;
-        for (int v = 0; v < 256; ++v) {
-            const std::int64_t d = v - nearest_grey(v, g);
-            cost += std::uint64_t(d * d) * h[std::size_t(v)];
+        if (mode == OutputMode::Interlaced) {
+            // A pair shows the mean of two greys: measured on sums, twice
+            // the values.
+            const BlendLevels b = blend_levels(g);
+            for (int v = 0; v < 256; ++v) {
+                const std::int64_t d = 2 * v - nearest_blend(2 * v, b);
+                cost += std::uint64_t(d * d) * h[std::size_t(v)];
+            }
+        } else {
+            for (int v = 0; v < 256; ++v) {
+                const std::int64_t d = v - nearest_grey(v, g);
+                cost += std::uint64_t(d * d) * h[std::size_t(v)];
+            }
         }
         if (cost < best_cost) {
             best_cost = cost;
@@ -117,6 +127,57 @@ GreySet choose_greys(const GreyHistogram& h, OutputMode mode) {
         }
     }
     return best;
+}
+
+BlendLevels blend_levels(const GreySet& g) {
+    BlendLevels b;
+    for (int i = 0; i < g.count; ++i)
+        for (int j = i; j < g.count; ++j) {
+            const int lo = g.grey[std::size_t(i)], hi = g.grey[std::size_t(j)];
+            const int sum = lo + hi;
+            // Of two splits of one sum, the one of the nearer greys flickers less.
+            int k = 0;
+            while (k < b.count && b.sum[std::size_t(k)] < sum) ++k;
+            if (k < b.count && b.sum[std::size_t(k)] == sum) {
+                if (hi - lo < b.hi[std::size_t(k)] - b.lo[std::size_t(k)]) {
+                    b.lo[std::size_t(k)] = lo;
+                    b.hi[std::size_t(k)] = hi;
+                }
+                continue;
+            }
+            for (int m = b.count; m > k; --m) {
+                b.sum[std::size_t(m)] = b.sum[std::size_t(m - 1)];
+                b.lo[std::size_t(m)] = b.lo[std::size_t(m - 1)];
+                b.hi[std::size_t(m)] = b.hi[std::size_t(m - 1)];
+            }
+            b.sum[std::size_t(k)] = sum;
+            b.lo[std::size_t(k)] = lo;
+            b.hi[std::size_t(k)] = hi;
+            ++b.count;
+        }
+    return b;
+}
+
+namespace {
+
+// The nearest_dithered rule over the sorted levels[0..count-1]; returns the
+// index of the level.
+int dithered_index(int v, int t, int n, int strength, const int* levels, int count) {
+    static constexpr int kSpread[4] = {0, 1, 2, 4};
+    int i = 0;
+    while (i + 1 < count && v >= levels[i + 1]) ++i;
+    if (i + 1 >= count || v <= levels[i]) return i;
+    const int lo = levels[i];
+    const int hi = levels[i + 1];
+    const int a = kSpread[std::clamp(strength, 0, 3)];
+    const int x = 2 * (v - lo) - (hi - lo);
+    return 4 * n * x > a * (2 * t + 1 - n) * (hi - lo) ? i + 1 : i;
+}
+
+}  // namespace
+
+int nearest_blend(int sum, const BlendLevels& b) {
+    return b.sum[std::size_t(dithered_index(sum, 0, 16, 0, b.sum.data(), b.count))];
 }
 
 int nearest_dithered(int v, int t, int n, int strength, const GreySet& g) {
@@ -188,6 +249,7 @@ void map_levels_classic(std::int32_t* values, int width, int height, const Dithe
 void map_levels_nearest(std::int32_t* values, int width, int height, const DitherSettings& s,
                         const GreySet& g) {
     const int strength = s.dither ? s.strength : 0;
+    const BlendLevels b = s.mode == OutputMode::Interlaced ? blend_levels(g) : BlendLevels{};
     for (int y = 0; y < height; ++y) {
         std::int32_t* row = values + static_cast<std::size_t>(y) * width;
         if (s.mode == OutputMode::Multicolour) {
@@ -196,6 +258,18 @@ void map_levels_nearest(std::int32_t* values, int width, int height, const Dithe
                 const int v = std::clamp((row[x] + row[x + 1] + 1) >> 1, 0, 255);
                 row[x] = row[x + 1] =
                     nearest_dithered(v, kBayer4[y & 3][(x >> 1) & 3], 16, strength, g);
+            }
+        } else if (s.mode == OutputMode::Interlaced) {
+            // The two character sets show a pair's pixels in turn, so the eye
+            // sees the mean of two greys: the pair's sum goes to the nearest
+            // sum of two greys, the brighter grey on the brighter pixel.
+            for (int x = 0; x + 1 < width; x += 2) {
+                const int sum = std::clamp(row[x], 0, 255) + std::clamp(row[x + 1], 0, 255);
+                const int k = dithered_index(sum, kBayer4[y & 3][(x >> 1) & 3], 16, strength,
+                                             b.sum.data(), b.count);
+                const bool right_brighter = row[x + 1] >= row[x];
+                row[x] = right_brighter ? b.lo[std::size_t(k)] : b.hi[std::size_t(k)];
+                row[x + 1] = right_brighter ? b.hi[std::size_t(k)] : b.lo[std::size_t(k)];
             }
         } else {
             for (int x = 0; x < width; ++x)

@@ -24,6 +24,8 @@ constexpr OutputMode output_mode(bool hires, bool interlace) {
 //            has (black, dark grey, grey, light grey, white), and each value
 //            (each pixel pair in multicolour) goes to the nearest of them,
 //            or with dithering on to a mix of the two greys on either side.
+//            Interlaced, each pixel pair goes to the nearest mean of two
+//            greys (BlendLevels), one shown by each character set.
 enum class Levels : int { Classic = 0, Nearest = 1 };
 
 // The C64's five greys, as grey values: black, dark grey, grey, light grey
@@ -58,18 +60,17 @@ int grey_code(int level, const GreySet& g);
 GreySet classic_greys(OutputMode mode);
 
 // Counts of the values the nearest mapping sees: for each value 0..255, how
-// many pixels (pixel pairs in multicolour, taken as the mean of the two)
-// of the pictures have it.
+// many pixels (pixel pairs in multicolour and interlaced, taken as the mean of
+// the two) of the pictures have it.
 using GreyHistogram = std::array<std::uint32_t, 256>;
 void add_to_histogram(GreyHistogram& h, const std::uint8_t* frame, OutputMode mode);
 
 // The greys of the nearest mapping for pictures with histogram h: of all
 // sets of four (hires: two) of the five C64 greys, the one that puts the
-// counted values on their nearest grey with the least sum of squared
-// differences; ties go to the set that comes first in the order of
-// kC64Greys. Every set of four holds black or white, which a multicolour
-// cell's colour-RAM colour can show. An empty histogram gives
-// 0, 68, 149, 255 (hires 0, 255).
+// counted values on their nearest grey (interlaced: the nearest mean of two
+// of the greys) with the least sum of squared differences; ties go to the set that comes first in
+// the order of kC64Greys. Every set of four holds black or white, which a multicolour cell's
+// colour-RAM colour can show. An empty histogram gives 0, 68, 149, 255 (hires 0, 255).
 GreySet choose_greys(const GreyHistogram& h, OutputMode mode);
 
 // The dither switches of the C64 mapping.
@@ -106,6 +107,20 @@ void map_codebook_levels(std::int32_t* values, const DitherSettings& s,
 // nearest mapping in place: the same as a block of a frame or a tile of the
 // codebook gets, as the dither matrices repeat every 8 pixels.
 void map_block_levels(std::int32_t* values, const DitherSettings& s, const GreySet& g);
+
+// What a pixel pair of the interlaced mode can show: the two character sets
+// show its pixels in turn, so the eye sees the mean of two of the greys. The
+// sums lo + hi of every two greys (a grey with itself too), ascending, each
+// with its split (lo <= hi; of two splits of one sum the nearer greys).
+struct BlendLevels {
+    int count = 0;
+    std::array<int, 10> sum{};
+    std::array<int, 10> lo{};
+    std::array<int, 10> hi{};
+};
+BlendLevels blend_levels(const GreySet& g);
+// The nearest of the sums to `sum` (0..510), ties to the lower one.
+int nearest_blend(int sum, const BlendLevels& b);
 
 // The nearest mapping of one value v at dither threshold t of n (0 <= t < n,
 // the Bayer matrix entry of the pixel; n = 16 for the order-4 matrix, 64 for

@@ -157,6 +157,9 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
     std::vector<Candidate> candidates;
     std::vector<std::uint8_t> choices(std::size_t(n) * kBlocks);
     alignas(16) std::uint8_t tile_bytes[kTiles][kBlockPixels];
+    // Interlaced, a pair shows the mean of its two greys: blocks and tiles
+    // are compared by their pair means (as the render compares them).
+    const bool pair_means = s.dither.mode == OutputMode::Interlaced;
     job.steps = kNearestPasses;
     for (int pass = 0; pass < kNearestPasses; ++pass) {
         if (job.stopping()) return false;
@@ -164,7 +167,7 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
         job.bar = bar_of_fraction(pass, kNearestPasses);
         const bool refill = pass + 1 < kNearestPasses;
         std::copy(next.begin(), next.end(), mapped.data());
-        search->prepare(mapped, amount);
+        search->prepare(mapped, amount, pair_means);
         Block tile;
         for (int t = 0; t < amount; ++t) {
             mapped.read_tile(t, tile);
@@ -172,39 +175,54 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
             counts[std::size_t(t)] = 1;
             for (int i = 0; i < kBlockPixels; ++i)
                 tile_bytes[t][i] = static_cast<std::uint8_t>(tile[i]);
+            if (pair_means) average_pairs(tile_bytes[t]);
         }
         candidates.clear();
         alignas(16) std::uint8_t block[kBlockPixels];
+        alignas(16) std::uint8_t seen[kBlockPixels];  // the block as the search compares it
         Block own;
         for (int q = 0; q < n; ++q) {
             if (job.stop_requested()) return false;
             const std::uint8_t* frame = frames_.frame(c + q);
             for (int b = 0; b < kBlocks; ++b) {
                 detail::gather_block(frame, b, block);
+                std::copy(block, block + kBlockPixels, seen);
+                if (pair_means) average_pairs(seen);
                 // The block's tile of the pass before, or of the frame before,
                 // makes a close first guess.
                 std::uint8_t& choice = choices[std::size_t(q * kBlocks + b)];
                 const int hint =
                     pass > 0 ? choice : (q > 0 ? choices[std::size_t((q - 1) * kBlocks + b)] : -1);
-                const int t = search->nearest_weighted(block, 8, hint);
+                const int t = search->nearest_weighted(seen, 8, hint);
                 choice = static_cast<std::uint8_t>(t);
                 std::int32_t* sum = sums.data() + t * kBlockPixels;
                 for (int i = 0; i < kBlockPixels; ++i) sum[i] += block[i];
                 ++counts[std::size_t(t)];
                 if (!refill) continue;
-                const int error = sse_u8(block, tile_bytes[t]);
+                const int error = sse_u8(seen, tile_bytes[t]);
                 if (error == 0) continue;
                 for (int i = 0; i < kBlockPixels; ++i) own[i] = block[i];
                 map_block_levels(own.data(), s.dither, greys);
+                if (pair_means)
+                    for (int i = 0; i < kBlockPixels; i += 2)
+                        own[i] = own[i + 1] = (own[i] + own[i + 1] + 1) >> 1;
                 int own_error = 0;
                 for (int i = 0; i < kBlockPixels; ++i)
-                    own_error += (block[i] - own[i]) * (block[i] - own[i]);
+                    own_error += (seen[i] - own[i]) * (seen[i] - own[i]);
                 if (error > own_error) candidates.push_back({error - own_error, q, b});
             }
         }
         for (int t = 0; t < amount; ++t) {
-            for (int i = 0; i < kBlockPixels; ++i)
-                tile[i] = sums[std::size_t(t * kBlockPixels + i)] / counts[std::size_t(t)];
+            const std::int32_t* sum = sums.data() + t * kBlockPixels;
+            const int count = counts[std::size_t(t)];
+            for (int i = 0; i < kBlockPixels; ++i) tile[i] = sum[i] / count;
+            if (pair_means)
+                // The pair's mean decides what it shows: the right pixel
+                // makes the pair's sum the rounded mean of the blocks' sums
+                // (two pixels cut down each could lose a step between two
+                // sums of greys).
+                for (int i = 0; i < kBlockPixels; i += 2)
+                    tile[i + 1] = (sum[i] + sum[i + 1] + count / 2) / count - tile[i];
             mapped.write_tile(t, tile);
         }
         if (refill) {
@@ -232,6 +250,7 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
                     map_block_levels(own.data(), s.dither, greys);
                     for (int i = 0; i < kBlockPixels; ++i)
                         key[std::size_t(i)] = static_cast<std::uint8_t>(own[i]);
+                    if (pair_means) average_pairs(key.data());
                     if (!held.insert(key).second) continue;
                     mapped.write_tile(t, own);
                     break;

@@ -13,10 +13,17 @@
 
 namespace kelp {
 
+// Sets both pixels of each pair of a 64-byte block to their mean, rounded up.
+void average_pairs(std::uint8_t* block);
+
 class TileSearch {
 public:
-    // Takes a snapshot of tiles 0..amount-1 (amount clamped to 1..256).
-    void prepare(const Codebook& cb, int amount);
+    // Takes a snapshot of tiles 0..amount-1 (amount clamped to 1..256). With
+    // `pair_means` each tile's pixel pairs are taken as their mean (both
+    // pixels that mean, rounded up), for tiles whose pairs show as the mean
+    // of their two pixels (the interlaced mode's nearest greys); the blocks
+    // searched for then have to be averaged alike (average_pairs).
+    void prepare(const Codebook& cb, int amount, bool pair_means = false);
     // Nearest tile to a 64-byte block.
     int nearest(const std::uint8_t* block) const;
     // Nearest tile when the part of the squared error that lies in the

@@ -143,8 +143,13 @@ TEST(KelpNearestLevels, ChoosesTheGreysThatFitBest) {
          {4, {0, 68, 149, 255}}},
         {"no black",
          {{70, 9}, {110, 9}, {150, 9}, {250, 9}},
-         OutputMode::Interlaced,
+         OutputMode::Multicolour,
          {4, {68, 108, 149, 255}}},
+        // Interlaced, 54 and 202 are the means of 0 + 108 and 149 + 255.
+        {"interlaced, means of two greys",
+         {{54, 9}, {202, 9}},
+         OutputMode::Interlaced,
+         {4, {0, 108, 149, 255}}},
         {"hires, black and white", {{0, 3}, {255, 3}}, OutputMode::Hires, kBlackWhite},
         {"hires, greys", {{70, 3}, {150, 3}}, OutputMode::Hires, {2, {68, 149, 0, 0}}},
     };
@@ -155,15 +160,66 @@ TEST(KelpNearestLevels, ChoosesTheGreysThatFitBest) {
     }
 }
 
-TEST(KelpNearestLevels, HistogramCountsPairsInMulticolour) {
+TEST(KelpNearestLevels, HistogramCountsPairsExceptInHires) {
     std::vector<std::uint8_t> frame(kFramePixels, 10);
     for (int i = 1; i < kFramePixels; i += 2) frame[std::size_t(i)] = 21;  // pair mean 15.5 -> 16
-    GreyHistogram multi{}, inter{};
+    GreyHistogram multi{}, inter{}, hires{};
     add_to_histogram(multi, frame.data(), OutputMode::Multicolour);
     add_to_histogram(inter, frame.data(), OutputMode::Interlaced);
+    add_to_histogram(hires, frame.data(), OutputMode::Hires);
     EXPECT_EQ(multi[16], std::uint32_t(kFramePixels / 2));
-    EXPECT_EQ(inter[10], std::uint32_t(kFramePixels / 2));
-    EXPECT_EQ(inter[21], std::uint32_t(kFramePixels / 2));
+    EXPECT_EQ(inter, multi);
+    EXPECT_EQ(hires[10], std::uint32_t(kFramePixels / 2));
+    EXPECT_EQ(hires[21], std::uint32_t(kFramePixels / 2));
+}
+
+// Interlaced, a pixel pair goes to the nearest sum of two greys (ties to the
+// lower sum), split with the brighter grey on the brighter pixel; with
+// dithering a flat value between two sums mixes them as the greys of the
+// other modes are mixed.
+TEST(KelpNearestLevels, InterlacedPairsGoToTheNearestMeanOfTwoGreys) {
+    const BlendLevels b = blend_levels(kClassicFour);
+    ASSERT_EQ(b.count, 10);
+    EXPECT_EQ(b.sum[5], 176);
+    EXPECT_EQ(b.lo[5], 68);
+    EXPECT_EQ(b.hi[5], 108);
+    struct Case {
+        int left, right;  // the pair
+        int want_left, want_right;
+    };
+    const Case cases[] = {
+        {88, 88, 68, 108},     // 176 = 68 + 108
+        {100, 76, 108, 68},    // the same sum, brighter on the left
+        {74, 74, 0, 149},      // 148: 149 = 0 + 149 is nearer than 136
+        {71, 71, 68, 68},      // 142: 136 and 149 are as near; the lower
+        {200, 200, 149, 149},  // above the brightest sum
+        {10, 20, 0, 0},        // 30: nearer 0 than 68
+        {108, 109, 68, 149},   // 217 = 68 + 149, just above 216 = 108 + 108
+    };
+    DitherSettings s;
+    s.mode = OutputMode::Interlaced;
+    s.strength = 0;
+    for (const Case& c : cases) {
+        std::vector<std::int32_t> w(kFramePixels, 0);
+        w[0] = c.left;
+        w[1] = c.right;
+        map_frame_levels(w.data(), s, &kClassicFour);
+        EXPECT_EQ(w[0], c.want_left) << c.left << "+" << c.right;
+        EXPECT_EQ(w[1], c.want_right) << c.left << "+" << c.right;
+    }
+    // A flat 78 (sum 156, between 149 and 176) at full strength: 176 on
+    // 16 (156 - 149) / 27 = 4.1, so 4 of the 16 pairs of a matrix tile.
+    s.strength = 3;
+    std::vector<std::int32_t> w(kFramePixels, 78);
+    map_frame_levels(w.data(), s, &kClassicFour);
+    int upper = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; x += 2) {
+            const int sum = w[y * kFrameWidth + x] + w[y * kFrameWidth + x + 1];
+            ASSERT_TRUE(sum == 149 || sum == 176) << sum;
+            if (sum == 176) ++upper;
+        }
+    EXPECT_EQ(upper, 4);
 }
 
 // A block mapped by itself gets exactly what it gets as part of a frame, in

@@ -134,6 +134,45 @@ TEST(KelpReindex, NearestGivesUnusedTilesTheBlocksShownWorst) {
     }
 }
 
+// Interlaced, the eye sees each pixel pair as the mean of its two greys: a
+// window whose pairs all sum to sums of two of the greys comes out with every
+// pair showing its own mean, whichever two pixels made it up. (Compared
+// pixel by pixel, a pair of 88 and 88 is as far from 68 + 108 as from
+// 68 + 68.)
+TEST(KelpReindex, NearestInterlacedShowsEveryPairItsMean) {
+    auto e = std::make_unique<Engine>();
+    // Sums of two of 0, 68, 108, 149; every grey is needed for one of them.
+    const int sums[] = {0, 68, 136, 176, 216, 217, 257, 298};
+    auto pair_sum = [&](int id, int pair) { return sums[(id * 5 + pair * (id % 3 + 1)) % 8]; };
+    const int frames = 2, patterns = 60;
+    for (int f = 0; f < frames; ++f)
+        for (int b = 0; b < kBlocks; ++b) {
+            const int id = (b * 7 + f * 13) % patterns;
+            test::paint_block(*e, f, b, [&](int i, int j) {
+                const int sum = pair_sum(id, j * 4 + i / 2);
+                // Split unevenly and either way round, by the block.
+                const int left = (id & 1) ? sum / 2 : sum - sum / 2;
+                return i % 2 == 0 ? left : sum - left;
+            });
+        }
+    for (int t = 0; t < kTiles; ++t) set_tile(*e, t, flat(100));
+    EncoderSettings s = test::plain_settings(256, 0, frames);
+    s.levels = Levels::Nearest;
+    s.dither.mode = OutputMode::Interlaced;
+    const auto r = e->reindex_c64(s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(e->reindexed().greys, (GreySet{4, {0, 68, 108, 149}}));
+    s.dither = r->dither;
+    for (int f = 0; f < frames; ++f) {
+        e->render_frame(f, s);
+        const std::uint8_t* shown = e->c64_picture().pixels.get();
+        const std::uint8_t* source = e->frames().frame(f);
+        for (int i = 0; i < kFramePixels; i += 2)
+            ASSERT_EQ(shown[i] + shown[i + 1], source[i] + source[i + 1])
+                << "frame " << f << " pixel " << i;
+    }
+}
+
 TEST(KelpReindex, ClampedWindowAndReset) {
     auto e = std::make_unique<Engine>();
     for (int f = 250; f < 256; ++f) test::fill_frame(*e, f, 100);
