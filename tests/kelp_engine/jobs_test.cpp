@@ -194,8 +194,17 @@ TEST(KelpJobs, StopEndsEveryLongStep) {
     const Case cases[] = {
         {"motion-static", JobKind::MotionStatic,
          [](Engine& e, const EncoderSettings& s) { return e.start_motion_static(s); }},
+        // With tolerance 0 the clip's 256 distinct blocks fill the codebook
+        // within the first frame, and the other frames pass in microseconds:
+        // on a busy machine the selection could end before the stop request.
+        // At tolerance 8 fewer blocks count as new, so every frame is still
+        // compared against the kept tiles.
         {"threshold", JobKind::ThresholdSelection,
-         [](Engine& e, const EncoderSettings& s) { return e.start_threshold_selection(s); }},
+         [](Engine& e, const EncoderSettings& s) {
+             EncoderSettings slow = s;
+             slow.tolerance = 8;
+             return e.start_threshold_selection(slow);
+         }},
         {"exhaustive", JobKind::ExhaustiveSelection,
          [](Engine& e, const EncoderSettings& s) { return e.start_exhaustive_selection(s); }},
         {"centroid merge", JobKind::CentroidMerge,
