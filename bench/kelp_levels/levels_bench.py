@@ -33,6 +33,13 @@ grey 108, light grey 149, white 255.
 
 Usage: levels_bench.py [--kelp build/bin/kelp-encode] [--work DIR]
                        [--clips pan,zoom,pattern,cut] [--kelp-args "..."]
+                       [--repeat N]
+
+After each clip a line says whether the nearest greys meet the goal there:
+SSIM at least 0.05 above the better FFmpeg encoder, no more bytes a frame
+than the classic mapping, and processor time within 20 % of its (with
+--repeat N, the least of N runs of each mapping; single runs vary on a busy
+machine).
 
 With --kelp-args=--interlace, Kelp's interlaced pictures are scored as the
 eye sees them, each pixel pair as the mean of its two pixels, like
@@ -221,6 +228,8 @@ def main():
     p.add_argument("--work", default="/tmp/kelp-levels-bench")
     p.add_argument("--clips", default="pan,zoom,pattern,cut")
     p.add_argument("--kelp-args", default="", help="more kelp-encode options for both mappings")
+    p.add_argument("--repeat", type=int, default=1,
+                   help="encode each clip this many times with each mapping and take the least time")
     args = p.parse_args()
     os.makedirs(args.work, exist_ok=True)
     extra = args.kelp_args.split()
@@ -233,11 +242,15 @@ def main():
         matched = [k + k // 4 for k in range(FRAMES * 4 // 5)]
         ref = b"".join(reference[f * PIXELS:(f + 1) * PIXELS] for f in matched)
         rows = []
+        kelp = {}
         for levels in ("classic", "nearest"):
-            shown, per_frame, seconds = kelp_encode(args.kelp, mkv, os.path.join(args.work, f"{name}-{levels}"),
-                                                    levels, extra)
+            out = os.path.join(args.work, f"{name}-{levels}")
+            runs = [kelp_encode(args.kelp, mkv, out, levels, extra) for _ in range(max(1, args.repeat))]
+            shown, per_frame, _ = runs[-1]
+            seconds = min(run[2] for run in runs)
             picked = b"".join(shown[f * PIXELS:(f + 1) * PIXELS] for f in matched)
             rows.append((f"kelp {levels}", per_frame, *score(picked, ref, args.work), f"{seconds:7.2f}"))
+            kelp[levels] = (per_frame, rows[-1][2], seconds)
         for codec in ("a64multi", "a64multi5"):
             out = os.path.join(args.work, f"{name}-{codec}.a64")
             start = time.monotonic()
@@ -250,6 +263,15 @@ def main():
             rows.append((codec, (size - 2) / len(frames), *score(shown, ref, args.work), f"{seconds:7.2f}"))
         for label, per_frame, ssim, psnr, seconds in rows:
             print(f"{name:8} {label:16} {per_frame:8.0f} {ssim:6.3f} {psnr:8.2f} {seconds}")
+        # The goal for the nearest greys: 0.05 SSIM above the better FFmpeg
+        # encoder, no more bytes a frame than the classic mapping, and the
+        # classic mapping's time within 20 %.
+        (cb, _, ct), (nb, ns, nt) = kelp["classic"], kelp["nearest"]
+        need = max(r[2] for r in rows if r[0].startswith("a64")) + 0.05
+        change = (nt - ct) / ct * 100 if ct > 0 else 0.0
+        met = ns >= need and nb <= cb and abs(change) <= 20
+        print(f"{name:8} goal: SSIM {ns:.3f} (at least {need:.3f}), {nb:.0f} B/frame (at most {cb:.0f}), "
+              f"time {int(round(change)):+d} % (within 20 %): {'met' if met else 'not met'}")
         sys.stdout.flush()
 
 
