@@ -58,12 +58,13 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments();
     // --nearest: the encode uses the nearest greys.
     const bool nearest = args.removeAll(QStringLiteral("--nearest")) > 0;
+    const bool interlace = args.removeAll(QStringLiteral("--interlace")) > 0;
     if (args.size() < 3 || args.contains("--help") || args.contains("-h")) {
         std::fprintf(
             args.size() < 3 ? stderr : stdout,
-            "Usage: kelp-screenshots [--nearest] CLIP OUTPUT-FOLDER [FRAMES]\n"
+            "Usage: kelp-screenshots [--nearest] [--interlace] CLIP OUTPUT-FOLDER [FRAMES]\n"
             "Encodes the first FRAMES (default 24) frames of CLIP through the Kelp window\n"
-            "(with the nearest greys when asked)\n"
+            "(with the nearest greys and in the interlaced mode when asked)\n"
             "and saves kelp-merging.png, kelp-main.png, kelp-delta.png and kelp-about.png\n"
             "into OUTPUT-FOLDER.\n");
         return args.size() < 3 ? 1 : 0;
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(&w)) return 1;
     w.framesSpin()->setValue(args.size() > 3 ? args[3].toInt() : 24);
     if (nearest) w.nearestBox()->setChecked(true);
+    if (interlace) w.interlaceBox()->setChecked(true);
 
     w.loadAvi();
     if (!waitIdle(w)) return 1;
