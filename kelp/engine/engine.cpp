@@ -126,7 +126,8 @@ void Engine::compute_index_map_locked(int f, int amount) {
     const bool weigh_structure = reindexed_.set && reindexed_.levels == Levels::Nearest;
     // Interlaced, the nearest greys show each pixel pair as the mean of its
     // two greys: blocks and tiles are compared by their pair means.
-    const bool pair_means = weigh_structure && reindexed_.mode == OutputMode::Interlaced;
+    const bool pair_means =
+        reindexed_.set && seen_as_pair_means(reindexed_.mode, reindexed_.levels);
     const IndexMap hints = index_map_;
     index_map_.fill(0);
     render_search_.prepare(codebook_, amount, pair_means);

@@ -80,12 +80,19 @@ void add_to_histogram(GreyHistogram& h, const std::uint8_t* frame, OutputMode mo
 
 namespace {
 
-// Index i of the grey below v (grey[i] <= v < grey[i + 1]); count - 1 from
-// the brightest up, 0 below the darkest.
-int grey_below(int v, const GreySet& g) {
+// The rule of nearest_dithered over any ascending levels[0..count-1] (the
+// greys, or the interlaced mode's sums of two greys); returns the index of
+// the level. Strength 0 gives the nearest level, ties to the lower one.
+int dithered_index(int v, int t, int n, int strength, const int* levels, int count) {
+    static constexpr int kSpread[4] = {0, 1, 2, 4};
     int i = 0;
-    while (i + 1 < g.count && v >= g.grey[std::size_t(i + 1)]) ++i;
-    return i;
+    while (i + 1 < count && v >= levels[i + 1]) ++i;
+    if (i + 1 >= count || v <= levels[i]) return i;
+    const int lo = levels[i];
+    const int hi = levels[i + 1];
+    const int a = kSpread[std::clamp(strength, 0, 3)];
+    const int x = 2 * (v - lo) - (hi - lo);
+    return 4 * n * x > a * (2 * t + 1 - n) * (hi - lo) ? i + 1 : i;
 }
 
 }  // namespace
@@ -158,46 +165,15 @@ BlendLevels blend_levels(const GreySet& g) {
     return b;
 }
 
-namespace {
-
-// The nearest_dithered rule over the sorted levels[0..count-1]; returns the
-// index of the level.
-int dithered_index(int v, int t, int n, int strength, const int* levels, int count) {
-    static constexpr int kSpread[4] = {0, 1, 2, 4};
-    int i = 0;
-    while (i + 1 < count && v >= levels[i + 1]) ++i;
-    if (i + 1 >= count || v <= levels[i]) return i;
-    const int lo = levels[i];
-    const int hi = levels[i + 1];
-    const int a = kSpread[std::clamp(strength, 0, 3)];
-    const int x = 2 * (v - lo) - (hi - lo);
-    return 4 * n * x > a * (2 * t + 1 - n) * (hi - lo) ? i + 1 : i;
-}
-
-}  // namespace
-
 int nearest_blend(int sum, const BlendLevels& b) {
     return b.sum[std::size_t(dithered_index(sum, 0, 16, 0, b.sum.data(), b.count))];
 }
 
 int nearest_dithered(int v, int t, int n, int strength, const GreySet& g) {
-    static constexpr int kSpread[4] = {0, 1, 2, 4};
-    const int i = grey_below(v, g);
-    if (i + 1 >= g.count || v <= g.grey[std::size_t(i)]) return g.grey[std::size_t(i)];
-    const int lo = g.grey[std::size_t(i)];
-    const int hi = g.grey[std::size_t(i + 1)];
-    const int a = kSpread[std::clamp(strength, 0, 3)];
-    const int x = 2 * (v - lo) - (hi - lo);
-    return 4 * n * x > a * (2 * t + 1 - n) * (hi - lo) ? hi : lo;
+    return g.grey[std::size_t(dithered_index(v, t, n, strength, g.grey.data(), g.count))];
 }
 
-int nearest_grey(int v, const GreySet& g) {
-    const int i = grey_below(v, g);
-    if (i + 1 >= g.count || v <= g.grey[std::size_t(i)]) return g.grey[std::size_t(i)];
-    const int lo = g.grey[std::size_t(i)];
-    const int hi = g.grey[std::size_t(i + 1)];
-    return v - lo > hi - v ? hi : lo;
-}
+int nearest_grey(int v, const GreySet& g) { return nearest_dithered(v, 0, 16, 0, g); }
 
 int dither(int v, int o, int mask, const DitherSettings& s) {
     if (!s.dither) return v;

@@ -119,6 +119,11 @@ struct BlendLevels {
     std::array<int, 10> hi{};
 };
 BlendLevels blend_levels(const GreySet& g);
+// Whether pictures of this mode and mapping are compared by the means of
+// their pixel pairs: interlaced nearest greys, whose pairs show a mean.
+constexpr bool seen_as_pair_means(OutputMode mode, Levels levels) {
+    return mode == OutputMode::Interlaced && levels == Levels::Nearest;
+}
 // The nearest of the sums to `sum` (0..510), ties to the lower one.
 int nearest_blend(int sum, const BlendLevels& b);
 

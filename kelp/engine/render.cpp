@@ -159,7 +159,7 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
     alignas(16) std::uint8_t tile_bytes[kTiles][kBlockPixels];
     // Interlaced, a pair shows the mean of its two greys: blocks and tiles
     // are compared by their pair means (as the render compares them).
-    const bool pair_means = s.dither.mode == OutputMode::Interlaced;
+    const bool pair_means = seen_as_pair_means(s.dither.mode, Levels::Nearest);
     job.steps = kNearestPasses;
     for (int pass = 0; pass < kNearestPasses; ++pass) {
         if (job.stopping()) return false;
@@ -203,9 +203,7 @@ bool Engine::run_reindex_nearest(const EncoderSettings& s, int c, int n, GreySet
                 if (error == 0) continue;
                 for (int i = 0; i < kBlockPixels; ++i) own[i] = block[i];
                 map_block_levels(own.data(), s.dither, greys);
-                if (pair_means)
-                    for (int i = 0; i < kBlockPixels; i += 2)
-                        own[i] = own[i + 1] = (own[i] + own[i + 1] + 1) >> 1;
+                if (pair_means) average_pairs(own.data());
                 int own_error = 0;
                 for (int i = 0; i < kBlockPixels; ++i)
                     own_error += (seen[i] - own[i]) * (seen[i] - own[i]);

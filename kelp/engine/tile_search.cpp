@@ -45,11 +45,6 @@ void walk_outward(const std::int32_t* sums, int amount, int s, Bound bound_excee
 
 }  // namespace
 
-void average_pairs(std::uint8_t* block) {
-    for (int i = 0; i < kBlockPixels; i += 2)
-        block[i] = block[i + 1] = static_cast<std::uint8_t>((block[i] + block[i + 1] + 1) >> 1);
-}
-
 void TileSearch::prepare(const Codebook& cb, int amount, bool pair_means) {
     amount_ = std::clamp(amount, 1, kTiles);
     Block tiles[kTiles];
@@ -57,9 +52,7 @@ void TileSearch::prepare(const Codebook& cb, int amount, bool pair_means) {
     std::int32_t sum_of[kTiles];
     for (int t = 0; t < amount_; ++t) {
         cb.read_tile(t, tiles[t]);
-        if (pair_means)
-            for (int i = 0; i < kBlockPixels; i += 2)
-                tiles[t][i] = tiles[t][i + 1] = (tiles[t][i] + tiles[t][i + 1] + 1) >> 1;
+        if (pair_means) average_pairs(tiles[t].data());
         if (!fits_bytes(tiles[t].data(), kBlockPixels)) bytes_ = false;
         sum_of[t] = std::accumulate(tiles[t].begin(), tiles[t].end(), 0);
     }

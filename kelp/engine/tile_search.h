@@ -13,8 +13,13 @@
 
 namespace kelp {
 
-// Sets both pixels of each pair of a 64-byte block to their mean, rounded up.
-void average_pairs(std::uint8_t* block);
+// Sets both pixels of each pair of a 64-value block to their mean, rounded
+// up: how a pair looks when its two pixels are shown in turn.
+template <class Value>
+void average_pairs(Value* block) {
+    for (int i = 0; i < kBlockPixels; i += 2)
+        block[i] = block[i + 1] = static_cast<Value>((block[i] + block[i + 1] + 1) >> 1);
+}
 
 class TileSearch {
 public:
