@@ -1,7 +1,7 @@
 # demo: The Glint64 window
 # With a display, says how to start the live converter. Without one, shows
 # the coffee photograph on a virtual X display (Xvfb), puts the real Glint64
-# window below it and saves pictures of the window in each of the five
+# window below it and saves pictures of the window in each of the seven
 # modes, of the desktop with both windows, of the settings dialog beside the
 # window, and of the About and Help boxes.
 set -eu
@@ -10,7 +10,7 @@ out="$C64KIT_OUT/glint64-window"
 if [ -n "${DISPLAY:-}" ]; then
     echo "Start the live converter with: $C64KIT_BIN/glint64"
     echo "(it shows the 320 x 200 region above its window as a C64 would; arrows move it,"
-    echo " Ctrl+arrows choose the side it copies, 1-5 the mode, Ctrl+B saves, F1 lists the keys)"
+    echo " Ctrl+arrows choose the side it copies, 1-7 the mode, Ctrl+B saves, F1 lists the keys)"
     exit 0
 fi
 if ! command -v Xvfb >/dev/null 2>&1; then
